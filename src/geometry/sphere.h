@@ -1,0 +1,63 @@
+#pragma once
+
+// Sphere geometry of the rotated map.
+//
+// Notation:
+//   a, b   screen latitude and longitude of the top point T
+//   δ      great-circle distance from T (delta)
+//   α      azimuth at T: 0 towards the north pole, +HalfPi west, -HalfPi east
+//   θ      angle of T from the north pole (theta)
+//   X      angle of the source point P from the north pole
+//
+// All angles are radians in double precision. Screen latitude runs from
+// -pi/2 (north pole) to +pi/2 (south pole); longitudes grow eastwards and are
+// never reduced to a fixed range.
+//
+// The constants are decimal literals, not the exact pi: every map pixel and
+// every heading is computed through them, so they must stay as written.
+// The exact-path code lives out of line in sphere.cpp so that it is always
+// compiled with the core's floating-point flags.
+
+namespace quillon {
+
+inline constexpr double Pi = 3.14159265358979;
+inline constexpr double HalfPi = 1.5707963267949;  // not Pi / 2
+inline constexpr double TwoPi = 6.28318530717958;  // exactly 2 * Pi
+inline constexpr double NoLongitude = -10000;      // no source longitude fits
+
+// Tolerance of the candidate test of FindSourcePoint, radians.
+inline constexpr double CandidateTolerance = 0.001;
+
+struct GeoPoint {
+    double dLat;  // screen latitude, radians
+    double dLon;  // longitude, radians, or NoLongitude
+};
+
+// Degrees to radians as (v * Pi) / 180, the product first.
+// DegToRad(180) == Pi exactly; DegToRad(90) is 1.570796326794895, not HalfPi.
+double DegToRad(double v) noexcept;
+
+// Arc cosine guarded at and beyond the ends of its domain.
+// Exactly 0 for x == 1 and Pi for x == -1; otherwise HalfPi - atan(x / sqrt(1 - x*x)),
+// which exceeds the exact arc cosine by about 3.4e-15 (HalfPi's excess).
+// For x > 1 the result is 0, for x < -1 it is Pi. NaN stays NaN.
+double ArcCos(double x) noexcept;
+
+// Arc sine as atan(x / sqrt(1 - x*x)), in [-HalfPi, HalfPi].
+// Where that cannot be evaluated (|x| >= 1) the result is sign(x) * HalfPi,
+// so ArcSin(1) is exactly HalfPi and ArcSin(2) too. NaN stays NaN.
+double ArcSin(double x) noexcept;
+
+// Great-circle angle between two points by the spherical law of cosines on the
+// colatitudes HalfPi - lat. Both latitudes first, then both longitudes.
+// A point with itself gives 0 where the sum rounds to 1 or more, and otherwise
+// at most about 2e-8.
+double AngularDistance(double lat1, double lat2, double lon1, double lon2) noexcept;
+
+// Inverse rotation: the globe point P at distance delta from the top point
+// (a, b) in the direction alpha. Always returns P's screen latitude; the
+// longitude is the first candidate within ~HalfPi of b, the second within Pi of
+// b, or NoLongitude when neither passes the distance check.
+GeoPoint FindSourcePoint(double a, double b, double delta, double alpha) noexcept;
+
+}  // namespace quillon

@@ -1,0 +1,153 @@
+#include "mapdata/world_grid.h"
+
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "geometry/rounding.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the grid file is read straight into memory, which needs a little-endian machine");
+
+namespace quillon {
+
+namespace {
+
+// Reads up to n bytes, as many as the file holds; the rest of buf is left as
+// it was (zero). Returns false on a read error.
+bool ReadFully(int fd, void *buf, std::size_t n) {
+    auto *p = static_cast<unsigned char *>(buf);
+    while (n > 0) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got == 0) return true;  // end of file: the rest reads as 0
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+GridError Fail(const std::string &path, const std::string &reason) {
+    return {path + ": " + reason};
+}
+
+void MakeEmpty(WorldGrid &grid) {
+    grid.lMapWidth = 0;
+    grid.lMapHeight = 0;
+    grid.cells.clear();
+}
+
+}  // namespace
+
+std::string GetSystemPath() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return "";
+    auto dir = exe.parent_path().parent_path() / "share" / "quillon";
+    std::string path = dir.string();
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string DefaultGridPath() { return GetSystemPath() + WorldGridFileName; }
+
+std::uint64_t GridFileBytes(std::int32_t width, std::int32_t height) noexcept {
+    return GridHeaderBytes + 4 * (std::uint64_t(std::int64_t{width} + 4) *
+                                  std::uint64_t(std::int64_t{height} + 4));
+}
+
+GridError LoadWorldGrid(const std::string &path, WorldGrid &grid) {
+    MakeEmpty(grid);
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            // A missing file is an empty one: W = H = 0 and 4 × 4 black cells.
+            grid.cells.assign(16, 0);
+            return {};
+        }
+        return Fail(path, std::string("cannot open: ") + std::strerror(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Fail(path, std::string("cannot read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return Fail(path, "is a folder, not a grid file");
+
+    std::int32_t header[2] = {0, 0};
+    if (!ReadFully(fd, header, sizeof header)) {
+        return Fail(path, std::string("cannot read: ") + std::strerror(errno));
+    }
+    const std::int32_t w = header[0];
+    const std::int32_t h = header[1];
+    if (w < 0) return Fail(path, "width " + std::to_string(w) + " is negative");
+    if (h < 0) return Fail(path, "height " + std::to_string(h) + " is negative");
+    if (w == INT32_MAX) return Fail(path, "width " + std::to_string(w) + " is too large");
+    if (h == INT32_MAX) return Fail(path, "height " + std::to_string(h) + " is too large");
+
+    const std::uint64_t bytes = GridFileBytes(w, h) - GridHeaderBytes;
+    if (bytes > MaxGridBytes) {
+        return Fail(path, "grid of " + std::to_string(w) + " x " + std::to_string(h) +
+                              " cells is too large (more than " +
+                              std::to_string(MaxGridBytes >> 20) + " MiB)");
+    }
+
+    try {
+        grid.cells.assign(bytes / 4, 0);
+    } catch (const std::bad_alloc &) {
+        return Fail(path, "not enough memory for a grid of " + std::to_string(w) + " x " +
+                              std::to_string(h) + " cells");
+    }
+    if (!ReadFully(fd, grid.cells.data(), bytes)) {
+        const int err = errno;
+        MakeEmpty(grid);
+        return Fail(path, std::string("cannot read: ") + std::strerror(err));
+    }
+    grid.lMapWidth = w;
+    grid.lMapHeight = h;
+    return {};
+}
+
+GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth,
+                         std::int32_t thumbHeight, const std::string &path) {
+    const std::int64_t px = std::int64_t{grid.lMapWidth} * (thumbWidth - 1);
+    const std::int64_t py = std::int64_t{grid.lMapHeight} * (thumbHeight - 1);
+    if (px > INT32_MAX || px < INT32_MIN) {
+        return Fail(path, "width " + std::to_string(grid.lMapWidth) +
+                              " is too large for the thumbnail");
+    }
+    if (py > INT32_MAX || py < INT32_MIN) {
+        return Fail(path, "height " + std::to_string(grid.lMapHeight) +
+                              " is too large for the thumbnail");
+    }
+    return {};
+}
+
+void DrawThumbnail(const WorldGrid &grid, PixelTarget target) noexcept {
+    const std::int32_t w = grid.lMapWidth;
+    const std::int32_t h = grid.lMapHeight;
+    for (std::int32_t x = 0; x < target.width; ++x) {
+        const std::int32_t cx = RoundToInt32(double(w * x) / target.width);
+        for (std::int32_t y = 0; y < target.height; ++y) {
+            const std::int32_t cy = RoundToInt32(double(h * y) / target.height);
+            target.At(x, y) = PixelOf(grid.lMap(cx, cy));
+        }
+    }
+}
+
+}  // namespace quillon

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mapdata/pixel_target.h"
+
+namespace quillon {
+
+// A colour as stored in the grid file: 0x00BBGGRR, red in the low byte.
+using ColorRef = std::uint32_t;
+
+// The world grid: a plate carrée colour grid of the globe with a margin of two
+// cells on every side. Map cells are x = 0 … W-1 (column x is longitude
+// -180° + 360°·x/W) and y = 0 … H-1 (row y is screen latitude -90° + 180°·y/H);
+// the storage also holds x = -2 … W+1 and y = -2 … H+1, x varying fastest,
+// exactly as the grid file stores them.
+struct WorldGrid {
+    std::int32_t lMapWidth = 0;   // W
+    std::int32_t lMapHeight = 0;  // H
+    std::vector<ColorRef> cells;  // (W + 4) × (H + 4) cells once loaded
+
+    std::size_t Stride() const noexcept { return static_cast<std::size_t>(lMapWidth) + 4; }
+    std::size_t Index(std::int32_t x, std::int32_t y) const noexcept {
+        return static_cast<std::size_t>(y + 2) * Stride() + static_cast<std::size_t>(x + 2);
+    }
+    // Cell (x, y), -2 <= x <= W+1, -2 <= y <= H+1.
+    ColorRef lMap(std::int32_t x, std::int32_t y) const noexcept { return cells[Index(x, y)]; }
+};
+
+// Name of the world grid file.
+inline constexpr const char *WorldGridFileName = "Zarnscr.dat";
+
+// Size of the grid file header (width and height, little-endian int32).
+inline constexpr std::size_t GridHeaderBytes = 8;
+
+// The largest cell storage a grid may ask for, in bytes (1 GiB: a
+// 16384 × 16380 grid). A header promising more is refused before anything is
+// allocated, so a damaged or hostile file cannot exhaust the machine's memory.
+inline constexpr std::uint64_t MaxGridBytes = std::uint64_t{1} << 30;
+
+// The program's data folder, ending in "/": <prefix>/share/quillon/ beside the
+// bin/ folder holding the running executable (installed or in the build tree).
+// "" when the executable's location cannot be found, which means the current
+// directory.
+std::string GetSystemPath();
+
+// Length in bytes of a complete grid file for W × H map cells.
+std::uint64_t GridFileBytes(std::int32_t width, std::int32_t height) noexcept;
+
+// Why a grid cannot be used; empty when it can.
+struct GridError {
+    std::string message;  // one line naming the file and the reason
+    explicit operator bool() const noexcept { return !message.empty(); }
+};
+
+// Reads a grid file into grid. A missing file reads as an empty one (W = H = 0,
+// 4 × 4 zero cells) and creates nothing; whatever a short file does not reach
+// reads as 0; bytes past a complete grid are ignored. A file that exists but
+// cannot be read, negative sizes, a width or height of 2147483647 and a grid
+// beyond MaxGridBytes or beyond memory give an error, and grid is left empty
+// (W = H = 0, no cells).
+GridError LoadWorldGrid(const std::string &path, WorldGrid &grid);
+
+// The grid file in the data folder: GetSystemPath() + WorldGridFileName.
+std::string DefaultGridPath();
+
+// Checks that a thumbnail of thumbWidth × thumbHeight can be drawn from grid:
+// the products W × (thumbWidth - 1) and H × (thumbHeight - 1) must be signed
+// 32-bit values. path only names the file in the message.
+GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth,
+                         std::int32_t thumbHeight, const std::string &path);
+
+// Nearest-cell reduction of the grid into target (its width and height are
+// the thumbnail size): pixel (x, y) shows cell (round(W·x/tw), round(H·y/th)),
+// ties to even, the products as 32-bit integers. For small grids this reaches
+// the margin column W and row H. CheckThumbnail must have passed.
+void DrawThumbnail(const WorldGrid &grid, PixelTarget target) noexcept;
+
+}  // namespace quillon

@@ -1,0 +1,215 @@
+#include "mapdata/world_grid.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test for the grid files it writes.
+class GridFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quillon-grid-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    std::string Write(const std::vector<std::int32_t> &words, std::size_t cutBytes = SIZE_MAX) {
+        const std::string path = (dir_ / WorldGridFileName).string();
+        std::ofstream out(path, std::ios::binary);
+        const std::size_t n = std::min(words.size() * 4, cutBytes);
+        out.write(reinterpret_cast<const char *>(words.data()), std::streamsize(n));
+        return path;
+    }
+
+    // A complete W × H file whose cell (x, y) holds CellValue(x, y).
+    static std::vector<std::int32_t> Complete(std::int32_t w, std::int32_t h) {
+        std::vector<std::int32_t> words{w, h};
+        for (std::int32_t y = -2; y <= h + 1; ++y)
+            for (std::int32_t x = -2; x <= w + 1; ++x) words.push_back(CellValue(x, y));
+        return words;
+    }
+    static std::int32_t CellValue(std::int32_t x, std::int32_t y) {
+        return (y + 2) * 1000 + (x + 2) + 1;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(GridFile, CompleteFileFillsEveryCellInStorageOrder) {
+    const std::string path = Write(Complete(5, 3));
+    EXPECT_EQ(fs::file_size(path), GridFileBytes(5, 3));
+    EXPECT_EQ(GridFileBytes(1000, 500), 8u + 4u * 1004u * 504u);
+    WorldGrid grid;
+    ASSERT_FALSE(LoadWorldGrid(path, grid));
+    EXPECT_EQ(grid.lMapWidth, 5);
+    EXPECT_EQ(grid.lMapHeight, 3);
+    ASSERT_EQ(grid.cells.size(), 9u * 7u);
+    for (std::int32_t y = -2; y <= 4; ++y)
+        for (std::int32_t x = -2; x <= 6; ++x)
+            EXPECT_EQ(grid.lMap(x, y), std::uint32_t(CellValue(x, y))) << x << "," << y;
+}
+
+TEST_F(GridFile, ShortFileReadsAsZeros) {
+    auto words = Complete(5, 3);
+    const std::string path = Write(words, 8 + 4 * 20 + 2);  // 20 cells and half of one
+    WorldGrid grid;
+    ASSERT_FALSE(LoadWorldGrid(path, grid));
+    EXPECT_EQ(grid.lMap(-2, -2), std::uint32_t(words[2]));
+    EXPECT_EQ(grid.Index(-2 + 19 % 9, -2 + 19 / 9), 19u);
+    EXPECT_EQ(grid.cells[19], std::uint32_t(words[2 + 19]));
+    EXPECT_EQ(grid.cells[20] & 0xFFFF0000u, 0u);  // only the two bytes present
+    for (std::size_t i = 21; i < grid.cells.size(); ++i) EXPECT_EQ(grid.cells[i], 0u);
+}
+
+TEST_F(GridFile, HeaderOnlyFileGivesAZeroGridWithMargins) {
+    const std::string path = Write({2, 1});
+    WorldGrid grid;
+    ASSERT_FALSE(LoadWorldGrid(path, grid));
+    EXPECT_EQ(grid.cells, std::vector<ColorRef>(6 * 5, 0));
+}
+
+TEST_F(GridFile, LongerFileReadsLikeOneCutAtItsLength) {
+    auto words = Complete(4, 2);
+    WorldGrid exact;
+    ASSERT_FALSE(LoadWorldGrid(Write(words), exact));
+    words.insert(words.end(), {7, 8, 9});
+    WorldGrid longer;
+    ASSERT_FALSE(LoadWorldGrid(Write(words), longer));
+    EXPECT_EQ(longer.cells, exact.cells);
+}
+
+TEST_F(GridFile, MissingOrEmptyFileGivesBlackMapsAndCreatesNothing) {
+    const std::string missing = (dir_ / WorldGridFileName).string();
+    WorldGrid grid;
+    ASSERT_FALSE(LoadWorldGrid(missing, grid));
+    EXPECT_EQ(grid.lMapWidth, 0);
+    EXPECT_EQ(grid.lMapHeight, 0);
+    EXPECT_EQ(grid.cells, std::vector<ColorRef>(16, 0));
+    EXPECT_FALSE(fs::exists(missing));
+
+    WorldGrid empty;
+    ASSERT_FALSE(LoadWorldGrid(Write({}), empty));
+    EXPECT_EQ(empty.cells, std::vector<ColorRef>(16, 0));
+}
+
+TEST_F(GridFile, UnusableSizesAreRefusedWithTheFileAndReason) {
+    struct Case {
+        std::int32_t w, h;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {-1, 10, "width -1 is negative"},
+        {10, -5, "height -5 is negative"},
+        {INT32_MIN, 0, "is negative"},
+        {2147483647, 1, "width 2147483647 is too large"},
+        {1, 2147483647, "height 2147483647 is too large"},
+        {100000, 100000, "too large"},     // ~40 GB promised by an 8-byte file
+        {2147483646, 2147483646, "too large"},
+    };
+    for (const Case &c : cases) {
+        const std::string path = Write({c.w, c.h});
+        WorldGrid grid;
+        const GridError err = LoadWorldGrid(path, grid);
+        ASSERT_TRUE(err) << c.w << " x " << c.h;
+        EXPECT_NE(err.message.find(path), std::string::npos) << err.message;
+        EXPECT_NE(err.message.find(c.reason), std::string::npos) << err.message;
+        EXPECT_EQ(err.message.find('\n'), std::string::npos);
+        EXPECT_TRUE(grid.cells.empty());
+    }
+}
+
+TEST_F(GridFile, UnreadableFileIsAnError) {
+    WorldGrid grid;
+    const GridError dirErr = LoadWorldGrid(dir_.string(), grid);
+    EXPECT_TRUE(dirErr);
+
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    const std::string path = Write(Complete(2, 2));
+    fs::permissions(path, fs::perms::none);
+    EXPECT_TRUE(LoadWorldGrid(path, grid));
+}
+
+TEST(SystemPath, IsTheDataFolderBesideTheExecutablesFolder) {
+    const std::string path = GetSystemPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.back(), '/');
+    EXPECT_NE(path.rfind("/share/quillon/"), std::string::npos) << path;
+    EXPECT_EQ(DefaultGridPath(), path + "Zarnscr.dat");
+}
+
+// Thumbnail pixels carry the cell's (x, y) in their colour so the chosen cell
+// can be read back.
+class Thumbnail : public ::testing::Test {
+protected:
+    static WorldGrid Grid(std::int32_t w, std::int32_t h) {
+        WorldGrid g;
+        g.lMapWidth = w;
+        g.lMapHeight = h;
+        g.cells.resize(std::size_t(w + 4) * std::size_t(h + 4));
+        for (std::int32_t y = -2; y <= h + 1; ++y)
+            for (std::int32_t x = -2; x <= w + 1; ++x)
+                g.cells[g.Index(x, y)] = std::uint32_t((x + 2) | ((y + 2) << 12));
+        return g;
+    }
+    // Draws a 500 × 250 thumbnail; returns the cell shown at (x, y).
+    static std::pair<int, int> Shown(const WorldGrid &g, int x, int y) {
+        std::vector<std::uint32_t> px(500 * 250);
+        DrawThumbnail(g, PixelTarget{px.data(), 500, 250, 500});
+        const std::uint32_t v = px[std::size_t(y) * 500 + std::size_t(x)];
+        EXPECT_EQ(v >> 24, 0xFFu);
+        return {int(v & 0xFFF) - 2, int((v >> 12) & 0xFFF) - 2};
+    }
+};
+
+TEST_F(Thumbnail, NearestCellWithTiesToEven) {
+    struct Case {
+        std::int32_t w, h;
+        int x, y;
+        std::pair<int, int> cell;
+    };
+    const Case cases[] = {
+        {1000, 500, 7, 9, {14, 18}},
+        {1000, 500, 499, 249, {998, 498}},
+        {1001, 501, 250, 125, {500, 250}},  // 500.5 and 250.5 round to even
+        {1001, 501, 150, 0, {300, 0}},
+        {100, 124, 499, 249, {100, 124}},   // small grids reach the margin
+        {250, 125, 499, 249, {250, 124}},   // 249.5 -> 250; 124.5 -> 124
+        {251, 100, 499, 0, {250, 0}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Shown(Grid(c.w, c.h), c.x, c.y), c.cell) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ThumbnailCheck, ProductsBeyond32BitsAreRefused) {
+    WorldGrid g;
+    g.lMapWidth = 4303575;  // × 499 = 2147483925 > INT32_MAX
+    g.lMapHeight = 10;
+    EXPECT_TRUE(CheckThumbnail(g, 500, 250, "f"));
+    g.lMapWidth = 4303574;  // × 499 = 2147483426 fits
+    EXPECT_FALSE(CheckThumbnail(g, 500, 250, "f"));
+    g.lMapHeight = 8624433;  // × 249 = 2147483817
+    EXPECT_TRUE(CheckThumbnail(g, 500, 250, "f"));
+}
+
+}  // namespace
+}  // namespace quillon
