@@ -1,0 +1,137 @@
+#pragma once
+
+// What the command-line tools share: reading numbers and sizes from the
+// command line, failing with one line on stderr, loading a grid the way the
+// program does, writing a file atomically and a progress line on a terminal.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <QByteArray>
+#include <QCommandLineParser>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include "mapdata/world_grid.h"
+
+namespace quillon::cli {
+
+// Exit codes: 0 success, 1 an input or output that cannot be used, 2 a bad
+// command line.
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
+// A failure that ends the tool. Thrown rather than exiting on the spot so
+// that a half-written output (QSaveFile) is discarded by its destructor.
+class ToolError : public std::runtime_error {
+public:
+    ToolError(int code, const std::string &message)
+        : std::runtime_error(message), m_code(code) {}
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
+
+[[noreturn]] void UsageError(const std::string &message);
+[[noreturn]] void Failure(const std::string &message);
+
+// Runs body and turns what it throws into "<tool>: <message>" on one line of
+// stderr and the matching exit code. body returns the exit code.
+int Run(const char *tool, const std::function<int()> &body);
+
+// A decimal number as typed: optional sign, digits with "." as the decimal
+// point whatever the locale, optional exponent; nothing before or after it.
+// Infinities and NaN are refused.
+std::optional<double> ParseNumber(std::string_view text);
+
+// The value of option (named in messages) as a number in [lo, hi].
+double ParseNumberIn(std::string_view option, std::string_view text, double lo, double hi);
+
+// The largest width or height any tool accepts: keeps x·360, the pixel
+// buffer and the image writers far inside their limits.
+inline constexpr std::int32_t MaxSide = 20000;
+
+struct Size {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// "WxH" with 1 <= W, H <= MaxSide, decimal digits only.
+Size ParseSize(std::string_view option, std::string_view text);
+
+// Command-line parsing on top of QCommandLineParser: a bad command line is a
+// UsageError naming the problem, an option given twice is refused, and the
+// number of positional arguments is checked.
+class Options {
+public:
+    explicit Options(QCommandLineParser &parser) : m_parser(parser) {}
+    // Parses args (args[0] is the program). help is shown on stdout for
+    // -h/--help, after which Parse returns false and the tool exits with 0.
+    bool Parse(const QStringList &args, const QString &help, int positionals);
+    bool IsSet(const QString &name) const { return m_parser.isSet(name); }
+    // The option's value as UTF-8 ("" when not given).
+    std::string Value(const QString &name) const;
+    // The value of a required option; a UsageError when it is missing.
+    std::string Required(const QString &name) const;
+    QStringList Positionals() const { return m_parser.positionalArguments(); }
+
+private:
+    QCommandLineParser &m_parser;
+};
+
+// A path given on the command line, in the file system's own encoding.
+std::string LocalPath(const QString &path);
+
+// Loads the grid at path as the program does: a missing file is an empty,
+// black grid; a file the program would refuse at start-up (unreadable,
+// impossible sizes, too large, too large for the 500 × 250 thumbnail) is a
+// Failure with the loader's message.
+WorldGrid LoadUsableGrid(const std::string &path);
+
+// Size of the program's plain map, the thumbnail of the grid.
+inline constexpr std::int32_t ThumbWidth = 500;
+inline constexpr std::int32_t ThumbHeight = 250;
+
+// Why a grid of width × height cells cannot be used by the program (empty
+// when it can): beyond MaxGridBytes, or too large for the thumbnail. path
+// names the file in the message.
+GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::string &path);
+
+// The image format of path, from its extension in lower case ("bmp", "png",
+// …). A UsageError when there is no extension or it is not one of allowed;
+// an empty allowed list means every format Qt can write.
+QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed);
+
+// Writes image to path in format through a temporary file that replaces path
+// only once it is complete. A BMP is written with 24 bits per pixel.
+void SaveImage(const QImage &image, const QString &path, const QByteArray &format);
+
+// Writes bytes to path through a temporary file that replaces path only once
+// it is complete.
+void SaveBytes(const char *data, std::size_t size, const QString &path);
+
+// A progress line on stderr, shown only when stderr is a terminal and erased
+// when the work ends.
+class Progress {
+public:
+    Progress(const char *tool, const char *what);
+    ~Progress();
+    Progress(const Progress &) = delete;
+    Progress &operator=(const Progress &) = delete;
+
+    // done of total steps are complete.
+    void Show(std::int64_t done, std::int64_t total);
+
+private:
+    std::string m_prefix;
+    bool m_enabled = false;
+    int m_shown = -1;
+};
+
+}  // namespace quillon::cli

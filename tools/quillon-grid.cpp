@@ -1,0 +1,266 @@
+// quillon-grid: makes world grid files from images, turns them back into
+// images and tells what a grid file holds.
+//
+//   import  a plate carrée image (longitude -180 … 180 across, latitude 90 … -90
+//           down) to a grid file, the margin filled from the map itself
+//   export  a grid's map cells (W × H, no margin) to an image
+//   info    the sizes and lengths of a grid file and whether the program can
+//           use it
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include "cli/cli.h"
+#include "mapdata/world_grid.h"
+
+namespace {
+
+using namespace quillon;
+using namespace quillon::cli;
+
+constexpr const char *Tool = "quillon-grid";
+
+const QString GeneralHelp = QStringLiteral(
+    "Usage: quillon-grid import IMAGE -o FILE [--size WxH]\n"
+    "       quillon-grid export FILE -o IMAGE\n"
+    "       quillon-grid info FILE\n"
+    "\n"
+    "  import  turn a plate carree image that Qt reads (PNG, JPEG, BMP...) into a\n"
+    "          world grid file\n"
+    "  export  write the map cells of a world grid file as an image\n"
+    "  info    tell the sizes and length of a world grid file and whether it is\n"
+    "          complete, short or unusable\n"
+    "\n"
+    "quillon-grid COMMAND --help tells more. Exit status: 0 done, 1 unusable input\n"
+    "or unwritable output, 2 bad command line; on failure no output file is written.\n");
+
+const QString ImportHelp = QStringLiteral(
+    "Usage: quillon-grid import IMAGE -o FILE [--size WxH]\n"
+    "\n"
+    "Turns IMAGE, a plate carree map of the whole globe (longitude -180 to 180\n"
+    "across, latitude 90 to -90 down), into the world grid file FILE. Each pixel\n"
+    "becomes one cell; the two-cell margin around the map is filled from the map\n"
+    "itself: columns wrap around the globe, rows repeat the edge row.\n"
+    "\n"
+    "  -o FILE     grid file to write\n"
+    "  --size WxH  resample the image to W x H cells first, with a smooth filter\n"
+    "              (default: the image's own size; at most 20000 a side)\n"
+    "  -h, --help  show this help\n");
+
+const QString ExportHelp = QStringLiteral(
+    "Usage: quillon-grid export FILE -o IMAGE\n"
+    "\n"
+    "Writes the W x H map cells of the world grid file FILE (without the margin)\n"
+    "as an image; the type follows the extension of IMAGE (.png, .bmp, .jpg...).\n"
+    "A short file's missing cells are black, as in the program.\n"
+    "\n"
+    "  -o IMAGE    image to write\n"
+    "  -h, --help  show this help\n");
+
+const QString InfoHelp = QStringLiteral(
+    "Usage: quillon-grid info FILE\n"
+    "\n"
+    "Prints what the world grid file FILE holds, one \"key: value\" a line:\n"
+    "\n"
+    "  width: W                 as stored in the file\n"
+    "  height: H                as stored in the file\n"
+    "  expected-bytes: N        length of a complete file, 8 + 4 (W + 4) (H + 4),\n"
+    "                           or \"none\" when W or H is negative\n"
+    "  actual-bytes: N          length of the file\n"
+    "  status: S                complete, short or unusable\n"
+    "  reason: TEXT             only when unusable: why the program refuses it\n"
+    "\n"
+    "A complete file may be longer than needed (the rest is ignored); a short\n"
+    "file's missing cells read as black; an unusable file stops the program.\n"
+    "Exit status: 0 complete or short, 1 unusable or unreadable, 2 bad command line.\n"
+    "\n"
+    "  -h, --help  show this help\n");
+
+QCommandLineOption HelpOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+}
+
+QCommandLineOption OutputOption(const QString &value) {
+    return QCommandLineOption(QStringLiteral("o"), QString(), value);
+}
+
+// The one positional argument, or a UsageError naming it.
+QString Positional(const Options &options, const char *name) {
+    const QStringList rest = options.Positionals();
+    if (rest.isEmpty()) UsageError(std::string(name) + " is missing (see --help)");
+    return rest.front();
+}
+
+[[noreturn]] void NoSuchFile(const QString &path) {
+    Failure(LocalPath(path) + ": no such file");
+}
+
+int Import(const QStringList &args) {
+    QCommandLineParser parser;
+    parser.addOptions({HelpOption(), OutputOption(QStringLiteral("FILE")),
+                       {QStringLiteral("size"), QString(), QStringLiteral("WxH")}});
+    Options options(parser);
+    if (!options.Parse(args, ImportHelp, 1)) return 0;
+    const QString imagePath = Positional(options, "IMAGE");
+    options.Required(QStringLiteral("o"));
+    const QString out = parser.value(QStringLiteral("o"));
+    std::optional<Size> size;
+    if (options.IsSet(QStringLiteral("size"))) {
+        size = ParseSize("--size", options.Value(QStringLiteral("size")));
+    }
+
+    if (!QFileInfo::exists(imagePath)) NoSuchFile(imagePath);
+    QImageReader reader(imagePath);
+    // Qt's default limit (256 MB) would refuse images that still make grids
+    // the program accepts.
+    QImageReader::setAllocationLimit(int(MaxGridBytes >> 20));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        Failure(LocalPath(imagePath) + ": cannot read the image: " +
+                reader.errorString().toStdString());
+    }
+    const std::int32_t w = size ? size->width : image.width();
+    const std::int32_t h = size ? size->height : image.height();
+    if (const GridError e = GridSizeProblem(w, h, LocalPath(out))) Failure(e.message);
+
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (image.width() != w || image.height() != h) {
+        image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.isNull()) throw std::bad_alloc();
+
+    // The whole file in memory: header words, then the cells in file order.
+    const std::size_t stride = std::size_t(w) + 4;
+    std::vector<std::uint32_t> file(2 + stride * (std::size_t(h) + 4));
+    file[0] = std::uint32_t(w);
+    file[1] = std::uint32_t(h);
+    std::uint32_t *cell = file.data() + 2;
+    Progress progress(Tool, "importing");
+    for (std::int32_t y = -2; y <= h + 1; ++y) {
+        // Rows above the north pole and below the south pole repeat the edge
+        // row; columns past either end wrap around the globe.
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(std::clamp(y, 0, h - 1)));
+        for (std::int32_t x = -2; x <= w + 1; ++x) {
+            const QRgb p = line[((x % w) + w) % w];
+            *cell++ = std::uint32_t(qRed(p)) | std::uint32_t(qGreen(p)) << 8 |
+                      std::uint32_t(qBlue(p)) << 16;  // COLORREF 0x00BBGGRR
+        }
+        progress.Show(y + 3, std::int64_t(h) + 4);
+    }
+    SaveBytes(reinterpret_cast<const char *>(file.data()), file.size() * 4, out);
+    return 0;
+}
+
+int Export(const QStringList &args) {
+    QCommandLineParser parser;
+    parser.addOptions({HelpOption(), OutputOption(QStringLiteral("IMAGE"))});
+    Options options(parser);
+    if (!options.Parse(args, ExportHelp, 1)) return 0;
+    const QString gridPath = Positional(options, "FILE");
+    options.Required(QStringLiteral("o"));
+    const QString out = parser.value(QStringLiteral("o"));
+    const QByteArray format = OutputFormat(out, {});
+
+    if (!QFileInfo::exists(gridPath)) NoSuchFile(gridPath);
+    const WorldGrid grid = LoadUsableGrid(LocalPath(gridPath));
+    const std::int32_t w = grid.lMapWidth;
+    const std::int32_t h = grid.lMapHeight;
+    if (w == 0 || h == 0) {
+        Failure(LocalPath(gridPath) + ": the grid has no map cells (" + std::to_string(w) +
+                " x " + std::to_string(h) + ")");
+    }
+    QImage image(w, h, QImage::Format_RGBX8888);
+    if (image.isNull()) throw std::bad_alloc();
+    Progress progress(Tool, "exporting");
+    for (std::int32_t y = 0; y < h; ++y) {
+        // RGBX8888 holds R, G, B, X in memory: PixelOf's 0xFFBBGGRR.
+        auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        for (std::int32_t x = 0; x < w; ++x) line[x] = PixelOf(grid.lMap(x, y));
+        progress.Show(y + 1, h);
+    }
+    SaveImage(image, out, format);
+    return 0;
+}
+
+int Info(const QStringList &args) {
+    QCommandLineParser parser;
+    parser.addOption(HelpOption());
+    Options options(parser);
+    if (!options.Parse(args, InfoHelp, 1)) return 0;
+    const QString gridPath = Positional(options, "FILE");
+    const std::string path = LocalPath(gridPath);
+
+    const QFileInfo fileInfo(gridPath);
+    if (!fileInfo.exists()) NoSuchFile(gridPath);
+    if (fileInfo.isDir()) Failure(path + ": is a folder, not a grid file");
+    QFile file(gridPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Failure(path + ": cannot open: " + file.errorString().toStdString());
+    }
+    // The header as the loader reads it: bytes the file does not reach are 0.
+    std::int32_t header[2] = {0, 0};
+    if (file.read(reinterpret_cast<char *>(header), sizeof header) < 0) {
+        Failure(path + ": cannot read: " + file.errorString().toStdString());
+    }
+    const std::int32_t w = header[0];
+    const std::int32_t h = header[1];
+    const qint64 actual = file.size();
+    file.close();
+
+    // Usable exactly when the program would start with it.
+    std::string reason;
+    WorldGrid grid;
+    GridError error = LoadWorldGrid(path, grid);
+    if (!error) error = CheckThumbnail(grid, ThumbWidth, ThumbHeight, path);
+    if (error) {
+        reason = error.message;
+        if (reason.starts_with(path + ": ")) reason.erase(0, path.size() + 2);
+    }
+
+    const bool sized = w >= 0 && h >= 0;
+    const std::uint64_t expected = sized ? GridFileBytes(w, h) : 0;
+    const char *status = error                                  ? "unusable"
+                         : std::uint64_t(actual) >= expected ? "complete"
+                                                                : "short";
+    std::printf("width: %d\nheight: %d\n", int(w), int(h));
+    if (sized) {
+        std::printf("expected-bytes: %llu\n", static_cast<unsigned long long>(expected));
+    } else {
+        std::printf("expected-bytes: none\n");
+    }
+    std::printf("actual-bytes: %lld\nstatus: %s\n", static_cast<long long>(actual), status);
+    if (error) std::printf("reason: %s\n", reason.c_str());
+    return error ? ExitFailure : 0;
+}
+
+int Main(const QStringList &args) {
+    if (args.size() < 2) UsageError("a command is missing: import, export or info (see --help)");
+    const QString command = args[1];
+    if (command == QLatin1String("-h") || command == QLatin1String("--help")) {
+        std::fputs(GeneralHelp.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    // The command's own arguments, parsed as if it were a program of its own.
+    QStringList rest = args.mid(2);
+    rest.prepend(args[0] + QLatin1Char(' ') + command);
+    if (command == QLatin1String("import")) return Import(rest);
+    if (command == QLatin1String("export")) return Export(rest);
+    if (command == QLatin1String("info")) return Info(rest);
+    UsageError("unknown command '" + command.toStdString() +
+               "': use import, export or info (see --help)");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    return Run(Tool, [&] { return Main(QCoreApplication::arguments()); });
+}

@@ -1,0 +1,135 @@
+// quillon-render: renders the rotated world map around a top point into a
+// BMP or PNG file, exactly as the program's large export draws it, or the
+// plain-map thumbnail of a grid.
+
+#include <cstdint>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+
+#include "cli/cli.h"
+#include "geometry/sphere.h"
+#include "render/render_map.h"
+
+namespace {
+
+using namespace quillon;
+using namespace quillon::cli;
+
+constexpr const char *Tool = "quillon-render";
+
+QString Help() {
+    return QStringLiteral(
+               "Usage: quillon-render [--grid FILE] --lat DEG --lon DEG [--heading DEG] "
+               "[--size WxH] -o OUT\n"
+               "       quillon-render [--grid FILE] --thumbnail -o OUT\n"
+               "\n"
+               "Redraws the world map so that the top point lies along its top edge: row y is\n"
+               "the great-circle distance y*180/H degrees from the top point, column x the\n"
+               "direction x*360/W - 180 degrees around it plus the heading.\n"
+               "\n"
+               "  --grid FILE    world grid file (default: the bundled map,\n"
+               "                 %1);\n"
+               "                 a missing file gives a black map, as in the program\n"
+               "  --lat DEG      latitude of the top point, north positive, -90 to 90\n"
+               "  --lon DEG      longitude of the top point, east positive, -180 to 180\n"
+               "  --heading DEG  heading, counter-clockwise from straight up as on the dial\n"
+               "                 (default 180)\n"
+               "  --size WxH     size of the map in pixels (default 1600x800, at most %2 a side)\n"
+               "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
+               "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
+               "  -h, --help     show this help\n"
+               "\n"
+               "Numbers use \".\" as the decimal point. Exit status: 0 done, 1 unusable grid or\n"
+               "unwritable output, 2 bad command line; on failure no output file is written.\n")
+        .arg(QString::fromStdString(DefaultGridPath()))
+        .arg(MaxSide)
+        .arg(ThumbWidth)
+        .arg(ThumbHeight);
+}
+
+// A Format_RGBX8888 image seen as a pixel target: on a little-endian machine
+// its bytes R, G, B, X are exactly the target's 0xFFBBGGRR pixels.
+PixelTarget TargetOf(QImage &image) {
+    if (image.isNull()) throw std::bad_alloc();
+    return PixelTarget{reinterpret_cast<std::uint32_t *>(image.bits()), image.width(),
+                       image.height(), image.bytesPerLine() / 4};
+}
+
+int Main(const QStringList &args) {
+    QCommandLineParser parser;
+    parser.addOptions({
+        {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
+        {QStringLiteral("grid"), QString(), QStringLiteral("FILE")},
+        {QStringLiteral("lat"), QString(), QStringLiteral("DEG")},
+        {QStringLiteral("lon"), QString(), QStringLiteral("DEG")},
+        {QStringLiteral("heading"), QString(), QStringLiteral("DEG")},
+        {QStringLiteral("size"), QString(), QStringLiteral("WxH")},
+        {QStringLiteral("thumbnail"), QString()},
+        {QStringLiteral("o"), QString(), QStringLiteral("OUT")},
+    });
+    Options options(parser);
+    if (!options.Parse(args, Help(), 0)) return 0;
+
+    const bool thumbnail = options.IsSet(QStringLiteral("thumbnail"));
+    double lat = 0, lon = 0, heading = 180;
+    Size size{1600, 800};
+    if (thumbnail) {
+        for (const char *name : {"lat", "lon", "heading", "size"}) {
+            if (options.IsSet(QString::fromLatin1(name))) {
+                UsageError(std::string("--thumbnail cannot be combined with --") + name);
+            }
+        }
+    } else {
+        lat = ParseNumberIn("--lat", options.Required(QStringLiteral("lat")), -90, 90);
+        lon = ParseNumberIn("--lon", options.Required(QStringLiteral("lon")), -180, 180);
+        if (options.IsSet(QStringLiteral("heading"))) {
+            const std::string text = options.Value(QStringLiteral("heading"));
+            const std::optional<double> value = ParseNumber(text);
+            if (!value) UsageError("--heading '" + text + "' is not a number");
+            heading = *value;
+        }
+        if (options.IsSet(QStringLiteral("size"))) {
+            size = ParseSize("--size", options.Value(QStringLiteral("size")));
+        }
+    }
+    options.Required(QStringLiteral("o"));
+    const QString out = parser.value(QStringLiteral("o"));
+    const QByteArray format = OutputFormat(out, {"bmp", "png"});
+
+    const std::string gridPath = options.IsSet(QStringLiteral("grid"))
+                                     ? LocalPath(parser.value(QStringLiteral("grid")))
+                                     : DefaultGridPath();
+    if (!QFileInfo::exists(QFile::decodeName(gridPath.c_str()))) {
+        std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,
+                     gridPath.c_str());
+    }
+    const WorldGrid grid = LoadUsableGrid(gridPath);
+
+    QImage image;
+    if (thumbnail) {
+        image = QImage(ThumbWidth, ThumbHeight, QImage::Format_RGBX8888);
+        DrawThumbnail(grid, TargetOf(image));
+    } else {
+        image = QImage(size.width, size.height, QImage::Format_RGBX8888);
+        const PixelTarget target = TargetOf(image);
+        // The top point as the program's SetTopPoint(-lat, lon) stores it:
+        // screen latitude is the negative of geographic latitude.
+        double dTopLat = DegToRad(-lat);
+        const double dTopLon = DegToRad(lon);
+        Progress progress(Tool, "rendering");
+        RenderMap(grid, dTopLat, dTopLon, DegToRad(heading), target,
+                  [&](std::int32_t x) { progress.Show(x + 1, size.width); });
+    }
+    SaveImage(image, out, format);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    return Run(Tool, [&] { return Main(QCoreApplication::arguments()); });
+}
