@@ -182,15 +182,21 @@ QImage wood(int w, int h, std::uint32_t seed, const WoodStyle& s = {}) {
       const double bend = fbm(x / 240.0, y / 45.0, 4, seed + 23);
       const double wobble = fbm(x / 55.0, y / 14.0, 2, seed + 37);
       const double v = y + (bend - 0.5) * s.warp * 2.0 + (wobble - 0.5) * 5.0;
-      const double phase = v / s.ringSpacing;
-      const double r = phase - std::floor(phase);
       // Ring profile: early wood light, darkening towards the late wood
-      // band, then a sharp step to the next ring.
-      const double late = std::pow(r, 3.0) * (0.6 + 0.8 * lattice(int(std::floor(phase)), 7, seed));
+      // band, then a sharp step to the next ring. Averaged over four
+      // heights within the pixel, so the step does not staircase where a
+      // ring crosses the pixel rows at a shallow angle.
+      double late = 0;
+      for (const double dy : {-0.375, -0.125, 0.125, 0.375}) {
+        const double phase = (v + dy) / s.ringSpacing;
+        const double r = phase - std::floor(phase);
+        late += std::pow(r, 4.0) * (0.6 + 0.8 * lattice(int(std::floor(phase)), 7, seed));
+      }
+      late *= 0.25;
       const double fibre = noise(x / 38.0, y * 0.85, seed + 41);
       const double fine = noise(x / 9.0, y * 1.6, seed + 53);
       const double pore = noise(x / 4.5, y * 1.2, seed + 67);
-      double t = 0.52 + 0.42 * (blotch - 0.5) - 0.30 * late + 0.16 * (fibre - 0.5) +
+      double t = 0.55 + 0.36 * (blotch - 0.5) - 0.40 * late + 0.16 * (fibre - 0.5) +
                  0.08 * (fine - 0.5);
       if (pore > 0.83) t -= (pore - 0.83) * 1.4;
       t = clamp01(t);
@@ -480,7 +486,7 @@ QImage icon(int size) {
   img.setColorTable(palette);
   const GlobeView view;
   const int ss = 8;
-  const double radius = size / 2.0 - 0.5;
+  const double radius = size / 2.0 - 1.0;
   for (int py = 0; py < size; ++py) {
     for (int px = 0; px < size; ++px) {
       int onDisc = 0, land = 0;
@@ -506,7 +512,7 @@ QImage icon(int size) {
           colour = index(isLandPixel ? darkGreen : navy);
         } else if (isLandPixel) {
           colour = index(light > 0.28 ? green : darkGreen);
-        } else if (light > 0.93 && size >= 32) {
+        } else if (light > 0.96 && size >= 32) {
           colour = index(cyan);
         } else {
           colour = index(light > 0.18 ? blue : navy);
@@ -602,7 +608,6 @@ QImage mainBackground() {
           // Sunken lip: shadowed at the top left, lit at the bottom right.
           const Rgb here = fromQRgb(img.pixel(x, y));
           c = facing > 0 ? mix(here, kShadow, 0.55 + 0.35 * facing) : mix(here, kLight, 0.35 * -facing);
-          c = mix(here, c, 1.0);
         } else if (d > rFace) {
           // The inner wall of the recess, dark bronze, lit opposite the lip.
           const double t = (d - rFace) / (rWall - rFace);
