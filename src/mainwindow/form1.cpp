@@ -1,0 +1,348 @@
+#include "mainwindow/form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QIcon>
+#include <QSplashScreen>
+#include <QTimer>
+
+#include <cmath>
+
+#include "assets.h"
+#include "geometry/rounding.h"
+#include "geometry/sphere.h"
+#include "mainwindow/coordinate_text.h"
+#include "render/render_map.h"
+
+namespace quillon {
+
+namespace {
+
+using forms::ColorRef;
+using forms::PictureBox;
+
+constexpr ColorRef White = 0x00FFFFFF;
+constexpr ColorRef Black = 0x00000000;
+constexpr ColorRef PendingBack = 0x00C0FFFF;  // pale yellow
+constexpr ColorRef InvalidBack = 0x000000EE;  // red
+constexpr ColorRef MarkerColor = 0x000000FF;
+constexpr ColorRef DialLineColor = 0x00000040;
+constexpr int DialLineWidth = 3;
+
+// The dial: its centre is also the fixed first end of the needle.
+constexpr float DialX = 276;
+constexpr float DialY = 610;
+constexpr double DialRadius = 38;
+
+constexpr std::int64_t QuietMs = 500;  // the typing pause
+
+// The progress bar is repainted at most once per display frame: a fast
+// render finishes many columns between two frames and nobody sees more.
+constexpr qint64 ProgressFrameMs = 16;
+
+PictureBox *NewBox(QWidget *parent, PictureBox::Kind kind, ColorRef back, QRect place) {
+    auto *box = new PictureBox(parent, kind, back);
+    box->setGeometry(place);
+    return box;
+}
+
+}  // namespace
+
+Form1::Form1(std::string gridPath, Clock clock)
+    : SkinnedForm(QString::fromLatin1(assets::mainBackground)),
+      imgButtons(QString::fromLatin1(assets::windowButtons)),
+      imgButtons2(QString::fromLatin1(assets::exportButtons)),
+      m_gridPath(std::move(gridPath)),
+      m_clock(std::move(clock)) {
+    m_monotonic.start();
+    if (!m_clock) m_clock = [this] { return std::int64_t(m_monotonic.elapsed()); };
+
+    setWindowTitle(QStringLiteral("Quillon"));
+    QIcon icon;
+    icon.addFile(QString::fromLatin1(assets::icon16));
+    icon.addFile(QString::fromLatin1(assets::icon32));
+    setWindowIcon(icon);
+
+    using Kind = PictureBox::Kind;
+    pctNormal = NewBox(this, Kind::Persistent, White, {21, 49, 500, 250});
+    pctNormal->setCursor(Qt::CrossCursor);
+    pctFrame = NewBox(this, Kind::ShowsPicture, Black, {21, 310, 500, 250});
+    pctNew = NewBox(pctFrame, Kind::Persistent, White, {-250, 0, 500, 250});
+    pctTwo = NewBox(pctFrame, Kind::ShowsPicture, White, {250, 0, 500, 250});
+    pctSourceSmall = NewBox(this, Kind::Persistent, White, {472, 152, 184, 68});
+    pctSourceSmall->hide();
+
+    QFont boxFont(QStringLiteral("DejaVu Sans"));
+    boxFont.setPixelSize(13);
+    boxFont.setBold(true);
+    auto newTextBox = [&](QRect place) {
+        auto *box = new forms::TextBox(this);
+        box->setGeometry(place);
+        box->setFont(boxFont);
+        box->setAlignment(Qt::AlignCenter);
+        box->setMaxLength(6);
+        box->setText(QStringLiteral("-188.8"));
+        return box;
+    };
+    txtLat = newTextBox({152, 584, 50, 16});
+    txtLon = newTextBox({152, 613, 50, 16});
+
+    pctProgress = NewBox(this, Kind::ShowsPicture, Black, {18, 657, 506, 12});
+    pctProgress->SetPicture(QImage(QString::fromLatin1(assets::progress)));
+    pctProgress->hide();
+
+    pctClose = new forms::SpriteButton(this, imgButtons, {0, 0, 20, 20}, {20, 0, 20, 20});
+    pctClose->move(512, 5);
+    pctMinimize = new forms::SpriteButton(this, imgButtons, {0, 20, 20, 20}, {20, 20, 20, 20});
+    pctMinimize->move(488, 5);
+    pct1000 = new forms::SpriteButton(this, imgButtons2, {0, 33, 113, 33}, {113, 33, 113, 33});
+    pct1000->move(368, 574);
+    pct1600 = new forms::SpriteButton(this, imgButtons2, {0, 0, 113, 33}, {113, 0, 113, 33});
+    pct1600->move(368, 614);
+
+    auto dialLine = [&](float x1, float y1, float x2, float y2) {
+        return AddLine({x1, y1, x2, y2, DialLineColor, DialLineWidth});
+    };
+    Line1 = dialLine(DialX, DialY, 288, 640);
+    Line2 = dialLine(304, 624, 320, 624);
+    Line3 = dialLine(304, 632, 320, 632);
+
+    // Tab order; hidden controls are skipped by Tab.
+    const QWidget *order[] = {pctNormal, pctFrame,    pctSourceSmall, pctNew,  pctTwo,  txtLat,
+                              txtLon,    pctProgress, pctClose,       pctMinimize, pct1000, pct1600};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(const_cast<QWidget *>(order[i]), const_cast<QWidget *>(order[i + 1]));
+    }
+
+    pctNormal->onMouseDown = [this](std::int16_t b, float x, float y) {
+        pctNormal_MouseDown(b, x, y);
+    };
+    txtLat->onChange = [this] { txtLat_Change(); };
+    txtLon->onChange = [this] { txtLon_Change(); };
+    txtLat->onGotFocus = [this] { TextBox_GotFocus(txtLat); };
+    txtLon->onGotFocus = [this] { TextBox_GotFocus(txtLon); };
+
+    pctClose->action = [this] { close(); };
+    pctMinimize->action = [this] { showMinimized(); };
+    // The large-image export attaches here: ShowLargeMap(1000, 500) and
+    // ShowLargeMap(1600, 800). Until then a release on them does nothing.
+    pct1000->action = [] {};
+    pct1600->action = [] {};
+}
+
+Form1::~Form1() = default;
+
+GridError Form1::Load() {
+    // 1. The splash, painted once: nothing else is painted until the main
+    //    window shows.
+    m_splash = std::make_unique<QSplashScreen>(QPixmap(QString::fromLatin1(assets::splash)));
+    m_splash->setCursor(Qt::WaitCursor);
+    m_splash->show();
+    m_splash->repaint();
+
+    // 2. - 4.
+    iMouseMode = 0;
+    iWaitDepth = 0;
+    bUpdating = false;
+    lThumbWidth = RoundToInt32(pctNormal->width());
+    lThumbHeight = RoundToInt32(pctNormal->height());
+    dHeading = DegToRad(180);
+
+    // 5. Sprite faces.
+    pctMinimize->PaintNormal();
+    pctClose->PaintNormal();
+    pct1000->PaintNormal();
+    pct1600->PaintNormal();
+
+    // 6. - 7. The grid and its thumbnail.
+    GridError error = LoadWorldGrid(m_gridPath, worldGrid);
+    if (!error) error = CheckThumbnail(worldGrid, lThumbWidth, lThumbHeight, m_gridPath);
+    if (error) return error;
+    pctSourceSmall->resize(lThumbWidth, lThumbHeight);
+    DrawThumbnail(worldGrid, pctSourceSmall->Target());
+
+    // 8. The north pole, longitude 0.
+    SetTopPoint(-90, 0);
+
+    // 9. - 10.
+    m_splash->close();
+    m_splash.reset();
+    pctNormal->setFocus();
+    return {};
+}
+
+void Form1::SetTopPoint(double lat, double lon) {
+    const QRect thumb(0, 0, lThumbWidth, lThumbHeight);
+    pctNormal->PaintPicture(pctSourceSmall->Image(), thumb, thumb);
+    pctNormal->RefreshNow();
+
+    dTopLat = DegToRad(lat);
+    dTopLon = DegToRad(lon);
+
+    bUpdating = true;
+    // Rounding to a tenth (ties to even) is symmetric, so formatting -lat
+    // is negating the rounded value.
+    txtLat->setText(QString::fromStdString(FormatCoordinate(-lat)));
+    txtLon->setText(QString::fromStdString(FormatCoordinate(lon)));
+    bUpdating = false;
+
+    RenderMap(pctNew, true, 0);
+    DrawOverlay();
+}
+
+void Form1::DrawOverlay() {
+    // Marker at the top point (read after the render may have raised it).
+    const float markerX = float(lThumbWidth * dTopLon / TwoPi + lThumbWidth / 2.0);
+    const float markerY = float(lThumbHeight * dTopLat / Pi + lThumbHeight / 2.0);
+    pctNormal->Circle(QPointF(markerX, markerY), 7, MarkerColor);
+
+    // Needle 36 pixels long, arrow head strokes from 30 pixels at ±9°.
+    Line1->X2 = float(Line1->X1 - std::sin(dHeading) * 36);
+    Line1->Y2 = float(Line1->Y1 - std::cos(dHeading) * 36);
+    Line2->X1 = float(Line1->X1 - std::sin(dHeading + Pi / 20) * 30);
+    Line2->Y1 = float(Line1->Y1 - std::cos(dHeading + Pi / 20) * 30);
+    Line2->X2 = Line1->X2;
+    Line2->Y2 = Line1->Y2;
+    Line3->X1 = float(Line1->X1 - std::sin(dHeading - Pi / 20) * 30);
+    Line3->Y1 = float(Line1->Y1 - std::cos(dHeading - Pi / 20) * 30);
+    Line3->X2 = Line1->X2;
+    Line3->Y2 = Line1->Y2;
+    RedrawLines();
+
+    // Preview strip: the heading in whole degrees, made positive, as a
+    // scroll of 0 … 499 pixels with wrap-around.
+    const std::int32_t w = RoundToInt32(dHeading * 180 / Pi + 720);
+    const std::int32_t m = w % 360;
+    const std::int32_t a = RoundToInt32(double(lThumbWidth * m) / 360);
+    pctNew->move(-a, 0);
+    pctTwo->move(500 - a, 0);
+}
+
+void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset) {
+    setCursor(Qt::WaitCursor);
+    pctProgress->resize(1, pctProgress->height());
+    pctProgress->show();
+    target->Cls();
+    if (preview) pctTwo->SetPicture(QImage());
+    repaint();
+
+    const std::int32_t sw = target->width();
+    QElapsedTimer frame;
+    frame.start();
+    auto progress = [&](std::int32_t x) {
+        if (x != sw - 1 && frame.elapsed() < ProgressFrameMs) return;
+        // (x × 506) / SW as a single-precision width.
+        const float width = float(double(x * 506) / sw);
+        pctProgress->resize(RoundToInt32(width), pctProgress->height());
+        pctProgress->repaint();
+        frame.restart();
+    };
+    quillon::RenderMap(worldGrid, dTopLat, dTopLon, lonOffset, target->Target(), progress);
+    target->update();
+
+    if (preview) pctTwo->SetPicture(target->Image());
+    pctProgress->hide();
+    unsetCursor();
+}
+
+void Form1::pctNormal_MouseDown(std::int16_t button, float x, float y) {
+    if (button == forms::LeftButton) {
+        const double lat = y * 180.0 / lThumbHeight - 90;
+        const double lon = x * 360.0 / lThumbWidth - 180;
+        SetTopPoint(lat, lon);
+    } else if (button == forms::RightButton) {
+        // The antipode.
+        const double lat = (lThumbHeight - double(y)) * 180 / lThumbHeight - 90;
+        const std::int32_t d = RoundToInt32(lThumbWidth / 2.0 + x);
+        const std::int32_t m = d % lThumbWidth;
+        const double lon = double(m * 360) / lThumbWidth - 180;
+        SetTopPoint(lat, lon);
+    }
+}
+
+void Form1::SetBoxColors(ColorRef back, ColorRef fore) {
+    txtLat->SetBackColor(back);
+    txtLon->SetBackColor(back);
+    txtLat->SetForeColor(fore);
+    txtLon->SetForeColor(fore);
+}
+
+void Form1::txtLat_Change() {
+    if (bUpdating) return;  // written by SetTopPoint
+    SetBoxColors(PendingBack, Black);
+    if (!WaitForQuiet()) return;
+
+    const std::string latText = txtLat->text().toStdString();
+    const std::string lonText = txtLon->text().toStdString();
+    double lat = 0;
+    double lon = 0;
+    const bool latRead = GetCoordinate(latText, lat);
+    const bool lonRead = GetCoordinate(lonText, lon);
+    const bool valid = latRead && lonRead && lat >= -89 && lat <= 90 && lon >= -180 && lon <= 180;
+    if (!valid) {
+        SetBoxColors(InvalidBack, White);
+        return;
+    }
+    SetBoxColors(White, Black);
+    SetTopPoint(-lat, lon);
+}
+
+bool Form1::WaitForQuiet() {
+    ++iWaitDepth;
+    const std::int64_t start = m_clock();
+    // Sleeps in the event loop until an event arrives or the rest of the
+    // half second is up; every event of the program is handled meanwhile.
+    QTimer wake;
+    wake.setSingleShot(true);
+    std::int64_t waited = 0;
+    do {
+        wake.start(int(QuietMs - waited));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        waited = m_clock() - start;
+    } while (waited < QuietMs && !m_closed);
+    --iWaitDepth;
+    return iWaitDepth == 0 && !m_closed;
+}
+
+void Form1::TextBox_GotFocus(forms::TextBox *box) { box->setSelection(0, int(box->text().size())); }
+
+void Form1::FormMouseDown(std::int16_t button, float x, float y) {
+    SkinnedForm::FormMouseDown(button, x, y);
+    if (button == forms::LeftButton && y >= DragZoneHeight) DialPress(button, x, y);
+}
+
+void Form1::FormMouseMove(std::int16_t button, float x, float y) {
+    SkinnedForm::FormMouseMove(button, x, y);
+    if (button == forms::LeftButton && iMouseMode == 2) DialMove(button, x, y);
+}
+
+void Form1::DialPress(std::int16_t button, float x, float y) {
+    const double dx = double(x) - DialX;
+    const double dy = double(y) - DialY;
+    if (std::sqrt(dx * dx + dy * dy) > DialRadius) return;
+    iMouseMode = 2;
+    DialMove(button, x, y);
+}
+
+void Form1::DialMove(std::int16_t, float x, float y) {
+    if (x == DialX && y == DialY) {
+        dHeading = 0;
+    } else {
+        const double dx = double(x) - DialX;
+        const double dy = double(y) - DialY;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        double a = ArcCos(dx / r);
+        if (y >= DialY) a = -a;
+        dHeading = a - HalfPi;
+    }
+    DrawOverlay();
+}
+
+void Form1::closeEvent(QCloseEvent *event) {
+    // A typing pause still waiting ends at once and checks nothing.
+    m_closed = true;
+    SkinnedForm::closeEvent(event);
+}
+
+}  // namespace quillon

@@ -1,0 +1,135 @@
+#pragma once
+
+// Form1: Quillon's main window.
+//
+// A borderless 542 × 680 window painted by its artwork: the plain map
+// (pctNormal) on which a click chooses the top point, the rotated preview
+// strip (pctFrame holding pctNew and pctTwo side by side), the two coordinate
+// boxes, the heading dial (Line1 … Line3 over the dial face), the export
+// buttons and the title band with its close and minimize buttons.
+//
+// The window owns all lasting state of the program: the world grid, the top
+// point, the heading, the mouse mode and the typing pause depth. Closing it
+// ends the program.
+//
+// Notation: screen latitude is -90° at the north pole and +90° at the south
+// pole (the negated geographic latitude that txtLat shows); dTopLat, dTopLon
+// and dHeading are radians; the heading counts counter-clockwise from
+// straight up.
+
+#include <QElapsedTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "forms/picture_box.h"
+#include "forms/skinned_form.h"
+#include "forms/sprite_button.h"
+#include "forms/text_box.h"
+#include "mapdata/world_grid.h"
+
+class QSplashScreen;
+
+namespace quillon {
+
+class Form1 : public forms::SkinnedForm {
+public:
+    // A monotonic clock in milliseconds; the typing pause is measured on it.
+    using Clock = std::function<std::int64_t()>;
+
+    // The window and its controls, not yet loaded. The program passes
+    // nothing: the grid is DefaultGridPath() and the clock the system's
+    // monotonic clock. Tests pass their own grid file and clock.
+    explicit Form1(std::string gridPath = DefaultGridPath(), Clock clock = {});
+    ~Form1() override;
+
+    // The start-up sequence: shows the splash window, resets the state,
+    // paints the sprite buttons, reads the grid, draws the thumbnail and sets
+    // the first top point (the north pole, longitude 0), then closes the
+    // splash. The caller shows the window afterwards.
+    //
+    // When the data file cannot be used, returns its one-line error with the
+    // splash still showing and the window not ready; the program then reports
+    // it and ends. A missing file is no error: the maps are black.
+    GridError Load();
+
+    // Sets the top point to screen latitude lat and longitude lon, degrees,
+    // taken as they come (no range test): restores the plain map, rewrites
+    // both boxes (one decimal, ties to even), renders the preview and draws
+    // the overlay.
+    void SetTopPoint(double lat, double lon);
+
+    // Brings the marks that depend on the top point or the heading up to
+    // date: the marker circle on the plain map, the dial needle and arrow
+    // head, and the preview strip scrolled by the heading (wrapping around).
+    void DrawOverlay();
+
+    // Renders the rotated map of the current top point into target (its size
+    // is the map's size) with the busy pointer and the progress bar showing.
+    // In preview mode pctTwo is emptied first and given a copy of the result
+    // at the end. lonOffset (radians) turns every column. Raises dTopLat to
+    // the northern limit of -88° first when it lies further north.
+    void RenderMap(forms::PictureBox *target, bool preview, double lonOffset);
+
+    // The top latitude box's (and the top longitude box's) change handler:
+    // after half a second without further edits, checks both boxes and either
+    // colours them invalid or sets the typed top point.
+    void txtLat_Change();
+    void txtLon_Change() { txtLat_Change(); }
+
+    // Handles every other event for half a second, sleeping in the event
+    // loop meanwhile. Returns true only for the outermost of nested waits,
+    // and false once the window has been closed.
+    bool WaitForQuiet();
+
+    // Controls, as laid out by the constructor.
+    forms::PictureBox *pctNormal;       // plain map, marker; cross-hair pointer
+    forms::PictureBox *pctFrame;        // clips the preview strip
+    forms::PictureBox *pctNew;          // rotated preview, render target
+    forms::PictureBox *pctTwo;          // its copy, right of pctNew
+    forms::PictureBox *pctSourceSmall;  // hidden clean thumbnail
+    forms::TextBox *txtLat;             // top latitude, geographic (north positive)
+    forms::TextBox *txtLon;             // top longitude, east positive
+    forms::PictureBox *pctProgress;     // progress bar, shown during a render
+    forms::SpriteSheet imgButtons;      // close and minimize cells
+    forms::SpriteSheet imgButtons2;     // export button cells
+    forms::SpriteButton *pctClose;
+    forms::SpriteButton *pctMinimize;
+    forms::SpriteButton *pct1000;
+    forms::SpriteButton *pct1600;
+    forms::LineShape *Line1;  // needle, from the dial centre
+    forms::LineShape *Line2;  // arrow head strokes
+    forms::LineShape *Line3;
+
+    // State.
+    std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls
+    bool bUpdating = false;       // set while SetTopPoint writes the boxes
+    std::int32_t lThumbWidth = 0;
+    std::int32_t lThumbHeight = 0;
+    double dHeading = 0;
+    double dTopLat = 0;
+    double dTopLon = 0;
+    WorldGrid worldGrid;
+
+protected:
+    void FormMouseDown(std::int16_t button, float x, float y) override;
+    void FormMouseMove(std::int16_t button, float x, float y) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void pctNormal_MouseDown(std::int16_t button, float x, float y);
+    void TextBox_GotFocus(forms::TextBox *box);
+    void SetBoxColors(forms::ColorRef back, forms::ColorRef fore);
+    void DialPress(std::int16_t button, float x, float y);
+    void DialMove(std::int16_t button, float x, float y);
+
+    std::string m_gridPath;
+    QElapsedTimer m_monotonic;
+    Clock m_clock;
+    std::unique_ptr<QSplashScreen> m_splash;
+    bool m_closed = false;
+};
+
+}  // namespace quillon
