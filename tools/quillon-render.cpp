@@ -102,10 +102,7 @@ int Main(const QStringList &args) {
     const std::string gridPath = options.IsSet(QStringLiteral("grid"))
                                      ? LocalPath(parser.value(QStringLiteral("grid")))
                                      : DefaultGridPath();
-    if (!QFileInfo::exists(QFile::decodeName(gridPath.c_str()))) {
-        std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,
-                     gridPath.c_str());
-    }
+    const bool gridMissing = !QFileInfo::exists(QFile::decodeName(gridPath.c_str()));
     const WorldGrid grid = LoadUsableGrid(gridPath);
 
     QImage image;
@@ -124,6 +121,11 @@ int Main(const QStringList &args) {
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
     }
     SaveImage(image, out, format);
+    if (gridMissing) {
+        // Not an error: the program, too, shows black maps without its grid.
+        std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,
+                     gridPath.c_str());
+    }
     return 0;
 }
 
