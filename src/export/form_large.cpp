@@ -1,0 +1,108 @@
+#include "export/form_large.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStringList>
+
+#include "assets.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr forms::ColorRef White = 0x00FFFFFF;
+
+}  // namespace
+
+FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
+    : forms::SkinnedForm(QString::fromLatin1(assets::largeBackground), owner, Qt::Dialog),
+      imgButtons2(QString::fromLatin1(assets::saveButton)),
+      showSaveDialog([](QFileDialog &dialog) { return dialog.exec(); }),
+      showPrompt([](QMessageBox &prompt) { return prompt.exec(); }) {
+    setWindowTitle(QStringLiteral("Form2"));
+
+    // Created back to front: a later sibling lies in front of an earlier one.
+    Picture1 = new forms::PictureBox(this, forms::PictureBox::Kind::Persistent, White);
+    Picture1->setGeometry(48, 48, 417, 281);
+    Picture1->hide();
+
+    pctPreview = new forms::PictureBox(this, forms::PictureBox::Kind::Persistent, White);
+    pctPreview->setGeometry(21, 57, 1000, 500);
+
+    pctSave = new forms::SpriteButton(this, imgButtons2, QRect(0, 0, 113, 33),
+                                      QRect(113, 0, 113, 33));
+    pctSave->move(28, 64);
+    pctSave->action = [this] { SaveLargeImage(); };
+
+    pctClose = new forms::SpriteButton(this, imgButtons, QRect(0, 0, 20, 20),
+                                       QRect(20, 0, 20, 20));
+    pctClose->move(1013, 5);
+    // Closing ends the modal showing; the owner of the object then unloads it.
+    pctClose->action = [this] { close(); };
+
+    comDlg = new QFileDialog(this);
+    comDlg->setAcceptMode(QFileDialog::AcceptSave);
+    // The program asks its own overwrite question, and writes the name
+    // exactly as typed: no extension is added.
+    comDlg->setOption(QFileDialog::DontConfirmOverwrite);
+    comDlg->setDefaultSuffix(QString());
+
+    Load();
+}
+
+FormLarge::~FormLarge() = default;
+
+void FormLarge::Load() {
+    iMouseMode = 0;
+    pctClose->PaintNormal();
+    pctSave->PaintNormal();
+}
+
+void FormLarge::SaveLargeImage() {
+    for (;;) {
+        comDlg->setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+        // A cancelled dialog ends the save at once.
+        if (showSaveDialog(*comDlg) != QDialog::Accepted) return;
+        const QStringList names = comDlg->selectedFiles();
+        if (names.isEmpty()) return;
+        const QString F = names.first();
+
+        if (QFileInfo(F).isFile()) {
+            QMessageBox prompt(QMessageBox::Information, F,
+                               QStringLiteral("This file already exists. Overwrite it?"),
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+            prompt.setDefaultButton(QMessageBox::Yes);
+            prompt.setEscapeButton(QMessageBox::Cancel);
+            const int answer = showPrompt(prompt);
+            if (answer == QMessageBox::No) continue;  // ask for another name
+            if (answer != QMessageBox::Yes) return;   // Cancel, or dismissed
+        }
+
+        WriteBitmap(Picture1->Image(), F);
+        return;
+    }
+}
+
+bool FormLarge::WriteBitmap(const QImage &picture, const QString &F) {
+    // 32-bit pixels without alpha are written as a 24-bit bitmap, which holds
+    // every colour of the render exactly.
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) return false;
+
+    // QSaveFile writes beside F and renames over it on commit; without a
+    // commit (a failed write) the temporary file is removed and F, if it
+    // existed, is left as it was. It also refuses a read-only F.
+    QSaveFile file(F);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // The format is given, not guessed from the name, which may have no
+    // extension or another one.
+    QImageWriter writer(&file, QByteArrayLiteral("bmp"));
+    if (!writer.write(image)) return false;
+    return file.commit();
+}
+
+}  // namespace quillon

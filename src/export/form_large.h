@@ -1,0 +1,77 @@
+#pragma once
+
+// FormLarge: the large-image window.
+//
+// A borderless 1042 × 580 window kept out of the taskbar and shown modally
+// over the main window. Its hidden Picture1 holds the full-size render of an
+// export (1000 × 500 or 1600 × 800), pctPreview a 1000 × 500 view of it, and
+// its save button writes Picture1 to a bitmap file chosen by the user. The
+// top band (y < 29) drags the window; the close button closes it.
+//
+// Each export loads a new window: the object lives from one export until its
+// close button, so the mouse state and the save dialog's file name start
+// afresh every time.
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+#include "forms/skinned_form.h"
+#include "forms/sprite_button.h"
+
+class QFileDialog;
+class QMessageBox;
+
+namespace quillon {
+
+class FormLarge : public forms::SkinnedForm {
+public:
+    static constexpr int Width = 1042;
+    static constexpr int Height = 580;
+
+    // Loads the window over owner (the main window), which keeps it in front
+    // and out of the taskbar. imgButtons is the main window's sheet of window
+    // buttons: the close button shows its close cells. Runs the load step.
+    FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons);
+    ~FormLarge() override;
+
+    // Asks for a file name and writes Picture1, the full-size render, to it
+    // as a 24-bit bitmap file. An existing ordinary file is replaced only
+    // after the overwrite prompt is answered Yes. Ends silently on any
+    // failure: the window stays open, its pictures unchanged.
+    //
+    // The file is written to a temporary file beside the chosen name and
+    // takes that name only once complete, so a failed write (a folder that
+    // cannot be written, a full disk) leaves an existing file whole.
+    void SaveLargeImage();
+
+    // Sprite sheet of the save button: normal cell 0, 0, 113, 33, pressed
+    // cell 113, 0, 113, 33.
+    forms::SpriteSheet imgButtons2;
+
+    // Front to back.
+    forms::SpriteButton *pctClose = nullptr;   // 1013, 5; closes the window
+    forms::SpriteButton *pctSave = nullptr;    // 28, 64; runs SaveLargeImage
+    forms::PictureBox *pctPreview = nullptr;   // 21, 57, 1000 × 500, white
+    forms::PictureBox *Picture1 = nullptr;     // hidden, resized to the export
+
+    // The save dialog, kept for the window's life so that it offers the last
+    // name chosen. Never given a title, default suffix, folder or name.
+    QFileDialog *comDlg = nullptr;
+
+    // How the save dialog and the overwrite prompt are shown: each returns
+    // the dialog's result (QDialog::Accepted / Rejected, or the
+    // QMessageBox::StandardButton chosen). Both run exec() unless replaced,
+    // as tests do to answer for the user.
+    std::function<int(QFileDialog &)> showSaveDialog;
+    std::function<int(QMessageBox &)> showPrompt;
+
+private:
+    void Load();
+    // Writes picture to F as a bitmap, through a temporary file; false when
+    // any step fails, F being then untouched.
+    static bool WriteBitmap(const QImage &picture, const QString &F);
+};
+
+}  // namespace quillon

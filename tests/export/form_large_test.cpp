@@ -1,0 +1,427 @@
+// The large-image window on its own: its layout and load step, its close
+// button and drag band, and saving Picture1 through a scripted user.
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "assets.h"
+#include "export/form_large.h"
+#include "export_test_support.h"
+
+namespace quillon {
+namespace {
+
+using testing::BitmapHeader;
+using testing::Contents;
+using testing::Entries;
+using testing::PatternPicture;
+using testing::ReadBitmapHeader;
+using testing::ScriptedUser;
+
+const QString Question = QStringLiteral("This file already exists. Overwrite it?");
+
+QImage Cell(const char *sheet, QRect cell) {
+    return QImage(QString::fromLatin1(sheet)).copy(cell).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Rgb32(const QImage &image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+// A loaded window over a stand-in main window, with a pattern in Picture1 as
+// an export's render leaves it, answered by a scripted user, and a folder to
+// save into.
+class LargeWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        picture = PatternPicture(1000, 500);
+        testing::FillPicture1(form, picture);
+        user.AnswerFor(form);
+    }
+
+    QString Path(const QString &name) const { return folder.filePath(name); }
+
+    // Presses and releases the left button on the save button, as the user
+    // does.
+    void ClickSave() { QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(50, 16)); }
+
+    void ExpectWrittenAsPicture(const QString &path) {
+        const BitmapHeader header = ReadBitmapHeader(path);
+        ASSERT_TRUE(header.valid) << path.toStdString();
+        EXPECT_EQ(header.width, picture.width());
+        EXPECT_EQ(header.height, picture.height());
+        EXPECT_EQ(header.bitsPerPixel, 24);
+        const QImage written(path, "bmp");
+        ASSERT_FALSE(written.isNull());
+        EXPECT_EQ(Rgb32(written), Rgb32(picture));
+    }
+
+    QWidget owner;
+    forms::SpriteSheet imgButtons{QString::fromLatin1(assets::windowButtons)};
+    FormLarge form{&owner, imgButtons};
+    QImage picture;
+    ScriptedUser user;
+    QTemporaryDir folder;
+};
+
+TEST_F(LargeWindow, IsABorderlessOwnedWindowOfTheBackgroundsSize) {
+    EXPECT_EQ(form.size(), QSize(1042, 580));
+    EXPECT_EQ(form.Background().size(), QSize(1042, 580));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    // A dialog owned by the main window: kept in front of it and out of the
+    // taskbar.
+    EXPECT_EQ(form.windowType(), Qt::Dialog);
+    EXPECT_EQ(form.parentWidget(), &owner);
+}
+
+TEST_F(LargeWindow, ControlsLieWhereTheLayoutPutsThem) {
+    struct Place {
+        const char *name;
+        QWidget *control;
+        QRect geometry;
+    };
+    FormLarge fresh(&owner, imgButtons);
+    const Place places[] = {
+        {"pctClose", fresh.pctClose, QRect(1013, 5, 20, 20)},
+        {"pctSave", fresh.pctSave, QRect(28, 64, 113, 33)},
+        {"pctPreview", fresh.pctPreview, QRect(21, 57, 1000, 500)},
+        {"Picture1", fresh.Picture1, QRect(48, 48, 417, 281)},
+    };
+    for (const Place &p : places) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.control->geometry(), p.geometry);
+    }
+    fresh.show();
+    EXPECT_TRUE(fresh.pctPreview->isVisible());
+    EXPECT_FALSE(fresh.Picture1->isVisible());
+    // The save button lies in front of the preview's corner, and the preview
+    // in front of the hidden Picture1's place.
+    EXPECT_EQ(fresh.childAt(28, 64), fresh.pctSave);
+    EXPECT_EQ(fresh.childAt(140, 96), fresh.pctSave);
+    EXPECT_EQ(fresh.childAt(141, 64), fresh.pctPreview);
+    EXPECT_EQ(fresh.childAt(50, 200), fresh.pctPreview);
+    EXPECT_EQ(fresh.childAt(1032, 24), fresh.pctClose);
+}
+
+TEST_F(LargeWindow, LoadStepShowsTheNormalFacesOnWhitePictures) {
+    FormLarge fresh(&owner, imgButtons);
+    EXPECT_EQ(fresh.iMouseMode, 0);
+    // The close button wears the main window's close cell.
+    EXPECT_EQ(Rgb32(fresh.pctClose->Image()),
+              Cell(assets::windowButtons, QRect(0, 0, 20, 20)));
+    EXPECT_EQ(Rgb32(fresh.pctSave->Image()), Cell(assets::saveButton, QRect(0, 0, 113, 33)));
+    QImage white(1000, 500, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(Rgb32(fresh.pctPreview->Image()), white);
+    EXPECT_EQ(Rgb32(fresh.Picture1->Image()), white.copy(0, 0, 417, 281));
+}
+
+TEST_F(LargeWindow, ButtonsShowTheirPressedFacesWhileHeld) {
+    form.show();
+    QTest::mousePress(form.pctSave, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Rgb32(form.pctSave->Image()), Cell(assets::saveButton, QRect(113, 0, 113, 33)));
+    // Released outside: the normal face, and no save.
+    QTest::mouseRelease(form.pctSave, Qt::LeftButton, {}, QPoint(113, 5));
+    EXPECT_EQ(Rgb32(form.pctSave->Image()), Cell(assets::saveButton, QRect(0, 0, 113, 33)));
+    EXPECT_TRUE(user.dialogs.empty());
+
+    QTest::mousePress(form.pctClose, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Rgb32(form.pctClose->Image()), Cell(assets::windowButtons, QRect(20, 0, 20, 20)));
+    QTest::mouseRelease(form.pctClose, Qt::LeftButton, {}, QPoint(20, 5));
+    EXPECT_EQ(Rgb32(form.pctClose->Image()), Cell(assets::windowButtons, QRect(0, 0, 20, 20)));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(LargeWindow, CloseButtonEndsTheModalShowing) {
+    bool clicked = false;
+    QTimer::singleShot(0, &form, [&] {
+        clicked = true;
+        QTest::mouseClick(form.pctClose, Qt::LeftButton, {}, QPoint(19, 0));
+    });
+    form.ShowModal();
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(form.isVisible());
+}
+
+// Only a left press in the top band (y < 29) drags the window.
+TEST_F(LargeWindow, DragsByTheTopBandOnly) {
+    struct Case {
+        int pressY;
+        bool moves;
+    };
+    const Case cases[] = {{0, true}, {28, true}, {29, false}, {40, false}};
+    form.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pressY);
+        const QPoint start = form.pos();
+        QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(500, c.pressY));
+        QTest::mouseMove(&form, QPoint(530, c.pressY + 20));
+        QTest::mouseRelease(&form, Qt::LeftButton, {}, QPoint(530, c.pressY + 20));
+        EXPECT_EQ(form.pos() - start, c.moves ? QPoint(30, 20) : QPoint(0, 0));
+        EXPECT_EQ(form.iMouseMode, 0);
+    }
+}
+
+TEST_F(LargeWindow, NewNameIsWrittenWithoutAPrompt) {
+    const QString F = Path(QStringLiteral("map.bmp"));
+    user.names = {F};
+    ClickSave();
+
+    ASSERT_EQ(user.dialogs.size(), 1u);
+    const testing::DialogSeen &seen = user.dialogs[0];
+    EXPECT_EQ(seen.nameFilters, QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+    EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
+    EXPECT_FALSE(seen.confirmsOverwrite);
+    EXPECT_TRUE(seen.defaultSuffix.isEmpty());
+    EXPECT_TRUE(seen.typedName.isEmpty());  // a newly loaded window
+
+    EXPECT_TRUE(user.prompts.empty());
+    ExpectWrittenAsPicture(F);
+    // Only the file itself: no temporary file stays behind.
+    EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("map.bmp")});
+}
+
+TEST_F(LargeWindow, SavesTheFullSizePictureNotThePreview) {
+    const QImage large = PatternPicture(1600, 800);
+    testing::FillPicture1(form, large);
+    picture = large;
+    const QString F = Path(QStringLiteral("large.bmp"));
+    user.names = {F};
+    ClickSave();
+    ExpectWrittenAsPicture(F);
+}
+
+TEST_F(LargeWindow, NameWithoutExtensionIsWrittenUnderExactlyThatName) {
+    const QString F = Path(QStringLiteral("worldmap"));
+    user.names = {F};
+    ClickSave();
+    ExpectWrittenAsPicture(F);
+    EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("worldmap")});
+}
+
+TEST_F(LargeWindow, CancelledDialogEndsTheSave) {
+    user.names = {QString()};
+    ClickSave();
+    EXPECT_EQ(user.dialogs.size(), 1u);
+    EXPECT_TRUE(user.prompts.empty());
+    EXPECT_TRUE(Entries(folder.path()).isEmpty());
+}
+
+// An existing file: the prompt, titled with the full path, decides.
+TEST_F(LargeWindow, ExistingFileIsReplacedOnlyOnYes) {
+    struct Case {
+        const char *name;
+        QMessageBox::StandardButton answer;
+        bool replaced;
+        size_t dialogs;  // No shows the dialog again (cancelled the second time)
+    };
+    const Case cases[] = {
+        {"Yes", QMessageBox::Yes, true, 1},
+        {"No", QMessageBox::No, false, 2},
+        {"Cancel", QMessageBox::Cancel, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUser script;
+        script.AnswerFor(form);
+        const QString F = Path(QString::fromLatin1(c.name) + QStringLiteral(".bmp"));
+        {
+            QFile old(F);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        script.names = {F};
+        script.answers = {c.answer};
+        ClickSave();
+
+        ASSERT_EQ(script.prompts.size(), 1u);
+        const testing::PromptSeen &prompt = script.prompts[0];
+        EXPECT_EQ(prompt.title, F);
+        EXPECT_EQ(prompt.text, Question);
+        EXPECT_EQ(prompt.icon, QMessageBox::Information);
+        EXPECT_EQ(prompt.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(prompt.defaultButton, QMessageBox::Yes);
+        EXPECT_EQ(prompt.escapeButton, QMessageBox::Cancel);
+
+        EXPECT_EQ(script.dialogs.size(), c.dialogs);
+        if (c.replaced) {
+            ExpectWrittenAsPicture(F);
+        } else {
+            EXPECT_EQ(Contents(F), QByteArray("the old file"));
+        }
+    }
+    EXPECT_EQ(Entries(folder.path()).size(), 3);
+}
+
+TEST_F(LargeWindow, NoAsksAgainWithTheFilterSetAgain) {
+    const QString taken = Path(QStringLiteral("taken.bmp"));
+    const QString other = Path(QStringLiteral("other.bmp"));
+    {
+        QFile old(taken);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    // The first showing's filter is spoiled; the second must have it again.
+    auto answer = form.showSaveDialog;
+    form.showSaveDialog = [&](QFileDialog &dialog) {
+        const int result = answer(dialog);
+        dialog.setNameFilter(QStringLiteral("All (*)"));
+        return result;
+    };
+    user.names = {taken, other};
+    user.answers = {QMessageBox::No};
+    ClickSave();
+
+    ASSERT_EQ(user.dialogs.size(), 2u);
+    EXPECT_EQ(user.dialogs[1].nameFilters, QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+    EXPECT_EQ(user.prompts.size(), 1u);
+    EXPECT_EQ(Contents(taken), QByteArray());
+    ExpectWrittenAsPicture(other);
+}
+
+// The real prompt: Return takes the default Yes, Escape is Cancel.
+TEST_F(LargeWindow, PromptKeysAnswerYesAndCancel) {
+    struct Case {
+        Qt::Key key;
+        bool replaced;
+    };
+    const Case cases[] = {{Qt::Key_Return, true}, {Qt::Key_Escape, false}};
+    form.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString F = Path(QStringLiteral("keys.bmp"));
+        {
+            QFile old(F);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("old");
+        }
+        user.names = {F};
+        form.showPrompt = [&](QMessageBox &prompt) {
+            QTimer::singleShot(0, &prompt, [&prompt, &c] { QTest::keyClick(&prompt, c.key); });
+            return prompt.exec();
+        };
+        ClickSave();
+        if (c.replaced) {
+            ExpectWrittenAsPicture(F);
+        } else {
+            EXPECT_EQ(Contents(F), QByteArray("old"));
+        }
+    }
+}
+
+TEST_F(LargeWindow, DialogOffersTheLastNameWhileTheWindowStaysLoaded) {
+    const QString first = Path(QStringLiteral("first.bmp"));
+    user.names = {first, QString()};
+    ClickSave();
+    ClickSave();
+    ASSERT_EQ(user.dialogs.size(), 2u);
+    EXPECT_TRUE(user.dialogs[0].typedName.isEmpty());
+    EXPECT_EQ(user.dialogs[1].typedName, QStringLiteral("first.bmp"));
+
+    // A newly loaded window starts empty again.
+    FormLarge next(&owner, imgButtons);
+    ScriptedUser nextUser;
+    nextUser.AnswerFor(next);
+    next.SaveLargeImage();
+    ASSERT_EQ(nextUser.dialogs.size(), 1u);
+    EXPECT_TRUE(nextUser.dialogs[0].typedName.isEmpty());
+}
+
+// Names that cannot be written end the save silently: nothing is written,
+// nothing that was there changes, and the window stays open for another try.
+TEST_F(LargeWindow, UnwritableNamesLeaveEverythingAsItWas) {
+    const QString plain = Path(QStringLiteral("plain.txt"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a plain file");
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.bmp")));
+    struct Case {
+        const char *what;
+        QString F;
+    };
+    const Case cases[] = {
+        // Its folder is a plain file, which no user can write into.
+        {"inside a plain file", plain + QStringLiteral("/map.bmp")},
+        {"inside a missing folder", Path(QStringLiteral("missing/map.bmp"))},
+        // Not an ordinary file, so no prompt; a folder cannot be replaced.
+        {"a folder's name", Path(QStringLiteral("folder.bmp"))},
+    };
+    form.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUser script;
+        script.AnswerFor(form);
+        script.names = {c.F};
+        ClickSave();
+        EXPECT_EQ(script.dialogs.size(), 1u);
+        EXPECT_TRUE(script.prompts.empty());
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(Entries(folder.path()),
+              (QStringList{QStringLiteral("folder.bmp"), QStringLiteral("plain.txt")}));
+    EXPECT_EQ(Contents(plain), QByteArray("a plain file"));
+    EXPECT_TRUE(Entries(Path(QStringLiteral("folder.bmp"))).isEmpty());
+
+    // The user may try again, with a name that works.
+    user.names = {Path(QStringLiteral("map.bmp"))};
+    user.AnswerFor(form);
+    ClickSave();
+    ExpectWrittenAsPicture(Path(QStringLiteral("map.bmp")));
+}
+
+// Lowers the limit on the size of files this process writes while it lives,
+// so that a write stops part-way as on a full disk. Any user may lower it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a crash
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+// A write that fails part-way, after Yes, must not cost the user the old file.
+TEST_F(LargeWindow, FailedWriteKeepsTheOldFileWhole) {
+    const QString F = Path(QStringLiteral("precious.bmp"));
+    {
+        QFile old(F);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's old picture");
+    }
+    user.names = {F};
+    user.answers = {QMessageBox::Yes};
+    form.show();
+    {
+        FileSizeLimit limit(64 * 1024);  // far below the 1.5 MB of the bitmap
+        ASSERT_TRUE(limit.ok());
+        ClickSave();
+    }
+    EXPECT_EQ(user.prompts.size(), 1u);
+    EXPECT_EQ(Contents(F), QByteArray("the user's old picture"));
+    EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("precious.bmp")});
+    EXPECT_TRUE(form.isVisible());
+}
+
+}  // namespace
+}  // namespace quillon
