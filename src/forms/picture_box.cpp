@@ -21,15 +21,32 @@ PictureBox::PictureBox(QWidget *parent, Kind kind, ColorRef backColor)
     : QWidget(parent), m_kind(kind), m_backColor(backColor) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    if (IsPersistent()) m_image = BlankImage(size(), m_backColor);
+}
+
+void PictureBox::FitImage() const {
+    if (!IsPersistent() || m_image.size() == size()) return;
+    QImage fitted = BlankImage(size(), m_backColor);
+    {
+        QPainter painter(&fitted);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), m_image);
+    }
+    m_image = fitted;
+}
+
+QImage PictureBox::Image() const {
+    FitImage();
+    return m_image;
 }
 
 void PictureBox::Cls() {
+    FitImage();
     m_image.fill(ToQColor(m_backColor));
     update();
 }
 
 void PictureBox::SetPixel(int x, int y, ColorRef color) {
+    FitImage();
     if (!m_image.valid(x, y)) return;
     reinterpret_cast<std::uint32_t *>(m_image.scanLine(y))[x] = PixelOf(color);
     update(x, y, 1, 1);
@@ -37,6 +54,7 @@ void PictureBox::SetPixel(int x, int y, ColorRef color) {
 
 void PictureBox::PaintPicture(const QImage &picture, const QRect &to, const QRect &from,
                               bool smooth) {
+    FitImage();
     {
         QPainter painter(&m_image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -47,6 +65,7 @@ void PictureBox::PaintPicture(const QImage &picture, const QRect &to, const QRec
 }
 
 void PictureBox::Circle(QPointF centre, double radius, ColorRef color) {
+    FitImage();
     {
         QPainter painter(&m_image);
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -58,6 +77,7 @@ void PictureBox::Circle(QPointF centre, double radius, ColorRef color) {
 }
 
 PixelTarget PictureBox::Target() {
+    FitImage();
     PixelTarget target;
     target.pixels = reinterpret_cast<std::uint32_t *>(m_image.bits());  // detaches snapshots
     target.width = m_image.width();
@@ -75,23 +95,12 @@ void PictureBox::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const QRect area = event->rect();
     if (IsPersistent()) {
+        FitImage();
         painter.drawImage(area.topLeft(), m_image, area);
         return;
     }
     painter.fillRect(area, ToQColor(m_backColor));
     if (!m_picture.isNull()) painter.drawImage(QPoint(0, 0), m_picture);
-}
-
-void PictureBox::resizeEvent(QResizeEvent *) {
-    if (!IsPersistent() || m_image.size() == size()) return;
-    // The image follows the size of the box; what fits of the old one stays.
-    QImage grown = BlankImage(size(), m_backColor);
-    {
-        QPainter painter(&grown);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), m_image);
-    }
-    m_image = grown;
 }
 
 void PictureBox::MouseDown(std::int16_t button, float x, float y) {

@@ -41,7 +41,7 @@ public:
     // A circle outline with a 1-pixel pen, no fill, no antialiasing.
     void Circle(QPointF centre, double radius, ColorRef color);
     // A snapshot of the persistent image; later drawing does not change it.
-    QImage Image() const { return m_image; }
+    QImage Image() const;
     // The persistent image's pixels for the renderer, valid until the box is
     // resized or its image replaced. Writes show at the next repaint.
     PixelTarget Target();
@@ -64,17 +64,20 @@ protected:
     virtual void MouseUp(std::int16_t button, float x, float y);
 
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // The image follows the size of the box (also while the box is hidden,
+    // when Qt sends no resize events); what fits of the old image stays.
+    void FitImage() const;
+
     Kind m_kind;
     ColorRef m_backColor;
-    QImage m_image;    // persistent boxes
-    QImage m_picture;  // boxes that show a picture
+    mutable QImage m_image;  // persistent boxes
+    QImage m_picture;        // boxes that show a picture
 };
 
 }  // namespace quillon::forms

@@ -1,0 +1,125 @@
+#pragma once
+
+// Helpers of the window tests: small grid files, counting renders, and steps
+// run one after another from inside nested event loops.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace quillon::test {
+
+// A colour per map cell that differs between neighbours, never pure red
+// (the marker colour): blue is always at least 0x80.
+inline std::uint32_t PatternCell(std::int32_t x, std::int32_t y) {
+    const std::uint32_t r = std::uint32_t(x * 7) & 0xFF;
+    const std::uint32_t g = std::uint32_t(y * 13) & 0xFF;
+    const std::uint32_t b = 0x80 | (std::uint32_t(x + y) & 0x7F);
+    return r | (g << 8) | (b << 16);
+}
+
+// Writes a grid file of W × H map cells (plus the margin) to path; cells
+// from PatternCell, the margin included.
+inline void WriteGrid(const std::string &path, std::int32_t w, std::int32_t h) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&w), 4);
+    out.write(reinterpret_cast<const char *>(&h), 4);
+    for (std::int32_t y = -2; y < h + 2; ++y) {
+        for (std::int32_t x = -2; x < w + 2; ++x) {
+            const std::uint32_t c = PatternCell(x, y);
+            out.write(reinterpret_cast<const char *>(&c), 4);
+        }
+    }
+}
+
+// Writes raw header bytes only (for broken files).
+inline void WriteHeader(const std::string &path, std::int32_t w, std::int32_t h) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&w), 4);
+    out.write(reinterpret_cast<const char *>(&h), 4);
+}
+
+// A folder for a test's files, removed afterwards.
+class TempFolder {
+public:
+    std::string Path(const char *name) const {
+        return (m_dir.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Counts how often a widget is shown: every render shows the progress bar
+// once, so on pctProgress this counts renders.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show) ++count;
+        return false;
+    }
+};
+
+// Steps run one after another from the event loop. A step that opens a
+// nested event loop (a typing pause) does not block the next: each step
+// schedules its successor before it runs, so the following steps run inside
+// whatever loop the earlier ones opened. Run() returns once every step has
+// run and the loops they opened have ended; a watchdog fails the test after
+// 30 seconds instead of hanging.
+class Steps {
+public:
+    Steps &Then(std::function<void()> step) {
+        m_steps.push_back(std::move(step));
+        return *this;
+    }
+
+    void Run() {
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            ADD_FAILURE() << "steps did not finish";
+            if (onTimeout) onTimeout();
+            loop.quit();
+        });
+        watchdog.start(30000);
+        Schedule(0);
+        loop.exec();
+        m_loop = nullptr;
+    }
+
+    std::function<void()> onTimeout;  // unblocks pending waits
+
+private:
+    void Schedule(std::size_t i) {
+        QTimer::singleShot(0, [this, i] {
+            if (i + 1 < m_steps.size()) {
+                Schedule(i + 1);
+            } else if (m_loop) {
+                m_loop->quit();  // ends once the nested loops have unwound
+            }
+            m_steps[i]();
+        });
+    }
+
+    std::vector<std::function<void()>> m_steps;
+    QEventLoop *m_loop = nullptr;
+};
+
+}  // namespace quillon::test
