@@ -8,6 +8,8 @@ packages=(
   # build
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # TIFF, WebP and other formats for quillon-grid import
+  qt6-image-formats-plugins
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the real-window test and screenshots
