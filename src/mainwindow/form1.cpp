@@ -125,10 +125,8 @@ Form1::Form1(std::string gridPath, Clock clock)
 
     pctClose->action = [this] { close(); };
     pctMinimize->action = [this] { showMinimized(); };
-    // The large-image export attaches here: ShowLargeMap(1000, 500) and
-    // ShowLargeMap(1600, 800). Until then a release on them does nothing.
-    pct1000->action = [] {};
-    pct1600->action = [] {};
+    pct1000->action = [this] { ShowLargeMap(1000, 500); };
+    pct1600->action = [this] { ShowLargeMap(1600, 800); };
 }
 
 Form1::~Form1() = default;

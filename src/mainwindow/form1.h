@@ -73,6 +73,12 @@ public:
     // the northern limit of -88° first when it lies further north.
     void RenderMap(forms::PictureBox *target, bool preview, double lonOffset);
 
+    // Exports the rotated map at width × height pixels: loads a new
+    // large-image window, renders into its hidden full-size picture with the
+    // heading as longitude offset, puts a 1000 × 500 preview on it and shows
+    // it modally over this window. Returns once that window has been closed.
+    void ShowLargeMap(std::int32_t width, std::int32_t height);
+
     // The top latitude box's (and the top longitude box's) change handler:
     // after half a second without further edits, checks both boxes and either
     // colours them invalid or sets the typed top point.

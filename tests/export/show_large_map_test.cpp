@@ -1,0 +1,265 @@
+// Exports from the main window: its two export buttons load a new large-image
+// window, render the map turned by the heading into Picture1, preview it, and
+// show the window modally until its close button.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "export/form_large.h"
+#include "export_test_support.h"
+#include "geometry/sphere.h"
+#include "mainwindow/form1.h"
+#include "render/render_map.h"
+
+namespace quillon {
+namespace {
+
+using testing::ScriptedUser;
+
+// Writes a grid file of W × H cells, margin included, whose neighbouring
+// cells all differ.
+void WriteGrid(const std::string &path, std::int32_t w, std::int32_t h) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&w), 4);
+    out.write(reinterpret_cast<const char *>(&h), 4);
+    for (std::int32_t y = -2; y < h + 2; ++y) {
+        for (std::int32_t x = -2; x < w + 2; ++x) {
+            const std::uint32_t c = (std::uint32_t(x * 37) & 0xFF) |
+                                    ((std::uint32_t(y * 23) & 0xFF) << 8) |
+                                    ((0x40u | (std::uint32_t(x + 3 * y) & 0x3F)) << 16);
+            out.write(reinterpret_cast<const char *>(&c), 4);
+        }
+    }
+}
+
+QImage Rgbx(const QImage &image) { return image.convertToFormat(QImage::Format_RGBX8888); }
+
+// Counts how often a widget is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show) ++count;
+        return false;
+    }
+};
+
+// What a test saw of one large-image window while it was open.
+struct Seen {
+    FormLarge *form = nullptr;
+    QImage picture1;
+    QImage preview;
+    QPoint pos;
+    QPoint centred;  // where a window of its size is centred on the screen
+    bool visible = false;
+    bool modal = false;
+    QWidget *owner = nullptr;
+};
+
+// The main window loaded from a small grid and shown, as after start-up.
+class Exports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        const std::string grid = folder.filePath(QStringLiteral("grid.dat")).toStdString();
+        WriteGrid(grid, 90, 45);
+        main = std::make_unique<Form1>(grid);
+        ASSERT_FALSE(main->Load());
+        main->show();
+    }
+
+    // Runs start (which starts an export) and, once the large-image window
+    // is shown, whileOpen on it; then closes it with its close button.
+    // Returns what was seen; fails the test if the window never shows.
+    Seen Export(const std::function<void()> &start,
+                const std::function<void(FormLarge &)> &whileOpen = {}) {
+        Seen seen;
+        bool returned = false;
+        QTimer::singleShot(0, [&] {
+            seen.form = dynamic_cast<FormLarge *>(QApplication::activeModalWidget());
+            if (!seen.form) {
+                ADD_FAILURE() << "no large-image window";
+                return;
+            }
+            FormLarge &form = *seen.form;
+            seen.picture1 = Rgbx(form.Picture1->Image());
+            seen.preview = Rgbx(form.pctPreview->Image());
+            seen.pos = form.pos();
+            seen.centred = form.screen()->availableGeometry().center() - form.rect().center();
+            seen.visible = form.isVisible();
+            seen.modal = form.isModal();
+            seen.owner = form.parentWidget();
+            if (whileOpen) whileOpen(form);
+            EXPECT_FALSE(returned);  // the export waits for the window
+            QTest::mouseClick(form.pctClose, Qt::LeftButton, {}, QPoint(10, 10));
+        });
+        start();
+        returned = true;
+        return seen;
+    }
+
+    // The core renderer's picture for the main window's top point at the
+    // given size and longitude offset.
+    QImage CoreRender(int width, int height, double lonOffset) const {
+        QImage image(width, height, QImage::Format_RGBX8888);
+        PixelTarget target{reinterpret_cast<std::uint32_t *>(image.bits()), width, height,
+                           image.bytesPerLine() / 4};
+        double lat = main->dTopLat;
+        RenderMap(main->worldGrid, lat, main->dTopLon, lonOffset, target);
+        return image;
+    }
+
+    // Large-image windows still loaded under the main window.
+    int LoadedWindows() const {
+        int n = 0;
+        for (QObject *child : main->children()) n += dynamic_cast<FormLarge *>(child) != nullptr;
+        return n;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<Form1> main;
+};
+
+// Mean difference per colour channel between two pictures of one size.
+double MeanDifference(const QImage &a, const QImage &b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(Exports, EachButtonRendersAndSavesItsSize) {
+    struct Case {
+        const char *name;
+        forms::SpriteButton *Form1::*button;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"pct1000", &Form1::pct1000, 1000, 500},
+        {"pct1600", &Form1::pct1600, 1600, 800},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowCounter progressShows(main->pctProgress);
+        const QString F = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".bmp"));
+        const Seen seen = Export(
+            [&] { QTest::mouseClick(main.get()->*c.button, Qt::LeftButton, {}, QPoint(56, 16)); },
+            [&](FormLarge &form) {
+                ScriptedUser user;
+                user.AnswerFor(form);
+                user.names = {F};
+                QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+            });
+        ASSERT_TRUE(seen.form);
+        EXPECT_TRUE(seen.visible);
+        EXPECT_TRUE(seen.modal);
+        EXPECT_EQ(seen.owner, main.get());
+        EXPECT_EQ(seen.pos, seen.centred);
+
+        // The render, with the start-up heading as longitude offset, once,
+        // with the progress bar showing meanwhile and hidden afterwards.
+        const QImage expected = CoreRender(c.width, c.height, main->dHeading);
+        EXPECT_EQ(main->dHeading, DegToRad(180));
+        EXPECT_EQ(seen.picture1, expected);
+        EXPECT_EQ(progressShows.count, 1);
+        EXPECT_FALSE(main->pctProgress->isVisible());
+
+        ASSERT_EQ(seen.preview.size(), QSize(1000, 500));
+        if (c.width == 1000) {
+            EXPECT_EQ(seen.preview, expected);
+        } else {
+            // The same map reduced with a smooth filter: close to Qt's own
+            // smooth reduction, and blending colours at the cell edges that
+            // a pixel-picking copy would never show.
+            const QImage reduced =
+                expected.scaled(1000, 500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_LT(MeanDifference(seen.preview, reduced), 4.0);
+            QSet<QRgb> colours;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) colours.insert(expected.pixel(x, y));
+            int blended = 0;
+            for (int y = 0; y < 500; ++y)
+                for (int x = 0; x < 1000; ++x) blended += !colours.contains(seen.preview.pixel(x, y));
+            EXPECT_GT(blended, 1000);
+        }
+
+        // The saved file is the full-size render.
+        const testing::BitmapHeader header = testing::ReadBitmapHeader(F);
+        EXPECT_TRUE(header.valid);
+        EXPECT_EQ(header.width, c.width);
+        EXPECT_EQ(header.height, c.height);
+        EXPECT_EQ(header.bitsPerPixel, 24);
+        EXPECT_EQ(Rgbx(QImage(F, "bmp")), expected);
+
+        // Closing unloaded the window.
+        EXPECT_EQ(LoadedWindows(), 0);
+    }
+}
+
+TEST_F(Exports, TurnedByTheCurrentHeading) {
+    const double heading = DegToRad(37);
+    ASSERT_NE(CoreRender(1000, 500, heading), CoreRender(1000, 500, main->dHeading));
+    main->dHeading = heading;
+    main->DrawOverlay();
+    const Seen seen = Export([&] { main->ShowLargeMap(1000, 500); });
+    EXPECT_EQ(seen.picture1, CoreRender(1000, 500, heading));
+}
+
+// Every export loads a new window: centred again, no drag under way, and a
+// save dialog without the name chosen in the last one.
+TEST_F(Exports, SecondExportLoadsANewWindow) {
+    const QString F = folder.filePath(QStringLiteral("first.bmp"));
+    const Seen first = Export([&] { main->ShowLargeMap(1000, 500); }, [&](FormLarge &form) {
+        ScriptedUser user;
+        user.AnswerFor(form);
+        user.names = {F, QString()};
+        QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+        QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+        ASSERT_EQ(user.dialogs.size(), 2u);
+        EXPECT_EQ(user.dialogs[1].typedName, QStringLiteral("first.bmp"));
+        // Dragged away by the band, with the press left unreleased.
+        QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(400, 10));
+        QTest::mouseMove(&form, QPoint(440, 40));
+        EXPECT_EQ(form.iMouseMode, 1);
+        EXPECT_NE(form.pos(), first.centred);
+    });
+    ASSERT_TRUE(first.form);
+    EXPECT_EQ(LoadedWindows(), 0);
+
+    ScriptedUser user;
+    const Seen second = Export([&] { main->ShowLargeMap(1000, 500); }, [&](FormLarge &form) {
+        EXPECT_EQ(form.iMouseMode, 0);
+        user.AnswerFor(form);
+        QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+    });
+    EXPECT_EQ(second.pos, second.centred);
+    ASSERT_EQ(user.dialogs.size(), 1u);
+    EXPECT_TRUE(user.dialogs[0].typedName.isEmpty());
+    EXPECT_EQ(second.preview, second.picture1);
+    EXPECT_EQ(LoadedWindows(), 0);
+}
+
+}  // namespace
+}  // namespace quillon
