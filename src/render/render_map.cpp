@@ -392,8 +392,10 @@ inline std::uint32_t ExactPixel(const Frame &f, double alpha, double delta,
 constexpr std::int32_t MaxChunk = 16;
 
 // What the arithmetic pass found out about one pixel.
+// (Both candidates failing, NoLongitude, needs a top longitude beyond 2^43
+// radians; within |b| <= 64 it does not happen, so it is left to the exact
+// path with the other undecided pixels.)
 enum Decision : std::uint8_t {
-    NoSource = 0,    // both candidates certainly fail: NoLongitude
     Candidate1 = 1,  // the first candidate certainly passes
     Candidate2 = 2,  // the first certainly fails, the second certainly passes
     Unsure = 3,      // take the exact path
@@ -442,9 +444,7 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
         const bool pass1 = (s1 - es >= r.passLo) & (s1 + es <= r.passHi);
         const bool fail1 = (s1 - es > r.failHi) | (s1 + es < r.failLo);
         const bool pass2 = (s2 - es >= r.passLo) & (s2 + es <= r.passHi);
-        const bool fail2 = (s2 - es > r.failHi) | (s2 + es < r.failLo);
-        const int then = pass2 ? Candidate2 : (fail2 ? NoSource : Unsure);
-        const int decision = pass1 ? Candidate1 : (fail1 ? then : Unsure);
+        const int decision = pass1 ? Candidate1 : ((fail1 & pass2) ? Candidate2 : Unsure);
 
         // Starting points: X ≈ angle of (s, d), φ ≈ angle of (c~, q~) - π/2.
         const double x = RoughAngle(s, d);
@@ -485,12 +485,10 @@ void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1,
         if (f.fast) ArithmeticPass(f, r, su.data(), cu.data(), n, pass);
         std::uint32_t *line = &target.At(x0, y);
         for (std::int32_t i = 0; i < n; ++i) {
-            std::uint32_t pixel = above[i];
+            std::uint32_t pixel = 0;
             bool known = false;
             const std::uint8_t decision = pass.decision[i];
-            if (decision == NoSource) {
-                known = true;
-            } else if (decision != Unsure) {
+            if (decision != Unsure) {
                 const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
                 int row = pass.row[i];
                 int column = pass.column[i];
