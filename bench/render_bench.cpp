@@ -1,0 +1,97 @@
+// The straightforward per-pixel renderer against the fast one, at the preview
+// size (500 × 250) and the large export size (1600 × 800), on a synthetic
+// 2160 × 1080 grid (the size of the bundled map, made here so that the
+// figures do not depend on the data file).
+//
+//   quillon-bench                          all of them
+//   quillon-bench --benchmark_filter=1600  only the large size
+
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "render/render_map.h"
+#include "render/render_threads.h"
+
+namespace quillon {
+namespace {
+
+// A grid with smoothly varying colours, like a map: neighbouring cells are
+// alike, every cell differs.
+const WorldGrid &SyntheticGrid() {
+    static const WorldGrid grid = [] {
+        WorldGrid g;
+        g.lMapWidth = 2160;
+        g.lMapHeight = 1080;
+        g.cells.resize(static_cast<std::size_t>(g.lMapWidth + 4) * (g.lMapHeight + 4));
+        for (std::int32_t y = -2; y < g.lMapHeight + 2; ++y) {
+            for (std::int32_t x = -2; x < g.lMapWidth + 2; ++x) {
+                const auto r = static_cast<std::uint32_t>((x * 255) / (g.lMapWidth + 3)) & 0xFF;
+                const auto gr = static_cast<std::uint32_t>((y * 255) / (g.lMapHeight + 3)) & 0xFF;
+                const auto b = static_cast<std::uint32_t>((x ^ y) & 0xFF);
+                g.cells[g.Index(x, y)] = r | (gr << 8) | (b << 16);
+            }
+        }
+        return g;
+    }();
+    return grid;
+}
+
+// The cases the program renders: the preview (offset 0) and the export with
+// the start-up heading Pi as offset, around London (51.5° N, 0°).
+struct Case {
+    std::int32_t width, height;
+    double offset;
+};
+
+Case SizeOf(const benchmark::State &state) {
+    const auto w = static_cast<std::int32_t>(state.range(0));
+    return Case{w, w / 2, w == 500 ? 0.0 : Pi};
+}
+
+template <typename Render>
+void Run(benchmark::State &state, Render render) {
+    const Case c = SizeOf(state);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width) * c.height);
+    const PixelTarget target{pixels.data(), c.width, c.height, c.width};
+    const double topLat = DegToRad(-51.5);
+    const double topLon = DegToRad(0);
+    for (auto _ : state) {
+        double lat = topLat;
+        render(SyntheticGrid(), lat, topLon, c.offset, target);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * c.width * c.height);
+    state.SetLabel("pixels");
+}
+
+void Reference(benchmark::State &state) {
+    Run(state, [](const WorldGrid &g, double &lat, double lon, double off, PixelTarget t) {
+        RenderMapReference(g, lat, lon, off, t);
+    });
+}
+
+// RenderMap as the program calls it: threads as the machine has processors.
+void Fast(benchmark::State &state) {
+    Run(state, [](const WorldGrid &g, double &lat, double lon, double off, PixelTarget t) {
+        RenderMap(g, lat, lon, off, t);
+    });
+}
+
+// The same on the calling thread alone: the gain of the arithmetic by itself.
+void FastOneThread(benchmark::State &state) {
+    Run(state, [](const WorldGrid &g, double &lat, double lon, double off, PixelTarget t) {
+        RenderMapThreads(g, lat, lon, off, t, {}, 1);
+    });
+}
+
+BENCHMARK(Reference)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FastOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Fast)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace quillon
+
+BENCHMARK_MAIN();
