@@ -135,8 +135,11 @@ struct Frame {
     double sinC1 = 0, cosC1 = 0;        // c1 = HalfPi - a, as AngularDistance
     std::vector<Column> columns;
     std::vector<Row> rows;
-    // Grid row boundaries T_k = (k + 1/2)·2·HalfPi / H, k = 0 … H-1.
+    // Grid row boundaries T_k = (k + 1/2)·2·HalfPi / H, k = 0 … H-1, at index
+    // k + 1, between two sentinels (see FindGridRow).
     std::vector<double> rowSin, rowCos;
+    const ColorRef *cells = nullptr;  // map cell (0, 0)
+    std::size_t stride = 0;           // cells from one grid row to the next
     double rowsPerRadian = 0;  // H / (2·HalfPi)
     LonTable lon1, lon2;
 };
@@ -197,15 +200,18 @@ void SetTestThresholds(Row &r) {
 // ---------------------------------------------------------------------------
 
 inline bool FindGridRow(const Frame &f, double s, double d, int &j) noexcept {
-    const double *st = f.rowSin.data();
-    const double *ct = f.rowCos.data();
-    const int h = f.h;
+    // Boundary k at index k + 1. The sentinels, boundaries -1 and H, have
+    // sin T = 0 and cos T = ±1e30, so that g is ∓d·1e30: always below and
+    // always above for a usable pixel (d >= MinSinX), and the searches stop
+    // there without bounds checks.
+    const double *st = f.rowSin.data() + 1;
+    const double *ct = f.rowCos.data() + 1;
     const auto g = [&](int k) { return (s * st[k]) - (d * ct[k]); };
     // Usually the starting point is right: two evaluations settle it.
-    if (j > 0 && j < h && g(j - 1) < -RowMargin && g(j) > RowMargin) return true;
-    while (j < h && g(j) < -RowMargin) ++j;
-    while (j > 0 && g(j - 1) > RowMargin) --j;
-    return (j == 0 || g(j - 1) < -RowMargin) && (j == h || g(j) > RowMargin);
+    if (g(j - 1) < -RowMargin && g(j) > RowMargin) return true;
+    while (g(j) < -RowMargin) ++j;
+    while (g(j - 1) > RowMargin) --j;
+    return g(j - 1) < -RowMargin && g(j) > RowMargin;
 }
 
 // ---------------------------------------------------------------------------
@@ -227,14 +233,15 @@ inline bool FindGridRow(const Frame &f, double s, double d, int &j) noexcept {
 // ---------------------------------------------------------------------------
 
 inline bool FindGridColumn(const LonTable &t, double q, double e, int &i) noexcept {
+    // The first and last boundaries lie beyond ∓HalfPi (thresholds ∓2), which a
+    // usable q is always above and below: i stays in 1 … n-1 without bounds
+    // checks.
     const double *lo = t.lo.data();
     const double *hi = t.hi.data();
-    const int n = static_cast<int>(t.lo.size());
-    // The table reaches beyond ±HalfPi, so a usable q lies strictly inside it.
-    if (i > 0 && i < n && q - e > hi[i - 1] && q + e < lo[i]) return true;
-    while (i < n && q - e > hi[i]) ++i;
-    while (i > 0 && q + e < lo[i - 1]) --i;
-    return (i == 0 || q - e > hi[i - 1]) && (i == n || q + e < lo[i]);
+    if (q - e > hi[i - 1] && q + e < lo[i]) return true;
+    while (q - e > hi[i]) ++i;
+    while (q + e < lo[i - 1]) --i;
+    return q - e > hi[i - 1] && q + e < lo[i];
 }
 
 double ClampedSin(double x) {
@@ -342,13 +349,17 @@ Frame MakeFrame(const WorldGrid &grid, double a, double b, double lonOffset,
              finiteAlpha;
     if (!f.fast) return f;
 
-    f.rowSin.resize(f.h);
-    f.rowCos.resize(f.h);
+    f.rowSin.assign(f.h + 2, 0);
+    f.rowCos.resize(f.h + 2);
+    f.rowCos.front() = 1e30;
+    f.rowCos.back() = -1e30;
     for (std::int32_t k = 0; k < f.h; ++k) {
         const double t = ((k + 0.5) * (2 * HalfPi)) / f.h;
-        f.rowSin[k] = std::sin(t);
-        f.rowCos[k] = std::cos(t);
+        f.rowSin[k + 1] = std::sin(t);
+        f.rowCos[k + 1] = std::cos(t);
     }
+    f.cells = grid.cells.data() + grid.Index(0, 0);
+    f.stride = grid.Stride();
     f.rowsPerRadian = f.h / (2 * HalfPi);
     MakeLonTables(f);
     return f;
@@ -374,10 +385,10 @@ inline double RoughAngle(double x, double y) noexcept {
     return x > HalfRoot2 ? a : (x >= -HalfRoot2 ? 1.5707963 - a : 3.1415927 - a);
 }
 
-// Clamps a guess into 0 … n (NaN gives 0) and makes it an index.
-inline int GuessIndex(double v, int n) noexcept {
-    const double low = v > 0 ? v : 0;
-    return static_cast<int>(low < n ? low : n);
+// Clamps a guess into lo … hi (NaN gives lo) and makes it an index.
+inline int GuessIndex(double v, int lo, int hi) noexcept {
+    const double low = v > lo ? v : lo;
+    return static_cast<int>(low < hi ? low : hi);
 }
 
 // The reference's own computation of one pixel.
@@ -414,8 +425,9 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
                            std::int32_t n, RowPass &out) noexcept {
     const double sdSinTheta = r.sd * f.sinTheta;
     const double cosThetaCd = f.cosTheta * r.cd;
-    const int columns1 = static_cast<int>(f.lon1.lo.size());
-    const int columns2 = static_cast<int>(f.lon2.lo.size());
+    // A usable q lies strictly inside the tables: intervals 1 … n-1.
+    const int columns1 = static_cast<int>(f.lon1.lo.size()) - 1;
+    const int columns2 = static_cast<int>(f.lon2.lo.size()) - 1;
     for (std::int32_t i = 0; i < n; ++i) {
         // The reference's s: the same operations on the same values.
         const double s = (sdSinTheta * cu[i]) + cosThetaCd;
@@ -452,8 +464,8 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
         const bool second = decision == Candidate2;
         const double v1 = f.lon1.base + (phi * f.lon1.perRadian + f.lon1.offset);
         const double v2 = f.lon2.base - (f.lon2.offset - phi * f.lon2.perRadian);
-        out.row[i] = GuessIndex(x * f.rowsPerRadian + 0.5, f.h);
-        out.column[i] = GuessIndex(second ? v2 : v1, second ? columns2 : columns1);
+        out.row[i] = GuessIndex(x * f.rowsPerRadian + 0.5, 0, f.h);
+        out.column[i] = GuessIndex(second ? v2 : v1, 1, second ? columns2 : columns1);
         out.s[i] = s;
         out.d[i] = d;
         out.q[i] = q;
@@ -494,7 +506,8 @@ void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1,
                 int column = pass.column[i];
                 if (FindGridRow(f, pass.s[i], pass.d[i], row) &&
                     FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
-                    pixel = PixelOf(f.grid->lMap(table.label[column], row == f.h ? 0 : row));
+                    const std::size_t iy = row == f.h ? 0 : row;
+                    pixel = PixelOf(f.cells[iy * f.stride + table.label[column]]);
                     known = true;
                 }
             }
