@@ -39,11 +39,11 @@
 //
 // Each decision below says which fact and which margin make it exact. The
 // margins are 10³ to 10⁵ times the error bounds and still far below a pixel
-// or a grid cell, so only about one pixel in 1500 takes the exact path.
+// or a grid cell, so fewer than one pixel in a thousand takes the exact path.
 //
-// Speed: per pixel the fast path costs two square roots, one division, a
-// short polynomial and a few comparisons, against four arc tangents and about
-// ten sines and cosines in the reference. Columns are shared among threads in
+// Speed: per pixel the fast path costs two square roots, one division, two
+// short polynomials (starting points of the searches) and a few comparisons,
+// against four arc tangents and about ten sines and cosines in the reference. Columns are shared among threads in
 // chunks; a column's pixels depend on nothing outside the column, so the
 // result is the same whatever thread draws it.
 
@@ -437,8 +437,8 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
         // |q - q~|: F2 gives |p/sX - p/d| <= |q~|·5.0001e-15/d for d >= 1e-6;
         // the roundings of q, 1/d and p·(1/d) add 3.4e-16·|q~|.
         const double eq = std::fabs(q) * (6e-15 * inv + 1e-15);
-        // (1 - s·s < 0 gives a d that is no use, but it fails d >= MinSinX
-        // only if it is small: so test 1 - s·s itself.)
+        // (d is taken of |1 - s·s| to keep the square root defined; a negative
+        // 1 - s·s, from |s| > 1, is refused here.)
         const bool usable = (1 - s * s >= MinSinX * MinSinX) & (d >= MinSinX) &
                             (std::fabs(q) + eq <= MaxAbsQ);
         const double c = std::sqrt(std::fabs(1 - q * q));

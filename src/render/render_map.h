@@ -16,7 +16,11 @@ double TopLatitudeLimit() noexcept;
 
 // Progress of a render: called on the calling thread with x, meaning that
 // columns 0 … x are complete. Calls come in increasing order of x, may skip
-// columns, and the last call is always x = SW - 1.
+// columns, and the last call is always x = SW - 1 (none when SW is 0). They
+// come whenever the completed prefix of columns grows, at least every 16
+// columns when the render runs on one thread. An exception thrown by the
+// callback ends the render (the other threads stop after their current
+// columns) and leaves RenderMap.
 using RenderProgress = std::function<void(std::int32_t x)>;
 
 // Draws the rotated map for the top point (dTopLat, dTopLon) into target.
@@ -28,12 +32,20 @@ using RenderProgress = std::function<void(std::int32_t x)>;
 // dTopLat is raised to TopLatitudeLimit() first when it is further north,
 // and keeps the raised value.
 //
-// A pixel for which FindSourcePoint finds no longitude repeats the pixel
-// above it in its column (the neighbouring distance in the same direction);
-// in row 0 it is black. No cell outside the map is ever read.
+// A pixel for which FindSourcePoint finds no longitude (or whose longitude
+// SourceCell refuses: below -5000° east of 180° W, which a top longitude
+// beyond -90.4 radians reaches) repeats the pixel above it in its column (the
+// neighbouring distance in the same direction); in row 0 it is black. No cell
+// outside the map is ever read (an empty grid, W = H = 0, shows its one stored
+// cell at (0, 0) everywhere).
 //
-// Pixels are written as PixelOf(cell). The result is bit-for-bit that of
-// RenderMapReference; the work is shared among threads.
+// Pixels are written as PixelOf(cell); nothing outside the target's
+// width × height is touched. The result is bit-for-bit that of
+// RenderMapReference, on two processors typically 10 to 15 times faster: the
+// work is shared among one thread per processor (for targets of 32768 pixels
+// or more), and most pixels are settled by cheap arithmetic whose rounding
+// margins are proven, the rest by FindSourcePoint itself (see
+// render_map.cpp). The grid and the target must not change while it runs.
 void RenderMap(const WorldGrid &grid, double &dTopLat, double dTopLon, double lonOffset,
                PixelTarget target, const RenderProgress &progress = {});
 
