@@ -3,7 +3,8 @@
 // Helpers of the window tests: small grid files, counting renders, and steps
 // run one after another from inside nested event loops.
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QEvent>
 #include <QObject>
 #include <QTemporaryDir>
@@ -73,6 +74,27 @@ protected:
         if (event->type() == QEvent::Show) ++count;
         return false;
     }
+};
+
+// Mouse events sent as given. QTest reads a press at (0, 0) as "at the
+// centre", so points on the top and left edges need these.
+struct Mouse {
+    static void Press(QWidget *w, Qt::MouseButton b, QPointF at) {
+        held |= b;
+        Send(w, QEvent::MouseButtonPress, b, at);
+    }
+    static void Release(QWidget *w, Qt::MouseButton b, QPointF at) {
+        held &= ~Qt::MouseButtons(b);
+        Send(w, QEvent::MouseButtonRelease, b, at);
+    }
+    static void Move(QWidget *w, QPointF at) { Send(w, QEvent::MouseMove, Qt::NoButton, at); }
+
+private:
+    static void Send(QWidget *w, QEvent::Type type, Qt::MouseButton b, QPointF at) {
+        QMouseEvent event(type, at, w->mapToGlobal(at), b, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+    static inline Qt::MouseButtons held;
 };
 
 // Steps run one after another from the event loop. A step that opens a

@@ -1,0 +1,157 @@
+// The heading dial: the press test, the heading formula, the overlay that
+// follows, and the mouse modes of a dial drag.
+#include <QTest>
+
+#include <cmath>
+
+#include "geometry/sphere.h"
+#include "gui_support.h"
+#include "mainwindow/form1.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+class DialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteGrid(gridPath, 72, 36);
+        ASSERT_FALSE(form.Load());
+        form.show();
+    }
+    void TearDown() override {
+        for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
+            if (QApplication::mouseButtons() & b) QTest::mouseRelease(&form, b, {}, {5, 5});
+        }
+    }
+
+    test::TempFolder folder;
+    std::string gridPath = folder.Path("Zarnscr.dat");
+    Form1 form{gridPath};
+};
+
+TEST_F(DialTest, PressPointsTheNeedleAtThePointer) {
+    const double left = -Pi - HalfPi;
+    struct Case {
+        const char *where;
+        QPoint at;
+        double heading;
+    };
+    const Case cases[] = {
+        {"above", {276, 580}, 0},
+        {"centre", {276, 610}, 0},
+        {"right", {300, 610}, -HalfPi},
+        {"below", {276, 640}, -2 * HalfPi},
+        {"left", {252, 610}, left},
+    };
+    for (const Case &c : cases) {
+        form.dHeading = 1;
+        QTest::mousePress(&form, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(form.iMouseMode, 2) << c.where;
+        EXPECT_EQ(form.dHeading, c.heading) << c.where;
+        QTest::mouseRelease(&form, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(form.iMouseMode, 0) << c.where;
+    }
+    // Just above the left: just under +90°, not -270°.
+    QTest::mousePress(&form, Qt::LeftButton, {}, {252, 609});
+    EXPECT_LT(form.dHeading, HalfPi);
+    EXPECT_GT(form.dHeading, HalfPi - 0.05);
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, {252, 609});
+}
+
+TEST_F(DialTest, OverlayFollowsTheHeading) {
+    struct Case {
+        QPoint at;
+        int pctNew;
+        float tipX, tipY;
+    };
+    const Case cases[] = {
+        {{276, 580}, 0, 276, 574},    // up
+        {{300, 610}, -375, 312, 610}, // right
+        {{276, 640}, -250, 276, 646}, // down
+        {{252, 610}, -125, 240, 610}, // left
+    };
+    for (const Case &c : cases) {
+        QTest::mousePress(&form, Qt::LeftButton, {}, c.at);
+        QTest::mouseRelease(&form, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(form.pctNew->x(), c.pctNew);
+        EXPECT_EQ(form.pctTwo->x(), c.pctNew + 500);
+        EXPECT_NEAR(form.Line1->X2, c.tipX, 1e-4);
+        EXPECT_NEAR(form.Line1->Y2, c.tipY, 1e-4);
+    }
+}
+
+TEST_F(DialTest, OnlyPressesWithin38PixelsStartADrag) {
+    struct Case {
+        QPoint at;
+        bool onDial;
+    };
+    const Case cases[] = {
+        {{314, 610}, true}, {{315, 610}, false}, {{276, 648}, true},
+        {{276, 649}, false}, {{303, 637}, false},  // 38.18 pixels away
+    };
+    for (const Case &c : cases) {
+        form.dHeading = 1;
+        QTest::mousePress(&form, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(form.iMouseMode, c.onDial ? 2 : 0) << c.at.x() << ", " << c.at.y();
+        EXPECT_EQ(form.dHeading != 1, c.onDial) << c.at.x() << ", " << c.at.y();
+        QTest::mouseRelease(&form, Qt::LeftButton, {}, c.at);
+    }
+    // The right button does nothing on the dial.
+    QTest::mousePress(&form, Qt::RightButton, {}, {276, 600});
+    EXPECT_EQ(form.iMouseMode, 0);
+    EXPECT_EQ(form.dHeading, 1);
+    QTest::mouseRelease(&form, Qt::RightButton, {}, {276, 600});
+}
+
+TEST_F(DialTest, TurningNeverRenders) {
+    test::ShowCounter renders(form.pctProgress);
+    const QImage preview = form.pctNew->Image();
+    QTest::mousePress(&form, Qt::LeftButton, {}, {276, 580});
+    for (int i = 0; i < 36; ++i) {
+        const double t = i * TwoPi / 36;
+        QTest::mouseMove(&form, QPoint(276 + int(30 * std::sin(t)), 610 - int(30 * std::cos(t))));
+    }
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, {276, 580});
+    EXPECT_EQ(renders.count, 0);
+    EXPECT_EQ(form.pctNew->Image(), preview);
+}
+
+TEST_F(DialTest, DragKeepsTurningOutsideTheDialAndTheWindow) {
+    QTest::mousePress(&form, Qt::LeftButton, {}, {276, 600});
+    QTest::mouseMove(&form, {900, 610});
+    EXPECT_EQ(form.dHeading, -HalfPi);
+    QTest::mouseMove(&form, {276, -300});
+    EXPECT_EQ(form.dHeading, 0);
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, {276, -300});
+    EXPECT_EQ(form.iMouseMode, 0);
+    // After the release moves change nothing.
+    QTest::mouseMove(&form, {900, 610});
+    EXPECT_EQ(form.dHeading, 0);
+}
+
+TEST_F(DialTest, SecondButtonEndsTheDrag) {
+    QTest::mousePress(&form, Qt::LeftButton, {}, {276, 600});
+    QTest::mousePress(&form, Qt::RightButton, {}, {276, 600});
+    EXPECT_EQ(form.iMouseMode, 0);
+    QTest::mouseMove(&form, {300, 610});  // left and right held: value 3
+    EXPECT_EQ(form.dHeading, 0);
+    QTest::mouseRelease(&form, Qt::RightButton, {}, {300, 610});
+    QTest::mouseMove(&form, {300, 610});  // left alone again, but the drag is over
+    EXPECT_EQ(form.dHeading, 0);
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, {300, 610});
+}
+
+TEST_F(DialTest, MovesWithBothButtonsDoNotTurn) {
+    QTest::mousePress(&form, Qt::LeftButton, {}, {276, 600});
+    form.iMouseMode = 2;  // even in dial mode, a value of 3 is not a left move
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 610), form.mapToGlobal(QPointF(300, 610)),
+                     Qt::NoButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &move);
+    EXPECT_EQ(form.dHeading, 0);
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, {276, 600});
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,357 @@
+// The main window: start-up, the plain map's click handler, the overlay, the
+// preview render and the window chrome, driven by synthetic events on a small
+// grid file written by the tests.
+#include <QApplication>
+#include <QLocale>
+#include <QSplashScreen>
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+
+#include "assets.h"
+#include "geometry/rounding.h"
+#include "geometry/sphere.h"
+#include "gui_support.h"
+#include "mainwindow/form1.h"
+#include "render/render_map.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using test::ShowCounter;
+using test::TempFolder;
+
+constexpr QRgb Red = 0xFFFF0000;
+
+QImage NewImage(int w, int h) { return QImage(w, h, QImage::Format_RGBX8888); }
+
+PixelTarget TargetOf(QImage &image) {
+    return {reinterpret_cast<std::uint32_t *>(image.bits()), image.width(), image.height(),
+            image.bytesPerLine() / 4};
+}
+
+// The preview as the engine draws it for the top point (lat, lon), degrees.
+QImage EngineRender(const WorldGrid &grid, double lat, double lon) {
+    QImage image = NewImage(500, 250);
+    double topLat = DegToRad(lat);
+    RenderMap(grid, topLat, DegToRad(lon), 0, TargetOf(image));
+    return image;
+}
+
+QImage EngineThumbnail(const WorldGrid &grid) {
+    QImage image = NewImage(500, 250);
+    DrawThumbnail(grid, TargetOf(image));
+    return image;
+}
+
+// Pixels of the plain map that differ from the thumbnail: all must be marker
+// pixels within 8 pixels of one centre.
+void ExpectOneMarkerAt(const QImage &plain, const QImage &thumbnail, QPointF centre) {
+    int marker = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) == thumbnail.pixel(x, y)) continue;
+            ++marker;
+            EXPECT_EQ(plain.pixel(x, y), Red) << x << ", " << y;
+            EXPECT_LE(std::hypot(x - centre.x(), y - centre.y()), 8.0) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(marker, 20) << "the marker circle is missing";
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteGrid(gridPath, 360, 180);
+        ASSERT_FALSE(LoadWorldGrid(gridPath, grid));
+        ASSERT_FALSE(form.Load());
+        form.show();
+    }
+
+    QPointF MarkerCentre() const {
+        return {float(500 * form.dTopLon / TwoPi + 250.0), float(250 * form.dTopLat / Pi + 125.0)};
+    }
+
+    void Click(Qt::MouseButton button, QPoint at) {
+        test::Mouse::Press(form.pctNormal, button, at);
+        test::Mouse::Release(form.pctNormal, button, at);
+    }
+
+    TempFolder folder;
+    std::string gridPath = folder.Path("Zarnscr.dat");
+    WorldGrid grid;
+    Form1 form{gridPath};
+};
+
+TEST_F(MainWindowTest, StartUpState) {
+    EXPECT_EQ(form.txtLat->text(), "90");
+    EXPECT_EQ(form.txtLon->text(), "0");
+    for (forms::TextBox *box : {form.txtLat, form.txtLon}) {
+        EXPECT_EQ(box->BackColor(), 0x00FFFFFFu);
+        EXPECT_EQ(box->ForeColor(), 0x00000000u);
+    }
+    EXPECT_EQ(form.dHeading, Pi);
+    EXPECT_EQ(form.dTopLat, DegToRad(-88));
+    EXPECT_EQ(form.dTopLon, 0);
+    EXPECT_EQ(form.iMouseMode, 0);
+    EXPECT_EQ(form.iWaitDepth, 0);
+    EXPECT_FALSE(form.bUpdating);
+    EXPECT_EQ(form.lThumbWidth, 500);
+    EXPECT_EQ(form.lThumbHeight, 250);
+    EXPECT_EQ(form.pctNew->x(), -250);
+    EXPECT_EQ(form.pctTwo->x(), 250);
+    // Needle straight down, tip 36 pixels below the centre.
+    EXPECT_FLOAT_EQ(form.Line1->X2, 276);
+    EXPECT_FLOAT_EQ(form.Line1->Y2, 646);
+    EXPECT_FALSE(form.pctProgress->isVisible());
+    EXPECT_FALSE(form.pctSourceSmall->isVisible());
+    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(form.pctNormal->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(form.focusWidget(), form.pctNormal);
+    EXPECT_EQ(form.windowTitle(), "Quillon");
+    EXPECT_EQ(form.size(), QSize(542, 680));
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(qobject_cast<QSplashScreen *>(w)) << "the splash must be gone";
+    }
+
+    const QImage thumbnail = EngineThumbnail(grid);
+    EXPECT_EQ(form.pctSourceSmall->Image(), thumbnail);
+    ExpectOneMarkerAt(form.pctNormal->Image(), thumbnail, MarkerCentre());
+    EXPECT_EQ(form.pctNew->Image(), EngineRender(grid, -88, 0));
+    EXPECT_EQ(form.pctTwo->Picture(), form.pctNew->Image());
+
+    const QImage buttons(assets::windowButtons);
+    const QImage exports(assets::exportButtons);
+    auto face = [](const QImage &sheet, QRect cell) {
+        return sheet.copy(cell).convertToFormat(QImage::Format_RGBX8888);
+    };
+    EXPECT_EQ(form.pctClose->Image(), face(buttons, {0, 0, 20, 20}));
+    EXPECT_EQ(form.pctMinimize->Image(), face(buttons, {0, 20, 20, 20}));
+    EXPECT_EQ(form.pct1000->Image(), face(exports, {0, 33, 113, 33}));
+    EXPECT_EQ(form.pct1600->Image(), face(exports, {0, 0, 113, 33}));
+}
+
+TEST_F(MainWindowTest, ClicksSetTheTopPointAndTheBoxes) {
+    struct Case {
+        Qt::MouseButton button;
+        QPoint at;
+        double lat, lon;  // passed to SetTopPoint, degrees
+        const char *latText, *lonText;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, {250, 125}, 0, 0, "0", "0"},
+        {Qt::LeftButton, {0, 0}, -90, -180, "90", "-180"},
+        {Qt::LeftButton, {100, 50}, -54, -108, "54", "-108"},
+        {Qt::RightButton, {100, 50}, 54, 72, "-54", "72"},
+        {Qt::RightButton, {0, 0}, 90, 0, "-90", "0"},
+        {Qt::RightButton, {250, 125}, 0, -180, "0", "-180"},
+        {Qt::RightButton, {499, 10}, (250 - 10.0) * 180 / 250 - 90, (249 * 360) / 500.0 - 180,
+         "-82.8", "-0.7"},
+        {Qt::LeftButton, {1, 1}, 1 * 180.0 / 250 - 90, 1 * 360.0 / 500 - 180, "89.3", "-179.3"},
+        {Qt::LeftButton, {499, 249}, 249 * 180.0 / 250 - 90, 499 * 360.0 / 500 - 180, "-89.3",
+         "179.3"},
+    };
+    for (const Case &c : cases) {
+        Click(c.button, c.at);
+        EXPECT_EQ(form.txtLat->text(), c.latText) << c.at.x() << ", " << c.at.y();
+        EXPECT_EQ(form.txtLon->text(), c.lonText) << c.at.x() << ", " << c.at.y();
+        // The full value is stored; a render raises it to -88° at most.
+        EXPECT_EQ(form.dTopLat, std::max(DegToRad(c.lat), DegToRad(-88)));
+        EXPECT_EQ(form.dTopLon, DegToRad(c.lon));
+    }
+}
+
+TEST_F(MainWindowTest, MiddleClickAndDragMovesChangeNothing) {
+    ShowCounter renders(form.pctProgress);
+    const double lat = form.dTopLat;
+    Click(Qt::MiddleButton, {100, 50});
+    EXPECT_EQ(renders.count, 0);
+    EXPECT_EQ(form.dTopLat, lat);
+    EXPECT_EQ(form.txtLat->text(), "90");
+
+    // A press sets the point once; the drag and the release do nothing more.
+    QTest::mousePress(form.pctNormal, Qt::LeftButton, {}, {100, 50});
+    QTest::mouseMove(form.pctNormal, {300, 200});
+    QTest::mouseMove(form.pctNormal, {600, -20});
+    QTest::mouseRelease(form.pctNormal, Qt::LeftButton, {}, {600, -20});
+    EXPECT_EQ(renders.count, 1);
+    EXPECT_EQ(form.txtLat->text(), "54");
+    EXPECT_EQ(form.txtLon->text(), "-108");
+}
+
+TEST_F(MainWindowTest, PreviewIsTheEngineRenderAndOneMarkerRemains) {
+    Click(Qt::LeftButton, {400, 30});
+    Click(Qt::RightButton, {100, 180});
+    const double lat = (250 - 180) * 180.0 / 250 - 90;
+    const double lon = (350 * 360) / 500.0 - 180;
+    EXPECT_EQ(form.pctNew->Image(), EngineRender(grid, lat, lon));
+    EXPECT_EQ(form.pctTwo->Picture(), form.pctNew->Image());
+    ExpectOneMarkerAt(form.pctNormal->Image(), EngineThumbnail(grid), MarkerCentre());
+    // The strip keeps its place: the heading did not change.
+    EXPECT_EQ(form.pctNew->x(), -250);
+}
+
+TEST_F(MainWindowTest, StripAndNeedleFollowTheHeading) {
+    struct Case {
+        double degrees;
+        int a;  // scroll in pixels
+    };
+    const Case cases[] = {
+        {0, 0},     {-45, 438}, {-90, 375}, {-180, 250}, {180, 250}, {-270, 125},
+        {90, 125},  {9, 12},    {27, 38},   {359, 499},  {-1, 499},
+    };
+    for (const Case &c : cases) {
+        form.dHeading = DegToRad(c.degrees);
+        form.DrawOverlay();
+        EXPECT_EQ(form.pctNew->x(), -c.a) << c.degrees;
+        EXPECT_EQ(form.pctTwo->x(), 500 - c.a) << c.degrees;
+        EXPECT_EQ(form.pctNew->y(), 0);
+        const double h = form.dHeading;
+        EXPECT_EQ(form.Line1->X1, 276);
+        EXPECT_EQ(form.Line1->Y1, 610);
+        EXPECT_EQ(form.Line1->X2, float(276 - std::sin(h) * 36)) << c.degrees;
+        EXPECT_EQ(form.Line1->Y2, float(610 - std::cos(h) * 36)) << c.degrees;
+        EXPECT_EQ(form.Line2->X1, float(276 - std::sin(h + Pi / 20) * 30)) << c.degrees;
+        EXPECT_EQ(form.Line3->Y1, float(610 - std::cos(h - Pi / 20) * 30)) << c.degrees;
+        EXPECT_EQ(form.Line2->X2, form.Line1->X2);
+        EXPECT_EQ(form.Line3->Y2, form.Line1->Y2);
+    }
+    // Heading 0: the needle points straight up.
+    form.dHeading = 0;
+    form.DrawOverlay();
+    EXPECT_EQ(form.Line1->X2, 276);
+    EXPECT_EQ(form.Line1->Y2, 574);
+}
+
+TEST_F(MainWindowTest, TitleBandDragsTheWindowFromRow28NotRow29) {
+    const QPoint start = form.pos();
+    QTest::mousePress(&form, Qt::LeftButton, {}, {100, 29});
+    EXPECT_EQ(form.iMouseMode, 0);
+    QTest::mouseMove(&form, {110, 29});
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, {110, 29});
+    EXPECT_EQ(form.pos(), start);
+
+    QTest::mousePress(&form, Qt::LeftButton, {}, {100, 28});
+    EXPECT_EQ(form.iMouseMode, 1);
+    QTest::mouseMove(&form, {130, 8});
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, {130, 8});
+    EXPECT_EQ(form.pos(), start + QPoint(30, -20));
+    EXPECT_EQ(form.iMouseMode, 0);
+}
+
+TEST_F(MainWindowTest, MinimizeAndCloseButtons) {
+    QTest::mouseClick(form.pctMinimize, Qt::LeftButton, {}, {10, 10});
+    EXPECT_TRUE(form.isMinimized());
+    form.showNormal();
+    EXPECT_EQ(form.pctMinimize->Image(),
+              QImage(assets::windowButtons).copy(0, 20, 20, 20).convertToFormat(QImage::Format_RGBX8888));
+
+    QTest::mousePress(form.pctClose, Qt::LeftButton, {}, {10, 10});
+    QTest::mouseRelease(form.pctClose, Qt::LeftButton, {}, {25, 10});  // released outside
+    EXPECT_TRUE(form.isVisible());
+    QTest::mouseClick(form.pctClose, Qt::LeftButton, {}, {10, 10});
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindowTest, ExportButtonFacesFollowThePointer) {
+    auto face = [](QRect cell) {
+        return QImage(assets::exportButtons).copy(cell).convertToFormat(QImage::Format_RGBX8888);
+    };
+    // Pressed and moved off again: no export starts (the release is outside).
+    QTest::mousePress(form.pct1600, Qt::LeftButton, {}, {50, 10});
+    EXPECT_EQ(form.pct1600->Image(), face({113, 0, 113, 33}));
+    QTest::mouseMove(form.pct1600, {113, 10});
+    EXPECT_EQ(form.pct1600->Image(), face({0, 0, 113, 33}));
+    QTest::mouseMove(form.pct1600, {112, 32});
+    EXPECT_EQ(form.pct1600->Image(), face({113, 0, 113, 33}));
+    QTest::mouseRelease(form.pct1600, Qt::LeftButton, {}, {50, 33});
+    EXPECT_EQ(form.pct1600->Image(), face({0, 0, 113, 33}));
+}
+
+TEST_F(MainWindowTest, TabVisitsTheControlsInTheirOrder) {
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.pctNormal->setFocus();
+    const QWidget *expected[] = {form.pctFrame, form.pctNew,      form.pctTwo,  form.txtLat,
+                                 form.txtLon,   form.pctClose,    form.pctMinimize,
+                                 form.pct1000,  form.pct1600,     form.pctNormal};
+    for (const QWidget *w : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, RenderShowsProgressThenHidesItAndRestoresThePointer) {
+    std::vector<int> widths;
+    struct Recorder : QObject {
+        std::vector<int> *widths;
+        bool eventFilter(QObject *o, QEvent *e) override {
+            if (e->type() == QEvent::Resize) widths->push_back(static_cast<QWidget *>(o)->width());
+            return false;
+        }
+    } recorder;
+    recorder.widths = &widths;
+    form.pctProgress->installEventFilter(&recorder);
+    form.setCursor(Qt::PointingHandCursor);
+
+    form.RenderMap(form.pctNew, false, 0.5);
+
+    ASSERT_GE(widths.size(), 2u);
+    EXPECT_EQ(widths.front(), 1);
+    EXPECT_EQ(widths.back(), 505) << "504.988 pixels after the last column";
+    for (int w : widths) EXPECT_TRUE(w >= 0 && w <= 505) << w;
+    EXPECT_FALSE(form.pctProgress->isVisible());
+    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+    // Without the preview flag pctTwo keeps its picture.
+    EXPECT_NE(form.pctTwo->Picture(), form.pctNew->Image());
+}
+
+TEST(MainWindowLoad, UnusableDataFileStopsWithItsMessageWhileTheSplashShows) {
+    TempFolder folder;
+    const std::string path = folder.Path("Zarnscr.dat");
+    test::WriteHeader(path, -1, 10);
+    Form1 form(path);
+    const GridError error = form.Load();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error.message.find("Zarnscr.dat"), std::string::npos) << error.message;
+    EXPECT_EQ(error.message.find('\n'), std::string::npos) << "one line";
+    EXPECT_FALSE(form.isVisible());
+    bool splashShowing = false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QSplashScreen *>(w) && w->isVisible()) splashShowing = true;
+    }
+    EXPECT_TRUE(splashShowing);
+}
+
+TEST(MainWindowLoad, MissingDataFileGivesBlackMaps) {
+    TempFolder folder;
+    Form1 form(folder.Path("Zarnscr.dat"));
+    ASSERT_FALSE(form.Load());
+    EXPECT_EQ(form.txtLat->text(), "90");
+    QImage black = NewImage(500, 250);
+    black.fill(Qt::black);
+    EXPECT_EQ(form.pctSourceSmall->Image(), black);
+    EXPECT_EQ(form.pctNew->Image(), black);
+    EXPECT_EQ(form.pctTwo->Picture(), black);
+}
+
+TEST(MainWindowLoad, BoxesUseAPointUnderADecimalCommaLocale) {
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
+    const QLocale savedQ;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::setlocale(LC_ALL, "de_DE.UTF-8");  // when installed; QLocale at least
+    TempFolder folder;
+    Form1 form(folder.Path("Zarnscr.dat"));
+    ASSERT_FALSE(form.Load());
+    QTest::mouseClick(form.pctNormal, Qt::LeftButton, {}, {1, 1});
+    EXPECT_EQ(form.txtLat->text(), "89.3");
+    EXPECT_EQ(form.txtLon->text(), "-179.3");
+    QLocale::setDefault(savedQ);
+    std::setlocale(LC_ALL, savedC.c_str());
+}
+
+}  // namespace
+}  // namespace quillon
