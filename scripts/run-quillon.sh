@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Starts the built program from a build tree (default build/release).
+# Starts Quillon from a build tree (default build/release). The program finds
+# its world map in <build>/share/quillon/, beside its bin/ folder.
 set -euo pipefail
 build=${1:-build/release}
-if [[ -x "$build/bin/quillon" ]]; then
-  exec "$build/bin/quillon"
+exe="$build/bin/quillon"
+if [[ ! -x $exe ]]; then
+  echo "run-quillon: $exe is not built yet (make build)" >&2
+  exit 1
 fi
-# Until the windows are built, show what the engine makes of the start-up view.
-out="$build/startup-map.bmp"
-"$build/bin/quillon-render" --lat 90 --lon 0 -o "$out"
-echo "Rendered the start-up map to $out"
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "run-quillon: no desktop to show the window on (DISPLAY and WAYLAND_DISPLAY are unset);" >&2
+  echo "  on a machine without a screen try: xvfb-run -a $exe" >&2
+  exit 1
+fi
+exec "$exe"

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The program in a real X window (run under xvfb-run by ctest):
+#   start bin/quillon, wait for its 542 x 680 main window, check that the
+#   rotated preview is not blank, close the window with its close button and
+#   expect the program to end with status 0.
+# Usage: real_window_test.sh QUILLON_EXECUTABLE WORK_FOLDER
+#
+# Each check is a small function; further steps (an export, say) go between
+# the preview check and the close.
+set -euo pipefail
+
+exe=$1
+work=$2
+mkdir -p "$work"
+export QT_QPA_PLATFORM=xcb
+
+fail() {
+  echo "real-window test: $*" >&2
+  [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
+# Prints the id of the first visible window named exactly $1 whose size is
+# $2 x $3, waiting up to 30 seconds for it.
+wait_for_window() {
+  local name=$1 width=$2 height=$3 id geometry
+  for _ in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null); do
+      geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+      if [[ $geometry == "${width}x${height}" ]]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+    sleep 0.1
+  done
+  fail "no ${width}x${height} window named '$name' appeared"
+}
+
+# Number of distinct colours in rectangle W x H at (X, Y) of window $1.
+colours_in() {
+  local id=$1 w=$2 h=$3 x=$4 y=$5 shot="$work/window-$1.png"
+  import -window "$id" "$shot"
+  convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -format '%k' info:
+}
+
+# Left click at (x, y) of window $1.
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
+}
+
+# Waits up to 30 seconds for the program to end and sets status to its exit
+# status (run in this shell, not in $(...): only the parent can wait).
+wait_for_exit() {
+  for _ in $(seq 300); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0
+      wait "$pid" || status=$?
+      pid=
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end after its close button was clicked"
+}
+
+"$exe" &
+pid=$!
+
+main=$(wait_for_window Quillon 542 680)
+sleep 0.5  # let the first paint reach the window
+
+preview_colours=$(colours_in "$main" 500 250 21 310)
+(( preview_colours > 50 )) || fail "the preview looks blank ($preview_colours colours)"
+plain_colours=$(colours_in "$main" 500 250 21 49)
+(( plain_colours > 50 )) || fail "the plain map looks blank ($plain_colours colours)"
+
+click_at "$main" 522 15  # the close button, 20 x 20 at (512, 5)
+wait_for_exit
+[[ $status == 0 ]] || fail "the program ended with status $status"
+echo "real-window test passed: preview $preview_colours colours, exit status 0"
