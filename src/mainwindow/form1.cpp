@@ -73,8 +73,11 @@ Form1::Form1(std::string gridPath, Clock clock)
     pctSourceSmall = NewBox(this, Kind::Persistent, White, {472, 152, 184, 68});
     pctSourceSmall->hide();
 
+    // DejaVu Sans Bold at 12 pixels: at 13 the widest texts ("-188.8",
+    // "-179.3": 46 pixels) leave no room for the caret inside the box's
+    // 2-pixel inner margins, and the box scrolls them off centre.
     QFont boxFont(QStringLiteral("DejaVu Sans"));
-    boxFont.setPixelSize(13);
+    boxFont.setPixelSize(12);
     boxFont.setBold(true);
     auto newTextBox = [&](QRect place) {
         auto *box = new forms::TextBox(this);

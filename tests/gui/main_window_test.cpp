@@ -271,6 +271,30 @@ TEST_F(MainWindowTest, ExportButtonFacesFollowThePointer) {
     EXPECT_EQ(form.pct1600->Image(), face({0, 0, 113, 33}));
 }
 
+TEST_F(MainWindowTest, WidestTextsShowWholeAndCentred) {
+    for (const char *text : {"-188.8", "-179.3", "0"}) {
+        form.bUpdating = true;  // a program write, as SetTopPoint makes it
+        form.txtLon->setText(text);
+        form.bUpdating = false;
+        const QImage shown = form.txtLon->grab().toImage();
+        int left = shown.width(), right = -1;
+        for (int x = 0; x < shown.width(); ++x) {
+            for (int y = 0; y < shown.height(); ++y) {
+                if (qGray(shown.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        ASSERT_LE(left, right) << text;
+        const int spaceLeft = left;
+        const int spaceRight = shown.width() - 1 - right;
+        EXPECT_GE(spaceLeft, 1) << text;
+        EXPECT_GE(spaceRight, 1) << text;
+        EXPECT_LE(std::abs(spaceLeft - spaceRight), 1) << text;
+    }
+}
+
 TEST_F(MainWindowTest, TabVisitsTheControlsInTheirOrder) {
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
