@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program in a real X window (run under xvfb-run by ctest):
 #   start bin/quillon, wait for its 542 x 680 main window, check that the
-#   rotated preview is not blank, close the window with its close button and
-#   expect the program to end with status 0.
+#   rotated preview is not blank, export 1000 x 500 and close the large-image
+#   window, close the window with its close button and expect the program to
+#   end with status 0.
 # Usage: real_window_test.sh QUILLON_EXECUTABLE WORK_FOLDER
 #
 # Each check is a small function; further steps (an export, say) go between
@@ -50,6 +51,16 @@ click_at() {
   xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
 }
 
+# Waits up to 30 seconds for window $1 to be gone while the program runs on.
+wait_for_window_gone() {
+  for _ in $(seq 300); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended when a window closed"
+    sleep 0.1
+  done
+  fail "window $1 did not close"
+}
+
 # Waits up to 30 seconds for the program to end and sets status to its exit
 # status (run in this shell, not in $(...): only the parent can wait).
 wait_for_exit() {
@@ -76,7 +87,17 @@ preview_colours=$(colours_in "$main" 500 250 21 310)
 plain_colours=$(colours_in "$main" 500 250 21 49)
 (( plain_colours > 50 )) || fail "the plain map looks blank ($plain_colours colours)"
 
+# Export 1000 x 500: the large-image window opens over the main window with
+# the map in its preview; its close button closes it and the program goes on.
+click_at "$main" 424 590  # pct1000, 113 x 33 at (368, 574)
+large=$(wait_for_window Form2 1042 580)
+sleep 0.5
+large_colours=$(colours_in "$large" 1000 500 21 57)
+(( large_colours > 50 )) || fail "the large preview looks blank ($large_colours colours)"
+click_at "$large" 1023 15  # its close button, 20 x 20 at (1013, 5)
+wait_for_window_gone "$large"
+
 click_at "$main" 522 15  # the close button, 20 x 20 at (512, 5)
 wait_for_exit
 [[ $status == 0 ]] || fail "the program ended with status $status"
-echo "real-window test passed: preview $preview_colours colours, exit status 0"
+echo "real-window test passed: preview $preview_colours colours, large preview $large_colours colours, exit status 0"
