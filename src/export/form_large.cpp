@@ -65,11 +65,15 @@ void FormLarge::Load() {
 void FormLarge::SaveLargeImage() {
     for (;;) {
         comDlg->setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+        // Offer the last name chosen in this window; a native dialog does not
+        // keep it between showings by itself.
+        if (!m_fileName.isEmpty()) comDlg->selectFile(m_fileName);
         // A cancelled dialog ends the save at once.
         if (showSaveDialog(*comDlg) != QDialog::Accepted) return;
         const QStringList names = comDlg->selectedFiles();
         if (names.isEmpty()) return;
         const QString F = names.first();
+        m_fileName = F;
 
         if (QFileInfo(F).isFile()) {
             QMessageBox prompt(QMessageBox::Information, F,

@@ -69,6 +69,8 @@ public:
 
 private:
     void Load();
+
+    QString m_fileName;  // the last name chosen in the save dialog
     // Writes picture to F as a bitmap, through a temporary file; false when
     // any step fails, F being then untouched.
     static bool WriteBitmap(const QImage &picture, const QString &F);
