@@ -75,6 +75,8 @@ void FormLarge::SaveLargeImage() {
         const QString F = names.first();
         m_fileName = F;
 
+        // An ordinary file (or a link to one) asks first; folders do not.
+        // Hidden (dot) files ask too: replacing one unasked would lose it.
         if (QFileInfo(F).isFile()) {
             QMessageBox prompt(QMessageBox::Information, F,
                                QStringLiteral("This file already exists. Overwrite it?"),
