@@ -16,7 +16,7 @@ std::string FormatCoordinate(double degrees) {
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) {
         text.resize(text.size() - 2);
     }
-    if (text == "-0") text = "0";
+    if (text == "-0") text.erase(0, 1);
     return text;
 }
 
