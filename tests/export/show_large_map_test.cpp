@@ -20,6 +20,7 @@
 
 #include "export/form_large.h"
 #include "export_test_support.h"
+#include "gui_support.h"
 #include "geometry/sphere.h"
 #include "mainwindow/form1.h"
 #include "render/render_map.h"
@@ -28,37 +29,10 @@ namespace quillon {
 namespace {
 
 using testing::ScriptedUser;
-
-// Writes a grid file of W × H cells, margin included, whose neighbouring
-// cells all differ.
-void WriteGrid(const std::string &path, std::int32_t w, std::int32_t h) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(&w), 4);
-    out.write(reinterpret_cast<const char *>(&h), 4);
-    for (std::int32_t y = -2; y < h + 2; ++y) {
-        for (std::int32_t x = -2; x < w + 2; ++x) {
-            const std::uint32_t c = (std::uint32_t(x * 37) & 0xFF) |
-                                    ((std::uint32_t(y * 23) & 0xFF) << 8) |
-                                    ((0x40u | (std::uint32_t(x + 3 * y) & 0x3F)) << 16);
-            out.write(reinterpret_cast<const char *>(&c), 4);
-        }
-    }
-}
+using test::ShowCounter;
+using test::WriteGrid;
 
 QImage Rgbx(const QImage &image) { return image.convertToFormat(QImage::Format_RGBX8888); }
-
-// Counts how often a widget is shown.
-class ShowCounter : public QObject {
-public:
-    explicit ShowCounter(QWidget *watched) { watched->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Show) ++count;
-        return false;
-    }
-};
 
 // What a test saw of one large-image window while it was open.
 struct Seen {
