@@ -137,15 +137,25 @@ TEST_F(GridFile, UnusableSizesAreRefusedWithTheFileAndReason) {
     }
 }
 
-TEST_F(GridFile, UnreadableFileIsAnError) {
-    WorldGrid grid;
-    const GridError dirErr = LoadWorldGrid(dir_.string(), grid);
-    EXPECT_TRUE(dirErr);
+TEST_F(GridFile, PresentButUnreadableIsAnError) {
+    const std::string file = Write(Complete(2, 2));
+    // A folder, and a name whose parent is a file: present but not readable
+    // as a grid, for root too.
+    for (const std::string &path : {dir_.string(), file + "/Zarnscr.dat"}) {
+        WorldGrid grid;
+        const GridError err = LoadWorldGrid(path, grid);
+        EXPECT_TRUE(err) << path;
+        EXPECT_NE(err.message.find(path), std::string::npos) << err.message;
+        EXPECT_TRUE(grid.cells.empty());
+    }
+}
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    const std::string path = Write(Complete(2, 2));
-    fs::permissions(path, fs::perms::none);
-    EXPECT_TRUE(LoadWorldGrid(path, grid));
+TEST_F(GridFile, FileWithoutReadPermissionIsAnError) {
+    const std::string file = Write(Complete(2, 2));
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+    fs::permissions(file, fs::perms::none);
+    WorldGrid grid;
+    EXPECT_TRUE(LoadWorldGrid(file, grid));
 }
 
 TEST(SystemPath, IsTheDataFolderBesideTheExecutablesFolder) {
