@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the real-window test and screenshots
   xvfb xauth xdotool x11-utils imagemagick
+  # locale sources, for the tests under a decimal-comma locale
+  locales
   # the font the artwork and the text boxes use
   fonts-dejavu-core
 )
