@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -122,10 +126,37 @@ int Import(const QStringList &args) {
     // Qt's default limit (256 MB) would refuse images that still make grids
     // the program accepts.
     QImageReader::setAllocationLimit(int(MaxGridBytes >> 20));
+    // Image plugins report damaged files (a truncated PNG or JPEG) as Qt
+    // warnings and may still hand back a partly decoded picture: catch the
+    // warnings, so that a damaged image is an error and stderr keeps one line.
+    static QString decodeWarning;
+    decodeWarning.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+            if (type != QtDebugMsg && type != QtInfoMsg && decodeWarning.isEmpty()) {
+                decodeWarning = msg.trimmed();
+            }
+        });
+    // libpng also prints its own errors straight to stderr: silence stderr
+    // while decoding, since the one line below says what went wrong.
+    std::fflush(stderr);
+    const int savedStderr = ::dup(STDERR_FILENO);
+    if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
+        ::dup2(devNull, STDERR_FILENO);
+        ::close(devNull);
+    }
     QImage image = reader.read();
+    if (savedStderr >= 0) {
+        ::dup2(savedStderr, STDERR_FILENO);
+        ::close(savedStderr);
+    }
+    qInstallMessageHandler(previous);
     if (image.isNull()) {
         Failure(LocalPath(imagePath) + ": cannot read the image: " +
                 reader.errorString().toStdString());
+    }
+    if (!decodeWarning.isEmpty()) {
+        Failure(LocalPath(imagePath) + ": the image is damaged: " + decodeWarning.toStdString());
     }
     const std::int32_t w = size ? size->width : image.width();
     const std::int32_t h = size ? size->height : image.height();
@@ -226,13 +257,19 @@ int Info(const QStringList &args) {
     }
 
     const bool sized = w >= 0 && h >= 0;
-    const std::uint64_t expected = sized ? GridFileBytes(w, h) : 0;
-    const char *status = error                                  ? "unusable"
-                         : std::uint64_t(actual) >= expected ? "complete"
-                                                                : "short";
+    // Exact even for sizes near 2^31, whose length passes 2^64.
+    const unsigned __int128 expected =
+        sized ? GridHeaderBytes + 4 * static_cast<unsigned __int128>(GridCells(w, h)) : 0;
+    const char *status = error                                     ? "unusable"
+                         : static_cast<unsigned __int128>(actual) >= expected ? "complete"
+                                                                              : "short";
     std::printf("width: %d\nheight: %d\n", int(w), int(h));
     if (sized) {
-        std::printf("expected-bytes: %llu\n", static_cast<unsigned long long>(expected));
+        std::string digits;
+        for (unsigned __int128 v = expected; v != 0 || digits.empty(); v /= 10) {
+            digits.insert(digits.begin(), char('0' + int(v % 10)));
+        }
+        std::printf("expected-bytes: %s\n", digits.c_str());
     } else {
         std::printf("expected-bytes: none\n");
     }

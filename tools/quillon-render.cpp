@@ -89,6 +89,11 @@ int Main(const QStringList &args) {
             const std::string text = options.Value(QStringLiteral("heading"));
             const std::optional<double> value = ParseNumber(text);
             if (!value) UsageError("--heading '" + text + "' is not a number");
+            // One turn either way covers every heading; beyond that a
+            // huge value would only lose precision in the conversion.
+            if (!(*value >= -360 && *value <= 360)) {
+                UsageError("--heading '" + text + "' is outside -360 ... 360");
+            }
             heading = *value;
         }
         if (options.IsSet(QStringLiteral("size"))) {

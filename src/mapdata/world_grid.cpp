@@ -63,9 +63,15 @@ std::string GetSystemPath() {
 
 std::string DefaultGridPath() { return GetSystemPath() + WorldGridFileName; }
 
+std::uint64_t GridCells(std::int32_t width, std::int32_t height) noexcept {
+    // Below 2^63 for every pair of non-negative 32-bit sizes.
+    return std::uint64_t(std::int64_t{width} + 4) * std::uint64_t(std::int64_t{height} + 4);
+}
+
 std::uint64_t GridFileBytes(std::int32_t width, std::int32_t height) noexcept {
-    return GridHeaderBytes + 4 * (std::uint64_t(std::int64_t{width} + 4) *
-                                  std::uint64_t(std::int64_t{height} + 4));
+    const std::uint64_t cells = GridCells(width, height);
+    if (cells > (UINT64_MAX - GridHeaderBytes) / 4) return UINT64_MAX;
+    return GridHeaderBytes + 4 * cells;
 }
 
 GridError LoadWorldGrid(const std::string &path, WorldGrid &grid) {
@@ -100,20 +106,20 @@ GridError LoadWorldGrid(const std::string &path, WorldGrid &grid) {
     if (w == INT32_MAX) return Fail(path, "width " + std::to_string(w) + " is too large");
     if (h == INT32_MAX) return Fail(path, "height " + std::to_string(h) + " is too large");
 
-    const std::uint64_t bytes = GridFileBytes(w, h) - GridHeaderBytes;
-    if (bytes > MaxGridBytes) {
+    const std::uint64_t cells = GridCells(w, h);
+    if (cells > MaxGridBytes / 4) {
         return Fail(path, "grid of " + std::to_string(w) + " x " + std::to_string(h) +
                               " cells is too large (more than " +
                               std::to_string(MaxGridBytes >> 20) + " MiB)");
     }
 
     try {
-        grid.cells.assign(bytes / 4, 0);
+        grid.cells.assign(cells, 0);
     } catch (const std::bad_alloc &) {
         return Fail(path, "not enough memory for a grid of " + std::to_string(w) + " x " +
                               std::to_string(h) + " cells");
     }
-    if (!ReadFully(fd, grid.cells.data(), bytes)) {
+    if (!ReadFully(fd, grid.cells.data(), cells * 4)) {
         const int err = errno;
         MakeEmpty(grid);
         return Fail(path, std::string("cannot read: ") + std::strerror(err));

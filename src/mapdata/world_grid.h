@@ -36,9 +36,10 @@ inline constexpr const char *WorldGridFileName = "Zarnscr.dat";
 // Size of the grid file header (width and height, little-endian int32).
 inline constexpr std::size_t GridHeaderBytes = 8;
 
-// The largest cell storage a grid may ask for, in bytes (1 GiB: a
-// 16384 × 16380 grid). A header promising more is refused before anything is
-// allocated, so a damaged or hostile file cannot exhaust the machine's memory.
+// The largest cell storage a grid may ask for, in bytes, margins included
+// (1 GiB: a square map of up to 16380 × 16380 cells). A header promising more
+// is refused before anything is allocated, so a damaged or hostile file
+// cannot exhaust the machine's memory.
 inline constexpr std::uint64_t MaxGridBytes = std::uint64_t{1} << 30;
 
 // The program's data folder, ending in "/": <prefix>/share/quillon/ beside the
@@ -47,7 +48,12 @@ inline constexpr std::uint64_t MaxGridBytes = std::uint64_t{1} << 30;
 // directory.
 std::string GetSystemPath();
 
-// Length in bytes of a complete grid file for W × H map cells.
+// Number of cells, margins included, of a W × H grid: (W + 4) × (H + 4).
+// Exact for all non-negative 32-bit sizes.
+std::uint64_t GridCells(std::int32_t width, std::int32_t height) noexcept;
+
+// Length in bytes of a complete grid file for W × H map cells, or UINT64_MAX
+// for sizes near 2^31 whose length does not fit in 64 bits.
 std::uint64_t GridFileBytes(std::int32_t width, std::int32_t height) noexcept;
 
 // Why a grid cannot be used; empty when it can.

@@ -58,6 +58,7 @@ TEST_F(GridFile, CompleteFileFillsEveryCellInStorageOrder) {
     const std::string path = Write(Complete(5, 3));
     EXPECT_EQ(fs::file_size(path), GridFileBytes(5, 3));
     EXPECT_EQ(GridFileBytes(1000, 500), 8u + 4u * 1004u * 504u);
+    EXPECT_EQ(GridFileBytes(2147483644, 2147483644), UINT64_MAX);  // does not fit
     WorldGrid grid;
     ASSERT_FALSE(LoadWorldGrid(path, grid));
     EXPECT_EQ(grid.lMapWidth, 5);
@@ -76,7 +77,7 @@ TEST_F(GridFile, ShortFileReadsAsZeros) {
     EXPECT_EQ(grid.lMap(-2, -2), std::uint32_t(words[2]));
     EXPECT_EQ(grid.Index(-2 + 19 % 9, -2 + 19 / 9), 19u);
     EXPECT_EQ(grid.cells[19], std::uint32_t(words[2 + 19]));
-    EXPECT_EQ(grid.cells[20] & 0xFFFF0000u, 0u);  // only the two bytes present
+    EXPECT_EQ(grid.cells[20], std::uint32_t(words[2 + 20]) & 0xFFFFu);  // two bytes present
     for (std::size_t i = 21; i < grid.cells.size(); ++i) EXPECT_EQ(grid.cells[i], 0u);
 }
 
@@ -124,6 +125,7 @@ TEST_F(GridFile, UnusableSizesAreRefusedWithTheFileAndReason) {
         {1, 2147483647, "height 2147483647 is too large"},
         {100000, 100000, "too large"},     // ~40 GB promised by an 8-byte file
         {2147483646, 2147483646, "too large"},
+        {2147483644, 2147483644, "too large"},  // 4 × cells is exactly 2^64
     };
     for (const Case &c : cases) {
         const std::string path = Write({c.w, c.h});

@@ -417,6 +417,15 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
     WriteBytes("negative.dat", std::string("\xff\xff\xff\xff\x01\x00\x00\x00", 8));
     WriteBytes("garbage.png", "this is not a picture");
     ASSERT_TRUE(TestImage(4, 2).save(QString::fromStdString(Path("image.png"))));
+    // Damaged pictures: the first half of a real PNG and of a real JPEG.
+    for (const char *type : {"png", "jpg"}) {
+        const std::string whole = Path(std::string("whole.") + type);
+        ASSERT_TRUE(TestImage(64, 32).save(QString::fromStdString(whole)));
+        std::ifstream in(whole, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        WriteBytes(std::string("cut.") + type, bytes.substr(0, bytes.size() / 2));
+        fs::remove(whole);
+    }
     fs::create_directories(dir_ / "folder");
     const std::vector<std::string> map{"--grid", "@grid.dat", "--lat", "10", "--lon", "20",
                                        "--size", "8x4"};
@@ -436,6 +445,7 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"decimal comma", true, {"--grid", "@grid.dat", "--lat", "51,5", "--lon", "0", "-o", "@out.bmp"}},
         {"trailing garbage", true, {"--grid", "@grid.dat", "--lat", "5x", "--lon", "0", "-o", "@out.bmp"}},
         {"infinite heading", true, with({"--heading", "inf", "-o", "@out.bmp"})},
+        {"heading 360.5", true, with({"--heading", "360.5", "-o", "@out.bmp"})},
         {"missing latitude", true, {"--grid", "@grid.dat", "--lon", "0", "-o", "@out.bmp"}},
         {"size 0x5", true, with({"--size", "0x5", "-o", "@out.bmp"})},
         {"size 20001x5", true, with({"--size", "20001x5", "-o", "@out.bmp"})},
@@ -455,6 +465,8 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"import without image", false, {"import", "-o", "@out.dat"}},
         {"import of a missing image", false, {"import", "@missing.png", "-o", "@out.dat"}},
         {"import of garbage", false, {"import", "@garbage.png", "-o", "@out.dat"}},
+        {"import of a cut PNG", false, {"import", "@cut.png", "-o", "@out.dat"}},
+        {"import of a cut JPEG", false, {"import", "@cut.jpg", "-o", "@out.dat"}},
         {"import size 0x5", false, {"import", "@image.png", "--size", "0x5", "-o", "@out.dat"}},
         {"import too large for the program", false, {"import", "@image.png", "--size", "20000x20000", "-o", "@out.dat"}},
         {"import with two images", false, {"import", "@image.png", "@image.png", "-o", "@out.dat"}},
