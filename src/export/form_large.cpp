@@ -49,6 +49,9 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
     // The program asks its own overwrite question, and writes the name
     // exactly as typed: no extension is added.
     comDlg->setOption(QFileDialog::DontConfirmOverwrite);
+    // Qt's own dialog: a desktop's native one may add ".bmp" to a typed name
+    // or ask its own overwrite question before ours.
+    comDlg->setOption(QFileDialog::DontUseNativeDialog);
     comDlg->setDefaultSuffix(QString());
 
     Load();

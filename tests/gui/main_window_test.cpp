@@ -215,8 +215,12 @@ TEST_F(MainWindowTest, StripAndNeedleFollowTheHeading) {
         EXPECT_EQ(form.Line1->X2, float(276 - std::sin(h) * 36)) << c.degrees;
         EXPECT_EQ(form.Line1->Y2, float(610 - std::cos(h) * 36)) << c.degrees;
         EXPECT_EQ(form.Line2->X1, float(276 - std::sin(h + Pi / 20) * 30)) << c.degrees;
+        EXPECT_EQ(form.Line2->Y1, float(610 - std::cos(h + Pi / 20) * 30)) << c.degrees;
+        EXPECT_EQ(form.Line3->X1, float(276 - std::sin(h - Pi / 20) * 30)) << c.degrees;
         EXPECT_EQ(form.Line3->Y1, float(610 - std::cos(h - Pi / 20) * 30)) << c.degrees;
         EXPECT_EQ(form.Line2->X2, form.Line1->X2);
+        EXPECT_EQ(form.Line2->Y2, form.Line1->Y2);
+        EXPECT_EQ(form.Line3->X2, form.Line1->X2);
         EXPECT_EQ(form.Line3->Y2, form.Line1->Y2);
     }
     // Heading 0: the needle points straight up.
@@ -310,16 +314,25 @@ TEST_F(MainWindowTest, TabVisitsTheControlsInTheirOrder) {
 
 TEST_F(MainWindowTest, RenderShowsProgressThenHidesItAndRestoresThePointer) {
     std::vector<int> widths;
+    std::vector<Qt::CursorShape> pointers;  // the window's pointer at each width
     struct Recorder : QObject {
         std::vector<int> *widths;
+        std::vector<Qt::CursorShape> *pointers;
+        QWidget *window;
         bool eventFilter(QObject *o, QEvent *e) override {
-            if (e->type() == QEvent::Resize) widths->push_back(static_cast<QWidget *>(o)->width());
+            if (e->type() == QEvent::Resize) {
+                widths->push_back(static_cast<QWidget *>(o)->width());
+                pointers->push_back(window->cursor().shape());
+            }
             return false;
         }
     } recorder;
     recorder.widths = &widths;
+    recorder.pointers = &pointers;
+    recorder.window = &form;
     form.pctProgress->installEventFilter(&recorder);
     form.setCursor(Qt::PointingHandCursor);
+    const QImage pctTwoBefore = form.pctTwo->Picture();
 
     form.RenderMap(form.pctNew, false, 0.5);
 
@@ -328,8 +341,11 @@ TEST_F(MainWindowTest, RenderShowsProgressThenHidesItAndRestoresThePointer) {
     EXPECT_EQ(widths.back(), 505) << "504.988 pixels after the last column";
     for (int w : widths) EXPECT_TRUE(w >= 0 && w <= 505) << w;
     EXPECT_FALSE(form.pctProgress->isVisible());
+    for (Qt::CursorShape shape : pointers) EXPECT_EQ(shape, Qt::WaitCursor);
     EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
     // Without the preview flag pctTwo keeps its picture.
+    EXPECT_FALSE(pctTwoBefore.isNull());
+    EXPECT_EQ(form.pctTwo->Picture(), pctTwoBefore);
     EXPECT_NE(form.pctTwo->Picture(), form.pctNew->Image());
 }
 
