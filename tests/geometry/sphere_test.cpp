@@ -28,6 +28,8 @@ TEST(DegToRad, MultipliesBeforeDividing) {
     const double v = -88;
     EXPECT_EQ(DegToRad(-88), (v * Pi) / 180);
     EXPECT_EQ(DegToRad(0), 0.0);
+    // Where the grouping shows: v * (Pi / 180) ends one unit lower here.
+    EXPECT_EQ(DegToRad(-175), -0x1.86f4291ecf2eep+1);
 }
 
 TEST(ArcCos, EndsAndBeyond) {
@@ -89,7 +91,9 @@ TEST(AngularDistance, QuarterAndHalfCircles) {
 }
 
 TEST(FindSourcePoint, DistanceZeroGivesTheTopPoint) {
-    for (double a : {-1.5, -0.4, 0.0, 0.9, 1.5}) {
+    // The poles included: there sin X is exactly 0 and the unguarded
+    // division would give no longitude at all.
+    for (double a : {-HalfPi, -1.5, -0.4, 0.0, 0.9, 1.5, HalfPi}) {
         for (double alpha : {-Pi, -2.0, -HalfPi, 0.0, 0.3, HalfPi, 3.0}) {
             const GeoPoint p = FindSourcePoint(a, 0.75, 0, alpha);
             EXPECT_EQ(p.dLon, 0.75) << a << ", " << alpha;

@@ -111,6 +111,39 @@ TEST(RenderMap, LongitudesOfPlusAndMinus180LandInColumnZero) {
     }
 }
 
+// Searches the doubles next to guess for one that f maps exactly onto target.
+template <class F>
+double ExactPreimage(double guess, double target, F f) {
+    double lo = guess, hi = guess;
+    for (int i = 0; i < 1000; ++i) {
+        if (f(lo) == target) return lo;
+        if (f(hi) == target) return hi;
+        lo = std::nextafter(lo, -INFINITY);
+        hi = std::nextafter(hi, INFINITY);
+    }
+    ADD_FAILURE() << "no input gives exactly " << target;
+    return guess;
+}
+
+TEST(RenderMap, SourceCellsOnATieTakeTheEvenIndex) {
+    // 8 columns of 45° and 4 rows of 45°: degrees 22.5, 67.5 and 112.5 fall
+    // exactly halfway between two cells.
+    const WorldGrid grid = CodedGrid(8, 4);
+    const auto lambda = [](double lon) { return (lon * 180) / Pi + 180; };
+    const auto phi = [](double lat) { return (lat * 90) / HalfPi + 90; };
+    struct Case {
+        double degrees;
+        std::int32_t even;  // 0.5 -> 0, 1.5 -> 2, 2.5 -> 2
+    };
+    for (const Case c : {Case{22.5, 0}, Case{67.5, 2}, Case{112.5, 2}}) {
+        const double lon = ExactPreimage((c.degrees - 180) * Pi / 180, c.degrees, lambda);
+        const double lat = ExactPreimage((c.degrees - 90) * HalfPi / 90, c.degrees, phi);
+        std::uint32_t cell = 0;
+        ASSERT_TRUE(SourceCell(grid, GeoPoint{lat, lon}, cell));
+        EXPECT_EQ(PixelOf(cell), CodedPixel(c.even, c.even)) << c.degrees;
+    }
+}
+
 // Row H of the nearest-row rounding is the south pole; it is taken back to
 // row 0, the north pole's row.
 TEST(RenderMap, PointsNearTheSouthPoleTakeRowZero) {
