@@ -239,6 +239,10 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
         pctProgress->repaint();
         frame.restart();
     };
+    // The core render writes target's image from worker threads while this
+    // thread reports progress; nothing may paint target meanwhile (the
+    // progress repaint touches only the bar, target is marked dirty only
+    // afterwards), so no thread reads a half-written image.
     quillon::RenderMap(worldGrid, dTopLat, dTopLon, lonOffset, target->Target(), progress);
     target->update();
 
