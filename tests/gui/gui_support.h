@@ -76,6 +76,50 @@ protected:
     }
 };
 
+// Closes every window that is shown modally at this moment. Closing ends its
+// modal loop once control returns to that loop.
+inline int CloseModalWindows() {
+    int closed = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isModal()) {
+            w->close();
+            ++closed;
+        }
+    }
+    return closed;
+}
+
+// Watches, while it lives, for windows shown modally: counts them and closes
+// each from inside its own loop right after it opens, so that nothing waits
+// for a user. Unless allowed, each one is also a test failure: an export
+// started by mistake then fails at once instead of hanging the test.
+class ModalWatch : public QObject {
+public:
+    ModalWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ModalWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ModalWatch(const ModalWatch &) = delete;
+    ModalWatch &operator=(const ModalWatch &) = delete;
+
+    int opened = 0;
+    bool allowed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow() || w->windowModality() == Qt::NonModal) return false;
+        ++opened;
+        if (!allowed) {
+            ADD_FAILURE() << "a modal window opened: " << w->metaObject()->className() << " \""
+                          << w->windowTitle().toStdString() << '"';
+        }
+        // Not now: the window's loop has not started yet, and a close before
+        // it starts would leave that loop running for good.
+        QTimer::singleShot(0, w, [w] { w->close(); });
+        return false;
+    }
+};
+
 // Mouse events sent as given. QTest reads a press at (0, 0) as "at the
 // centre", so points on the top and left edges need these.
 struct Mouse {

@@ -84,6 +84,9 @@ protected:
     std::string gridPath = folder.Path("Zarnscr.dat");
     WorldGrid grid;
     Form1 form{gridPath};
+    // No test here expects a modal window: a release that wrongly starts an
+    // export fails at once instead of waiting for a close that never comes.
+    test::ModalWatch modals;
 };
 
 TEST_F(MainWindowTest, StartUpState) {
@@ -273,6 +276,43 @@ TEST_F(MainWindowTest, ExportButtonFacesFollowThePointer) {
     EXPECT_EQ(form.pct1600->Image(), face({113, 0, 113, 33}));
     QTest::mouseRelease(form.pct1600, Qt::LeftButton, {}, {50, 33});
     EXPECT_EQ(form.pct1600->Image(), face({0, 0, 113, 33}));
+}
+
+// A release exports only on the button itself (0 <= x < 113, 0 <= y < 33).
+// The exports that do start are closed by the fixture's modal watch.
+TEST_F(MainWindowTest, ExportButtonsExportOnlyOnReleasesOnThem) {
+    ShowCounter renders(form.pctProgress);
+    struct Case {
+        const char *name;
+        forms::SpriteButton *Form1::*button;
+        QPointF at;  // the release
+        int exports;
+    };
+    const Case cases[] = {
+        {"pct1600", &Form1::pct1600, {56, 33}, 0},   {"pct1600", &Form1::pct1600, {113, 16}, 0},
+        {"pct1600", &Form1::pct1600, {56, -1}, 0},   {"pct1600", &Form1::pct1600, {-1, 16}, 0},
+        {"pct1600", &Form1::pct1600, {56, 32.5}, 1}, {"pct1600", &Form1::pct1600, {0, 0}, 1},
+        {"pct1000", &Form1::pct1000, {56, 33}, 0},   {"pct1000", &Form1::pct1000, {113, 16}, 0},
+        {"pct1000", &Form1::pct1000, {56, -0.5}, 0}, {"pct1000", &Form1::pct1000, {-0.5, 16}, 0},
+        {"pct1000", &Form1::pct1000, {112.5, 32}, 1}, {"pct1000", &Form1::pct1000, {0, 0}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 released at %2, %3")
+                         .arg(QLatin1String(c.name))
+                         .arg(c.at.x())
+                         .arg(c.at.y())
+                         .toStdString());
+        forms::SpriteButton *button = form.*c.button;
+        const int opened = modals.opened;
+        const int rendered = renders.count;
+        modals.allowed = c.exports > 0;
+        test::Mouse::Press(button, Qt::LeftButton, {56, 16});
+        test::Mouse::Release(button, Qt::LeftButton, c.at);
+        modals.allowed = false;
+        EXPECT_EQ(modals.opened - opened, c.exports);
+        EXPECT_EQ(renders.count - rendered, c.exports);
+        EXPECT_FALSE(form.pctProgress->isVisible());
+    }
 }
 
 TEST_F(MainWindowTest, WidestTextsShowWholeAndCentred) {
