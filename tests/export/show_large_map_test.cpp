@@ -32,7 +32,7 @@ using testing::ScriptedUser;
 using test::ShowCounter;
 using test::WriteGrid;
 
-QImage Rgbx(const QImage &image) { return image.convertToFormat(QImage::Format_RGBX8888); }
+using test::Rgbx;
 
 // What a test saw of one large-image window while it was open.
 struct Seen {

@@ -17,10 +17,10 @@ namespace {
 using test::ShowCounter;
 using test::Steps;
 
-constexpr forms::ColorRef White = 0x00FFFFFF;
-constexpr forms::ColorRef Black = 0x00000000;
-constexpr forms::ColorRef PendingBack = 0x00C0FFFF;
-constexpr forms::ColorRef InvalidBack = 0x000000EE;
+using test::Black;
+using test::InvalidBack;
+using test::PendingBack;
+using test::White;
 
 class CoordinateEntryTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +21,15 @@
 #include <gtest/gtest.h>
 
 namespace quillon::test {
+
+// The colours of the coordinate boxes, background and text, as COLORREF.
+inline constexpr std::uint32_t White = 0x00FFFFFF;
+inline constexpr std::uint32_t Black = 0x00000000;
+inline constexpr std::uint32_t PendingBack = 0x00C0FFFF;  // pale yellow
+inline constexpr std::uint32_t InvalidBack = 0x000000EE;  // red
+
+// An image in the pixel format of the renders, for exact comparisons.
+inline QImage Rgbx(const QImage &image) { return image.convertToFormat(QImage::Format_RGBX8888); }
 
 // A colour per map cell that differs between neighbours, never pure red
 // (the marker colour): blue is always at least 0x80.

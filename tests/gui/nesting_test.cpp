@@ -27,12 +27,12 @@ namespace {
 using test::ShowCounter;
 using test::Steps;
 
-constexpr forms::ColorRef White = 0x00FFFFFF;
-constexpr forms::ColorRef Black = 0x00000000;
-constexpr forms::ColorRef PendingBack = 0x00C0FFFF;
-constexpr forms::ColorRef InvalidBack = 0x000000EE;
+using test::Black;
+using test::InvalidBack;
+using test::PendingBack;
+using test::White;
 
-QImage Rgbx(const QImage &image) { return image.convertToFormat(QImage::Format_RGBX8888); }
+using test::Rgbx;
 
 // What the main window shows and holds, to compare before and after.
 struct MainState {
