@@ -22,21 +22,12 @@ using test::InvalidBack;
 using test::PendingBack;
 using test::White;
 
-class CoordinateEntryTest : public ::testing::Test {
+class CoordinateEntryTest : public test::LoadedMainWindow {
 protected:
     void SetUp() override {
-        test::WriteGrid(gridPath, 72, 36);
-        ASSERT_FALSE(form.Load());
-        form.show();
+        LoadedMainWindow::SetUp();
         renders = std::make_unique<ShowCounter>(form.pctProgress);
         steps.onTimeout = [this] { now += 100000; };
-    }
-
-    void ExpectColours(forms::ColorRef back, forms::ColorRef fore) const {
-        for (const forms::TextBox *box : {form.txtLat, form.txtLon}) {
-            EXPECT_EQ(box->BackColor(), back);
-            EXPECT_EQ(box->ForeColor(), fore);
-        }
     }
 
     // Types a whole text into a box at once (as a paste does) at time t.
@@ -50,10 +41,6 @@ protected:
         return [=, this] { now = t; };
     }
 
-    test::TempFolder folder;
-    std::string gridPath = folder.Path("Zarnscr.dat");
-    std::int64_t now = 0;
-    Form1 form{gridPath, [this] { return now; }};
     std::unique_ptr<ShowCounter> renders;
     Steps steps;
 };

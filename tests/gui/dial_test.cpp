@@ -13,22 +13,13 @@
 namespace quillon {
 namespace {
 
-class DialTest : public ::testing::Test {
+class DialTest : public test::LoadedMainWindow {
 protected:
-    void SetUp() override {
-        test::WriteGrid(gridPath, 72, 36);
-        ASSERT_FALSE(form.Load());
-        form.show();
-    }
     void TearDown() override {
         for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
             if (QApplication::mouseButtons() & b) QTest::mouseRelease(&form, b, {}, {5, 5});
         }
     }
-
-    test::TempFolder folder;
-    std::string gridPath = folder.Path("Zarnscr.dat");
-    Form1 form{gridPath};
 };
 
 TEST_F(DialTest, PressPointsTheNeedleAtThePointer) {

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/form1.h"
+
 namespace quillon::test {
 
 // The colours of the coordinate boxes, background and text, as COLORREF.
@@ -196,6 +198,30 @@ private:
 
     std::vector<std::function<void()>> m_steps;
     QEventLoop *m_loop = nullptr;
+};
+
+// A main window loaded from a small patterned grid and shown; its typing
+// pause is timed by the test's own clock, now (milliseconds).
+class LoadedMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteGrid(gridPath, 72, 36);
+        ASSERT_FALSE(form.Load());
+        form.show();
+    }
+
+    // Both coordinate boxes show background back and text colour fore.
+    void ExpectColours(std::uint32_t back, std::uint32_t fore) const {
+        for (const forms::TextBox *box : {form.txtLat, form.txtLon}) {
+            EXPECT_EQ(box->BackColor(), back);
+            EXPECT_EQ(box->ForeColor(), fore);
+        }
+    }
+
+    TempFolder folder;
+    std::string gridPath = folder.Path("Zarnscr.dat");
+    std::int64_t now = 0;
+    Form1 form{gridPath, [this] { return now; }};
 };
 
 }  // namespace quillon::test

@@ -44,12 +44,10 @@ struct MainState {
     bool operator==(const MainState &) const = default;
 };
 
-class NestingTest : public ::testing::Test {
+class NestingTest : public test::LoadedMainWindow {
 protected:
     void SetUp() override {
-        test::WriteGrid(gridPath, 72, 36);
-        ASSERT_FALSE(form.Load());
-        form.show();
+        LoadedMainWindow::SetUp();
         renders = std::make_unique<ShowCounter>(form.pctProgress);
     }
 
@@ -89,13 +87,6 @@ protected:
                 form.Line1->Y2};
     }
 
-    void ExpectColours(forms::ColorRef back, forms::ColorRef fore) const {
-        for (const forms::TextBox *box : {form.txtLat, form.txtLon}) {
-            EXPECT_EQ(box->BackColor(), back);
-            EXPECT_EQ(box->ForeColor(), fore);
-        }
-    }
-
     // Large-image windows loaded under the main window at this moment.
     // (FormLarge has no meta-object of its own, hence dynamic_cast.)
     int LoadedWindows() const {
@@ -114,10 +105,6 @@ protected:
         return image;
     }
 
-    test::TempFolder folder;
-    std::string gridPath = folder.Path("Zarnscr.dat");
-    std::int64_t now = 0;
-    Form1 form{gridPath, [this] { return now; }};
     std::unique_ptr<ShowCounter> renders;
 };
 
