@@ -74,6 +74,19 @@ std::uint64_t GridFileBytes(std::int32_t width, std::int32_t height) noexcept {
     return GridHeaderBytes + 4 * cells;
 }
 
+GridError CheckGridSize(std::int32_t w, std::int32_t h, const std::string &path) {
+    if (w < 0) return Fail(path, "width " + std::to_string(w) + " is negative");
+    if (h < 0) return Fail(path, "height " + std::to_string(h) + " is negative");
+    if (w == INT32_MAX) return Fail(path, "width " + std::to_string(w) + " is too large");
+    if (h == INT32_MAX) return Fail(path, "height " + std::to_string(h) + " is too large");
+    if (GridCells(w, h) > MaxGridBytes / 4) {
+        return Fail(path, "grid of " + std::to_string(w) + " x " + std::to_string(h) +
+                              " cells is too large (more than " +
+                              std::to_string(MaxGridBytes >> 20) + " MiB)");
+    }
+    return {};
+}
+
 GridError LoadWorldGrid(const std::string &path, WorldGrid &grid) {
     MakeEmpty(grid);
 
@@ -101,17 +114,9 @@ GridError LoadWorldGrid(const std::string &path, WorldGrid &grid) {
     }
     const std::int32_t w = header[0];
     const std::int32_t h = header[1];
-    if (w < 0) return Fail(path, "width " + std::to_string(w) + " is negative");
-    if (h < 0) return Fail(path, "height " + std::to_string(h) + " is negative");
-    if (w == INT32_MAX) return Fail(path, "width " + std::to_string(w) + " is too large");
-    if (h == INT32_MAX) return Fail(path, "height " + std::to_string(h) + " is too large");
+    if (GridError error = CheckGridSize(w, h, path)) return error;
 
     const std::uint64_t cells = GridCells(w, h);
-    if (cells > MaxGridBytes / 4) {
-        return Fail(path, "grid of " + std::to_string(w) + " x " + std::to_string(h) +
-                              " cells is too large (more than " +
-                              std::to_string(MaxGridBytes >> 20) + " MiB)");
-    }
 
     try {
         grid.cells.assign(cells, 0);

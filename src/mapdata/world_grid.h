@@ -62,6 +62,11 @@ struct GridError {
     explicit operator bool() const noexcept { return !message.empty(); }
 };
 
+// Checks the sizes a grid file's header gives: negative sizes, a width or
+// height of 2147483647 and a grid beyond MaxGridBytes are errors. path only
+// names the file in the message.
+GridError CheckGridSize(std::int32_t width, std::int32_t height, const std::string &path);
+
 // Reads a grid file into grid. A missing file reads as an empty one (W = H = 0,
 // 4 × 4 zero cells) and creates nothing; whatever a short file does not reach
 // reads as 0; bytes past a complete grid are ignored. A file that exists but

@@ -141,10 +141,7 @@ WorldGrid LoadUsableGrid(const std::string &path) {
 }
 
 GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::string &path) {
-    if (GridFileBytes(width, height) - GridHeaderBytes > MaxGridBytes) {
-        return {path + ": a grid of " + std::to_string(width) + " x " + std::to_string(height) +
-                " cells is too large (more than " + std::to_string(MaxGridBytes >> 20) + " MiB)"};
-    }
+    if (GridError e = CheckGridSize(width, height, path)) return e;
     WorldGrid sizes;  // CheckThumbnail looks at the sizes only
     sizes.lMapWidth = width;
     sizes.lMapHeight = height;
