@@ -1,9 +1,19 @@
 # The two set-up commands of the README, and a few conveniences.
-#   make run    install what is missing, build a release build, start Quillon
-#   make test   install what is missing, build, run every test through ctest
-#   make bench  build and run the benchmarks
+#   make run       install what is missing, build a release build, start Quillon
+#   make test      install what is missing, build, run every test through ctest
+#   make bench     build and run the benchmarks
+#   make sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+#
+#   WERROR=ON      treat compiler warnings as errors (CI does)
+#   CMAKE_ARGS=…   more options for the configure step, e.g.
+#                  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 JOBS ?= $(shell nproc)
+WERROR ?= OFF
+CMAKE_ARGS ?=
+
+# The generator of the presets in CMakePresets.json.
+PRESET_GENERATOR := Ninja
 
 .PHONY: all deps build run test bench sanitize clean
 
@@ -12,8 +22,22 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# Configures build/<preset>. CMake cannot switch the generator of a tree in
+# place, so a tree configured with another one (by an older checkout, which
+# used Unix Makefiles) is configured afresh: --fresh drops its cache, and the
+# build then compiles everything once.
+define configure
+	@gen=$$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' build/$(1)/CMakeCache.txt 2>/dev/null); \
+	fresh=; \
+	if [ -n "$$gen" ] && [ "$$gen" != "$(PRESET_GENERATOR)" ]; then \
+	  echo "build/$(1) was configured for $$gen, the presets use $(PRESET_GENERATOR): configuring it afresh" >&2; \
+	  fresh=--fresh; \
+	fi; \
+	set -x; cmake --preset $(1) $$fresh -DQUILLON_WERROR=$(WERROR) $(CMAKE_ARGS)
+endef
+
 build: deps
-	cmake --preset release
+	$(call configure,release)
 	cmake --build --preset release -j $(JOBS)
 
 run: build
@@ -26,7 +50,7 @@ bench: build
 	build/release/bin/quillon-bench
 
 sanitize: deps
-	cmake --preset sanitize
+	$(call configure,sanitize)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 

@@ -5,13 +5,15 @@
 set -euo pipefail
 
 packages=(
-  # build
-  cmake make g++ pkg-config
+  # build (Ninja is the presets' generator; Make is still supported)
+  cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # TIFF, WebP and other formats for quillon-grid import
   qt6-image-formats-plugins
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the grid reader fuzzer: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # the real-window test and screenshots
   xvfb xauth xdotool x11-utils imagemagick
   # locale sources, for the tests under a decimal-comma locale
