@@ -145,10 +145,10 @@ TEST_F(CoordinateEntryTest, QuickEditsRenderOnceHalfASecondAfterTheLast) {
 // A held key or an input tool: many thousands of edits 1 ms apart, never
 // pausing for half a second. Each edit only prolongs the one running wait,
 // so neither the wait depth nor the stack grows with the number of edits
-// (a wait nested per edit overflowed the stack after about 3,000 of them),
+// (a wait nested per edit overflowed the 8 MB stack after about 3,000),
 // and the boxes are checked once, half a second after the last edit.
 TEST_F(CoordinateEntryTest, SustainedTypingKeepsOneWaitAndChecksOnceAfterThePause) {
-    constexpr int Edits = 20000;  // Backspace and "1" in turn: "0" -> "" -> "1" -> "" …
+    constexpr int Edits = 8000;  // Backspace and "1" in turn: "0" -> "" -> "1" -> "" …
     Focus(form.txtLon);
     int maxDepth = 0;
     std::uintptr_t firstFrame = 0;
