@@ -58,6 +58,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -474,6 +475,25 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
     }
 }
 
+// Pixel i of a row pass by the shortcut: true, with the pixel, when the
+// searches for the grid row and column both end certain; false leaves the
+// pixel to the exact path.
+inline bool ShortcutPixel(const Frame &f, const RowPass &pass, std::int32_t i,
+                          std::uint32_t &pixel) noexcept {
+    const std::uint8_t decision = pass.decision[i];
+    if (decision == Unsure) return false;
+    const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
+    int row = pass.row[i];
+    int column = pass.column[i];
+    if (!FindGridRow(f, pass.s[i], pass.d[i], row) ||
+        !FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
+        return false;
+    }
+    const std::size_t iy = row == f.h ? 0 : row;
+    pixel = PixelOf(f.cells[iy * f.stride + table.label[column]]);
+    return true;
+}
+
 // Columns x0 … x1-1 (at most MaxChunk), drawn row by row across the chunk:
 // neighbouring columns show neighbouring places, so the grid cells they read
 // and the pixels they write share cache lines and pages. Each column's pixels
@@ -498,20 +518,9 @@ void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1,
         std::uint32_t *line = &target.At(x0, y);
         for (std::int32_t i = 0; i < n; ++i) {
             std::uint32_t pixel = 0;
-            bool known = false;
-            const std::uint8_t decision = pass.decision[i];
-            if (decision != Unsure) {
-                const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
-                int row = pass.row[i];
-                int column = pass.column[i];
-                if (FindGridRow(f, pass.s[i], pass.d[i], row) &&
-                    FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
-                    const std::size_t iy = row == f.h ? 0 : row;
-                    pixel = PixelOf(f.cells[iy * f.stride + table.label[column]]);
-                    known = true;
-                }
+            if (!ShortcutPixel(f, pass, i, pixel)) {
+                pixel = ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
             }
-            if (!known) pixel = ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
             line[i] = pixel;
             above[i] = pixel;
         }
@@ -600,6 +609,21 @@ void RenderMapThreads(const WorldGrid &grid, double &dTopLat, double dTopLon, do
         }
         report();
     }
+}
+
+std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, double dTopLat,
+                                             double dTopLon, double lonOffset, std::int32_t sw,
+                                             std::int32_t sh, std::int32_t x, std::int32_t y) {
+    if (dTopLat < TopLatitudeLimit()) dTopLat = TopLatitudeLimit();
+    if (x < 0 || x >= sw || y < 0 || y >= sh) return std::nullopt;
+    const Frame f = MakeFrame(grid, dTopLat, dTopLon, lonOffset, sw, sh);
+    if (!f.fast) return std::nullopt;
+    const Column &c = f.columns[x];
+    RowPass pass;
+    ArithmeticPass(f, f.rows[y], &c.su, &c.cu, 1, pass);
+    std::uint32_t pixel = 0;
+    if (!ShortcutPixel(f, pass, 0, pixel)) return std::nullopt;
+    return pixel;
 }
 
 void RenderMap(const WorldGrid &grid, double &dTopLat, double dTopLon, double lonOffset,
