@@ -228,6 +228,12 @@ const Case Cases[] = {
      {1.5620696805349, 0.3, 0}},
     {"first candidate 1e-9 inside, top point near the south pole", Boundary::FirstCandidate,
      Input::Offset, 1e-9, -0.1, 360, 180, 64, 32, 15, 2, {1.5620696805349, 0.3, 0}},
+    {"first candidate 5e-8 inside, source point 0.003 from the pole", Boundary::FirstCandidate,
+     Input::Offset, 5e-8, -0.1, 360, 180, 64, 330, 0, 1, {1.5620696805349235, 0.3, 0.3}},
+    {"column edge, top longitude near 60 radians", Boundary::GridColumn, Input::TopLon, 0, 0.02,
+     360, 180, 64, 32, 5, 11, {-0.6, 60.0, 0}},
+    {"column edge, second candidate, top longitude near -60 radians", Boundary::GridColumn,
+     Input::TopLon, 0, 0.02, 2160, 1080, 64, 32, 30, 20, {-0.6, -60.0, 0}},
 };
 
 TEST(RenderMargins, PixelsSoughtOnDecisionBoundariesMatchTheReference) {
