@@ -62,6 +62,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/render_shortcut.h"
 #include "render/render_threads.h"
 
 namespace quillon {
@@ -170,16 +171,16 @@ void SetTestThresholds(Row &r) {
 
     const double lIn = l + TestMargin;
     if (lIn <= 0) r.passHi = Inf;  // ArcCos >= 0 > L + m: this side always holds
-    else r.passHi = usable(lIn) ? std::cos(lIn) - ThresholdSlack : -Inf;
+    else r.passHi = usable(lIn) ? SurelyBelow(std::cos(lIn)) : -Inf;
 
     const double uIn = u - TestMargin;
     if (uIn >= 3.1416) r.passLo = -Inf;  // ArcCos < 3.14159266: always holds
-    else r.passLo = usable(uIn) ? std::cos(uIn) + ThresholdSlack : Inf;
+    else r.passLo = usable(uIn) ? SurelyAbove(std::cos(uIn)) : Inf;
 
     const double lOut = l - TestMargin;
-    r.failHi = usable(lOut) ? std::cos(lOut) + ThresholdSlack : Inf;
+    r.failHi = usable(lOut) ? SurelyAbove(std::cos(lOut)) : Inf;
     const double uOut = u + TestMargin;
-    r.failLo = usable(uOut) ? std::cos(uOut) - ThresholdSlack : -Inf;
+    r.failLo = usable(uOut) ? SurelyBelow(std::cos(uOut)) : -Inf;
 }
 
 // ---------------------------------------------------------------------------
@@ -264,8 +265,8 @@ LonTable MakeLonTable(std::int64_t jFirst, std::int64_t count, int step, Boundar
     for (std::int64_t n = 0; n < count; ++n) {
         const std::int64_t j = jFirst + step * n;
         const double phi = boundary(j);
-        t.lo.push_back(ClampedSin(phi - LonMargin) - ThresholdSlack);
-        t.hi.push_back(ClampedSin(phi + LonMargin) + ThresholdSlack);
+        t.lo.push_back(SurelyBelow(ClampedSin(phi - LonMargin)));
+        t.hi.push_back(SurelyAbove(ClampedSin(phi + LonMargin)));
         t.label.push_back(labelAbove(j));
     }
     return t;
@@ -610,6 +611,9 @@ void RenderMapThreads(const WorldGrid &grid, double &dTopLat, double dTopLon, do
         report();
     }
 }
+
+double SurelyBelow(double v) noexcept { return v - ThresholdSlack; }
+double SurelyAbove(double v) noexcept { return v + ThresholdSlack; }
 
 std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, double dTopLat,
                                              double dTopLon, double lonOffset, std::int32_t sw,

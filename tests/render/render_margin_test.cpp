@@ -14,16 +14,20 @@
 // own can be hit exactly: the first candidate test of FindSourcePoint at an
 // exact tie, and ArcCos and ArcSin a few units in the last place inside ±1.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "geometry/sphere.h"
 #include "render/render_map.h"
+#include "render/render_shortcut.h"
 #include "render/render_threads.h"
 #include "render_test_support.h"
 
@@ -273,6 +277,34 @@ TEST(RenderMargins, ShortcutLeavesPixelsOnBoundariesToTheExactPath) {
         EXPECT_FALSE(shortcut(found->before)) << Describe(c, found->before);
         EXPECT_FALSE(shortcut(found->after)) << Describe(c, found->after);
     }
+}
+
+// The thresholds of the shortcut's comparisons are made from libm's cosines
+// and sines, which may round either way; moved outwards, they must lie on the
+// safe side of the exact value in every case. Checked against long double
+// values over a sweep of angles, about half of which libm rounds up.
+TEST(RenderMargins, ThresholdsLieOnTheSafeSideOfTheExactValue) {
+    if (std::numeric_limits<long double>::digits < 64) {
+        GTEST_SKIP() << "needs a long double with at least 64 bits of mantissa";
+    }
+    int roundedUp = 0, roundedDown = 0, unsafe = 0;
+    std::ostringstream first;
+    for (int i = 0; i <= 5000; ++i) {
+        const double t = -1.6 + i * 0x1.0624dd2f1a9fcp-10;  // -1.6 … 3.4, steps of ~0.001
+        const std::pair<double, long double> values[] = {{std::cos(t), std::cos((long double)t)},
+                                                         {std::sin(t), std::sin((long double)t)}};
+        for (const auto &[value, exact] : values) {
+            (value > exact ? roundedUp : roundedDown) += 1;
+            if (SurelyBelow(value) <= exact && SurelyAbove(value) >= exact) continue;
+            if (unsafe++ == 0) {
+                first << std::hexfloat << "t = " << t << ": libm gives " << value
+                      << ", the exact value is " << exact;
+            }
+        }
+    }
+    EXPECT_EQ(unsafe, 0) << first.str();
+    EXPECT_GT(roundedUp, 1000);
+    EXPECT_GT(roundedDown, 1000);
 }
 
 }  // namespace
