@@ -58,12 +58,10 @@ enum class Boundary {
     FirstCandidate,  // the first candidate test at its tolerance 0.001
 };
 
-enum class Input { TopLat, TopLon, Offset };
-
 struct Case {
     const char *what;
     Boundary boundary;
-    Input sought;
+    double View::*sought;  // the input that the search moves
     double gap;    // where the pixel is sought: this far (radians) beyond the boundary
     double width;  // the search looks this far (radians) from the start, forwards
                    // when positive, backwards when negative
@@ -71,16 +69,6 @@ struct Case {
     std::int32_t sw, sh, x, y;  // the target and the pixel
     View start;
 };
-
-double &Sought(View &v, Input input) {
-    switch (input) {
-    case Input::TopLat: return v.lat;
-    case Input::TopLon: return v.lon;
-    case Input::Offset: break;
-    }
-    return v.offset;
-}
-double Sought(const View &v, Input input) { return Sought(const_cast<View &>(v), input); }
 
 // The reference's source point for the case's pixel.
 GeoPoint SourcePoint(const Case &c, const View &v) {
@@ -102,8 +90,8 @@ double ColumnValue(const Case &c, GeoPoint p) {
 }
 
 // How far, in radians, the pixel's exact value lies beyond the case's
-// boundary. For a row or column: its value from the edge (between cells k and
-// k + 1) that was nearest at the start, positive towards k + 1. For the first
+// boundary. For a row or column: its value from the given edge (between cells
+// k and k + 1), positive towards k + 1. For the first
 // candidate test: how far inside the tolerance a first candidate that is the
 // mirror image of the source point passes (the second candidate being the
 // true one); -1 when it fails and the second candidate is taken.
@@ -137,7 +125,7 @@ std::optional<Crossing> Seek(const Case &c) {
             return c.boundary == Boundary::GridRow ? RowValue(c, p) : ColumnValue(c, p);
         };
         View next = c.start;
-        Sought(next, c.sought) += c.width / 256;
+        next.*c.sought += c.width / 256;
         const double v = value(c.start);
         edge = value(next) >= v ? std::floor(v - 0.5) + 1.5 : std::ceil(v + 0.5) - 1.5;
     }
@@ -149,22 +137,19 @@ std::optional<Crossing> Seek(const Case &c) {
     const bool startSide = side(c.start);
     bool found = false;
     for (int i = 1; i <= 256 && !found; ++i) {
-        Sought(hi, c.sought) = Sought(c.start, c.sought) + c.width * i / 256;
+        hi.*c.sought = c.start.*c.sought + c.width * i / 256;
         found = side(hi) != startSide;
         if (!found) lo = hi;
     }
     if (!found) return std::nullopt;
     for (;;) {
-        const double l = Sought(lo, c.sought);
-        const double h = Sought(hi, c.sought);
         View mid = lo;
-        Sought(mid, c.sought) = l + (h - l) / 2;
-        const double m = Sought(mid, c.sought);
-        if (m == l || m == h) break;
+        mid.*c.sought = lo.*c.sought + (hi.*c.sought - lo.*c.sought) / 2;
+        if (mid.*c.sought == lo.*c.sought || mid.*c.sought == hi.*c.sought) break;
         (side(mid) == startSide ? lo : hi) = mid;
     }
     if (side(lo) != startSide || side(hi) == startSide) return std::nullopt;
-    const bool loFirst = Sought(lo, c.sought) < Sought(hi, c.sought);
+    const bool loFirst = lo.*c.sought < hi.*c.sought;
     Crossing x{loFirst ? lo : hi, loFirst ? hi : lo, 0, 0};
     x.beyondBefore = Beyond(c, x.before, edge);
     x.beyondAfter = Beyond(c, x.after, edge);
@@ -201,43 +186,50 @@ std::string Describe(const Case &c, const View &v) {
     return ::testing::AssertionSuccess();
 }
 
+// The starts were picked by hand: ordinary pixels, pixels whose source is
+// found by the second candidate, a source near the south pole, top longitudes
+// far from 0, and for the candidate test pixels whose first candidate passes
+// although it is the mirror image of the true source point (top points near a
+// pole). The search does the rest.
 const Case Cases[] = {
     // what, boundary, sought input, gap, width, grid W x H, target, pixel, start
-    {"row edge, 1° rows", Boundary::GridRow, Input::TopLat, 0, 0.02, 360, 180, 64, 32, 5, 11,
+    {"row edge, 1° rows", Boundary::GridRow, &View::lat, 0, 0.02, 360, 180, 64, 32, 5, 11,
      {-0.6, 0.3, 0}},
-    {"row edge, second candidate", Boundary::GridRow, Input::TopLat, 0, 0.02, 360, 180, 64, 32,
-     30, 20, {-0.6, 0.3, 0}},
-    {"row edge, 1/6° rows", Boundary::GridRow, Input::TopLat, 0, 0.005, 2160, 1080, 64, 32, 5,
-     11, {-0.6, 0.3, 0}},
-    {"row edge, odd grid", Boundary::GridRow, Input::TopLat, 0, 0.02, 1001, 499, 64, 32, 30, 20,
+    {"row edge, second candidate", Boundary::GridRow, &View::lat, 0, 0.02, 360, 180, 64, 32, 30,
+     20, {-0.6, 0.3, 0}},
+    {"row edge, 1/6° rows", Boundary::GridRow, &View::lat, 0, 0.005, 2160, 1080, 64, 32, 5, 11,
      {-0.6, 0.3, 0}},
-    {"row edge, half a row from the south pole", Boundary::GridRow, Input::TopLat, 0, 0.02, 360,
+    {"row edge, odd grid", Boundary::GridRow, &View::lat, 0, 0.02, 1001, 499, 64, 32, 30, 20,
+     {-0.6, 0.3, 0}},
+    {"row edge, half a row from the south pole", Boundary::GridRow, &View::lat, 0, 0.02, 360,
      180, 90, 180, 1, 6, {1.4574, -2.0, 0}},
-    {"column edge, 1° columns", Boundary::GridColumn, Input::TopLon, 0, 0.02, 360, 180, 64, 32,
-     5, 11, {-0.6, 0.3, 0}},
-    {"column edge, second candidate", Boundary::GridColumn, Input::TopLon, 0, 0.02, 360, 180, 64,
+
+    {"column edge, 1° columns", Boundary::GridColumn, &View::lon, 0, 0.02, 360, 180, 64, 32, 5,
+     11, {-0.6, 0.3, 0}},
+    {"column edge, second candidate", Boundary::GridColumn, &View::lon, 0, 0.02, 360, 180, 64,
      32, 30, 20, {-0.6, 0.3, 0}},
-    {"column edge, 1/6° columns", Boundary::GridColumn, Input::TopLon, 0, 0.005, 2160, 1080, 64,
-     32, 5, 11, {-0.6, 0.3, 0}},
-    {"column edge, odd grid", Boundary::GridColumn, Input::TopLon, 0, 0.02, 1001, 499, 64, 32,
-     30, 20, {-0.6, 0.3, 0}},
-    {"column edge, 180° W and E", Boundary::GridColumn, Input::TopLon, 0, -0.02, 360, 180, 64,
-     32, 30, 20, {-0.6, 0.21, 0}},
-    {"first candidate on its tolerance", Boundary::FirstCandidate, Input::Offset, 0, 0.1, 360,
-     180, 64, 32, 17, 4, {-1.5341444125030144, 0.3, 0}},
-    {"first candidate 1e-9 inside its tolerance", Boundary::FirstCandidate, Input::Offset, 1e-9,
-     0.1, 360, 180, 64, 32, 17, 4, {-1.5341444125030144, 0.3, 0}},
-    {"first candidate on its tolerance, top point near the south pole",
-     Boundary::FirstCandidate, Input::Offset, 0, -0.1, 360, 180, 64, 32, 15, 2,
-     {1.5620696805349, 0.3, 0}},
-    {"first candidate 1e-9 inside, top point near the south pole", Boundary::FirstCandidate,
-     Input::Offset, 1e-9, -0.1, 360, 180, 64, 32, 15, 2, {1.5620696805349, 0.3, 0}},
-    {"first candidate 5e-8 inside, source point 0.003 from the pole", Boundary::FirstCandidate,
-     Input::Offset, 5e-8, -0.1, 360, 180, 64, 330, 0, 1, {1.5620696805349235, 0.3, 0.3}},
-    {"column edge, top longitude near 60 radians", Boundary::GridColumn, Input::TopLon, 0, 0.02,
+    {"column edge, 1/6° columns", Boundary::GridColumn, &View::lon, 0, 0.005, 2160, 1080, 64, 32,
+     5, 11, {-0.6, 0.3, 0}},
+    {"column edge, odd grid", Boundary::GridColumn, &View::lon, 0, 0.02, 1001, 499, 64, 32, 30,
+     20, {-0.6, 0.3, 0}},
+    {"column edge, 180° W and E", Boundary::GridColumn, &View::lon, 0, -0.02, 360, 180, 64, 32,
+     30, 20, {-0.6, 0.21, 0}},
+    {"column edge, top longitude near 60 radians", Boundary::GridColumn, &View::lon, 0, 0.02,
      360, 180, 64, 32, 5, 11, {-0.6, 60.0, 0}},
     {"column edge, second candidate, top longitude near -60 radians", Boundary::GridColumn,
-     Input::TopLon, 0, 0.02, 2160, 1080, 64, 32, 30, 20, {-0.6, -60.0, 0}},
+     &View::lon, 0, 0.02, 2160, 1080, 64, 32, 30, 20, {-0.6, -60.0, 0}},
+
+    {"first candidate on its tolerance", Boundary::FirstCandidate, &View::offset, 0, 0.1, 360,
+     180, 64, 32, 17, 4, {DegToRad(-87.9), 0.3, 0}},
+    {"first candidate 1e-9 inside its tolerance", Boundary::FirstCandidate, &View::offset, 1e-9,
+     0.1, 360, 180, 64, 32, 17, 4, {DegToRad(-87.9), 0.3, 0}},
+    {"first candidate on its tolerance, top point near the south pole",
+     Boundary::FirstCandidate, &View::offset, 0, -0.1, 360, 180, 64, 32, 15, 2,
+     {DegToRad(89.5), 0.3, 0}},
+    {"first candidate 1e-9 inside, top point near the south pole", Boundary::FirstCandidate,
+     &View::offset, 1e-9, -0.1, 360, 180, 64, 32, 15, 2, {DegToRad(89.5), 0.3, 0}},
+    {"first candidate 5e-8 inside, source point 0.003 from the pole", Boundary::FirstCandidate,
+     &View::offset, 5e-8, -0.1, 360, 180, 64, 330, 0, 1, {DegToRad(89.5), 0.3, 0.3}},
 };
 
 TEST(RenderMargins, PixelsSoughtOnDecisionBoundariesMatchTheReference) {
@@ -260,10 +252,13 @@ TEST(RenderMargins, PixelsSoughtOnDecisionBoundariesMatchTheReference) {
 
 // So close to a boundary, the answer hangs on the last bits of the
 // reference's own arithmetic (for the candidate test, ArcCos near its ends is
-// off by up to 1e-9 by itself): no cheap stand-in can know it, and the
-// shortcut must leave the pixel to FindSourcePoint. Away from the boundary,
-// at the start of the search, the same pixel is the shortcut's, so each case
-// shows that the margin, not some other precondition, is what holds it back.
+// off by up to 1e-9 by itself; near a pole, where sin X is small, the cheap
+// stand-in for the test is proven only to some 1e-7): the shortcut cannot
+// know it and must leave the pixel to FindSourcePoint. Its margins are
+// layered, so that weakening one of them alone changes no pixel; this is
+// where such a weakening shows. Away from the boundary, at the start of the
+// search, the same pixel is the shortcut's, so each case shows that a margin,
+// not some other precondition, is what holds it back.
 TEST(RenderMargins, ShortcutLeavesPixelsOnBoundariesToTheExactPath) {
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.what);
