@@ -70,9 +70,9 @@ namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
-// Added to or taken from every threshold made with libm's sin or cos, so that
-// the threshold's own last-bit error (<= 1.2e-16) never decides a comparison:
-// 2^-50 = 8.9e-16.
+// Added to or taken from every threshold made with libm's sin or cos
+// (SurelyAbove, SurelyBelow), so that the threshold's own last-bit error
+// (<= 1.2e-16) never decides a comparison: 2^-50 = 8.9e-16.
 constexpr double ThresholdSlack = 0x1p-50;
 
 // Fast path preconditions.

@@ -203,6 +203,8 @@ const Case Cases[] = {
      {-0.6, 0.3, 0}},
     {"row edge, half a row from the south pole", Boundary::GridRow, &View::lat, 0, 0.02, 360,
      180, 90, 180, 1, 6, {1.4574, -2.0, 0}},
+    {"row edge, half a row from the north pole", Boundary::GridRow, &View::lat, 0, -0.02, 360,
+     180, 64, 180, 32, 32, {-1.0, 0.3, 0.01}},
 
     {"column edge, 1° columns", Boundary::GridColumn, &View::lon, 0, 0.02, 360, 180, 64, 32, 5,
      11, {-0.6, 0.3, 0}},
