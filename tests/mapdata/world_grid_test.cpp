@@ -17,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<ColorRef> Cells(const WorldGrid &grid) { return {grid.cells.begin(), grid.cells.end()}; }
+
 // A fresh folder per test for the grid files it writes.
 class GridFile : public ::testing::Test {
 protected:
@@ -85,7 +87,7 @@ TEST_F(GridFile, HeaderOnlyFileGivesAZeroGridWithMargins) {
     const std::string path = Write({2, 1});
     WorldGrid grid;
     ASSERT_FALSE(LoadWorldGrid(path, grid));
-    EXPECT_EQ(grid.cells, std::vector<ColorRef>(6 * 5, 0));
+    EXPECT_EQ(Cells(grid), std::vector<ColorRef>(6 * 5, 0));
 }
 
 TEST_F(GridFile, LongerFileReadsLikeOneCutAtItsLength) {
@@ -95,7 +97,7 @@ TEST_F(GridFile, LongerFileReadsLikeOneCutAtItsLength) {
     words.insert(words.end(), {7, 8, 9});
     WorldGrid longer;
     ASSERT_FALSE(LoadWorldGrid(Write(words), longer));
-    EXPECT_EQ(longer.cells, exact.cells);
+    EXPECT_EQ(Cells(longer), Cells(exact));
 }
 
 TEST_F(GridFile, MissingOrEmptyFileGivesBlackMapsAndCreatesNothing) {
@@ -104,12 +106,12 @@ TEST_F(GridFile, MissingOrEmptyFileGivesBlackMapsAndCreatesNothing) {
     ASSERT_FALSE(LoadWorldGrid(missing, grid));
     EXPECT_EQ(grid.lMapWidth, 0);
     EXPECT_EQ(grid.lMapHeight, 0);
-    EXPECT_EQ(grid.cells, std::vector<ColorRef>(16, 0));
+    EXPECT_EQ(Cells(grid), std::vector<ColorRef>(16, 0));
     EXPECT_FALSE(fs::exists(missing));
 
     WorldGrid empty;
     ASSERT_FALSE(LoadWorldGrid(Write({}), empty));
-    EXPECT_EQ(empty.cells, std::vector<ColorRef>(16, 0));
+    EXPECT_EQ(Cells(empty), std::vector<ColorRef>(16, 0));
 }
 
 TEST_F(GridFile, UnusableSizesAreRefusedWithTheFileAndReason) {

@@ -345,7 +345,8 @@ TEST_F(Tools, ImportOfAUniformImageStaysUniform) {
         Start(GridTool, {"import", Path("source.png"), "--size", "27x15", "-o", Path("grid.dat")});
     ASSERT_EQ(run.status, 0) << run.err;
     const WorldGrid grid = Load(Path("grid.dat"));
-    EXPECT_EQ(grid.cells, std::vector<ColorRef>(31 * 19, 0x00D2781Eu));
+    EXPECT_EQ(std::vector<ColorRef>(grid.cells.begin(), grid.cells.end()),
+              std::vector<ColorRef>(31 * 19, 0x00D2781Eu));
 }
 
 struct InfoCase {
