@@ -275,6 +275,93 @@ QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed) {
     return suffix;
 }
 
+namespace {
+
+// The name under which QSaveFile writes the file that path (see Arguments)
+// names. Qt spells file names in UTF-8, so it cannot be handed a name that is
+// not valid UTF-8. Such a file is written under a temporary UTF-8 name in the
+// same folder, reached through the folder's descriptor, and Finish renames it
+// to the real name; as with QSaveFile alone, the old file is replaced at once
+// and only by a complete new one. Symbolic links are followed first, as
+// QSaveFile follows them.
+class SaveName {
+public:
+    explicit SaveName(const QString &path) : m_qtName(path) {
+        std::string target = LocalPath(path);
+        if (QFile::encodeName(path).toStdString() == target) return;  // Qt can spell it
+        for (int depth = 0; depth < 40; ++depth) {
+            struct stat st {};
+            if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+            std::string link(std::size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+            const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+            if (n < 0 || std::size_t(n) >= link.size()) break;
+            link.resize(std::size_t(n));
+            const std::size_t slash = target.rfind('/');
+            target = link.starts_with('/') || slash == std::string::npos
+                         ? link
+                         : target.substr(0, slash + 1) + link;
+        }
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+        m_name = slash == std::string::npos ? target : target.substr(slash + 1);
+        m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0) Failure(target + ": cannot write: " + std::strerror(errno));
+        // Reserve a temporary name of our own. QSaveFile gives the new file
+        // the permissions of the file it replaces: those of the real file if
+        // there is one, else the default ones.
+        mode_t mode = 0;
+        if (struct stat st {}; ::fstatat(m_folder, m_name.c_str(), &st, 0) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        for (int attempt = 0; attempt < 100 && m_temporary.empty(); ++attempt) {
+            const std::string name = ".quillon-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(attempt) + ".part";
+            const int fd = ::openat(m_folder, name.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                m_temporary = name;
+                const bool moded = ::fchmod(fd, mode) == 0;
+                ::close(fd);
+                if (!moded) Failure(target + ": cannot write: " + std::strerror(errno));
+            } else if (errno != EEXIST) {
+                Failure(target + ": cannot write: " + std::strerror(errno));
+            }
+        }
+        if (m_temporary.empty()) Failure(target + ": cannot write: no free temporary name");
+        m_qtName = QStringLiteral("/proc/self/fd/%1/").arg(m_folder) +
+                   QString::fromStdString(m_temporary);
+    }
+    ~SaveName() {
+        if (!m_temporary.empty()) ::unlinkat(m_folder, m_temporary.c_str(), 0);
+        if (m_folder >= 0) ::close(m_folder);
+    }
+    SaveName(const SaveName &) = delete;
+    SaveName &operator=(const SaveName &) = delete;
+
+    const QString &QtName() const { return m_qtName; }
+
+    // Called once QSaveFile has committed the file under QtName().
+    void Finish(const QString &path) {
+        if (m_temporary.empty()) return;
+        if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0) {
+            Failure(LocalPath(path) + ": cannot write: " + std::strerror(errno));
+        }
+        m_temporary.clear();
+    }
+
+private:
+    QString m_qtName;
+    int m_folder = -1;
+    std::string m_name;       // the real name in the folder, as bytes
+    std::string m_temporary;  // the temporary name in the folder, while it exists
+};
+
+}  // namespace
+
 QImage::Format WriteFormat(const QByteArray &format) {
     // Qt writes an RGB32 image as a 24-bit BMP; other writers get plain
     // 8-bit RGB so that no alpha channel is invented.
@@ -284,7 +371,8 @@ QImage::Format WriteFormat(const QByteArray &format) {
 void SaveImage(const QImage &image, const QString &path, const QByteArray &format) {
     const QImage out = image.convertToFormat(WriteFormat(format));
     if (out.isNull()) throw std::bad_alloc();
-    QSaveFile file(path);
+    SaveName name(path);
+    QSaveFile file(name.QtName());
     if (!file.open(QIODevice::WriteOnly)) {
         Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
     }
@@ -295,10 +383,12 @@ void SaveImage(const QImage &image, const QString &path, const QByteArray &forma
     if (!file.commit()) {
         Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
     }
+    name.Finish(path);
 }
 
 void SaveBytes(const char *data, std::size_t size, const QString &path) {
-    QSaveFile file(path);
+    SaveName name(path);
+    QSaveFile file(name.QtName());
     if (!file.open(QIODevice::WriteOnly)) {
         Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
     }
@@ -315,6 +405,7 @@ void SaveBytes(const char *data, std::size_t size, const QString &path) {
     if (!file.commit()) {
         Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
     }
+    name.Finish(path);
 }
 
 Progress::Progress(const char *tool, const char *what)
