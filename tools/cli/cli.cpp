@@ -287,8 +287,32 @@ namespace {
 class SaveName {
 public:
     explicit SaveName(const QString &path) : m_qtName(path) {
-        std::string target = LocalPath(path);
+        const std::string target = LocalPath(path);
         if (QFile::encodeName(path).toStdString() == target) return;  // Qt can spell it
+        try {
+            Reserve(target);
+        } catch (...) {
+            Release();
+            throw;
+        }
+    }
+    ~SaveName() { Release(); }
+    SaveName(const SaveName &) = delete;
+    SaveName &operator=(const SaveName &) = delete;
+
+    const QString &QtName() const { return m_qtName; }
+
+    // Called once QSaveFile has committed the file under QtName().
+    void Finish(const QString &path) {
+        if (m_temporary.empty()) return;
+        if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0) {
+            Failure(LocalPath(path) + ": cannot write: " + std::strerror(errno));
+        }
+        m_temporary.clear();
+    }
+
+private:
+    void Reserve(std::string target) {
         for (int depth = 0; depth < 40; ++depth) {
             struct stat st {};
             if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
@@ -335,25 +359,14 @@ public:
         m_qtName = QStringLiteral("/proc/self/fd/%1/").arg(m_folder) +
                    QString::fromStdString(m_temporary);
     }
-    ~SaveName() {
+
+    void Release() noexcept {
         if (!m_temporary.empty()) ::unlinkat(m_folder, m_temporary.c_str(), 0);
-        if (m_folder >= 0) ::close(m_folder);
-    }
-    SaveName(const SaveName &) = delete;
-    SaveName &operator=(const SaveName &) = delete;
-
-    const QString &QtName() const { return m_qtName; }
-
-    // Called once QSaveFile has committed the file under QtName().
-    void Finish(const QString &path) {
-        if (m_temporary.empty()) return;
-        if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0) {
-            Failure(LocalPath(path) + ": cannot write: " + std::strerror(errno));
-        }
         m_temporary.clear();
+        if (m_folder >= 0) ::close(m_folder);
+        m_folder = -1;
     }
 
-private:
     QString m_qtName;
     int m_folder = -1;
     std::string m_name;       // the real name in the folder, as bytes
