@@ -77,7 +77,7 @@ const char *KindOf(mode_t mode) {
     if (S_ISCHR(mode)) return "a character device";
     if (S_ISBLK(mode)) return "a block device";
     if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
+    return "a special file";
 }
 
 GridError NotAGridFile(const std::string &path, mode_t mode) {
