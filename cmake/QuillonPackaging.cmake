@@ -126,8 +126,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "world map redrawn around a top point of your choice")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "world map redrawn around a top point of your choice
-Quillon redraws the whole globe so that a point you choose, the top point,
+# The first line of the control file's description is the summary above.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillon redraws the whole globe so that a point you choose, the top point,
 lies along the top edge of a new rectangular map: every row is one
 great-circle distance from that point (0 degrees at the top, 180 at the
 bottom) and every column one direction around it.
