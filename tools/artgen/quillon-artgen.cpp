@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "quillon_version.h"
@@ -961,7 +960,7 @@ bool loadFonts() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (argc == 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--version")) {
     std::printf("quillon-artgen (Quillon) %s\n", quillon::Version);
     return 0;
   }
