@@ -63,7 +63,9 @@ const QString ExportHelp = QStringLiteral(
     "Usage: quillon-grid export FILE -o IMAGE\n"
     "\n"
     "Writes the W x H map cells of the world grid file FILE (without the margin)\n"
-    "as an image; the type follows the extension of IMAGE (.png, .bmp, .jpg...).\n"
+    "as an image; the type follows the extension of IMAGE (.png, .bmp, .jpg...);\n"
+    "types that would shrink the map or drop its colours (icons, black and white)\n"
+    "are refused.\n"
     "A short file's missing cells are black, as in the program.\n"
     "\n"
     "  -o IMAGE    image to write\n"
@@ -120,6 +122,10 @@ int Import(const QStringList &args) {
     if (options.IsSet(QStringLiteral("size"))) {
         size = ParseSize("--size", options.Value(QStringLiteral("size")));
     }
+    const std::string outPath = LocalPath(out);
+    CheckGridOutputName(outPath);
+    CheckNotTheInput(outPath, LocalPath(imagePath));
+    CheckOutput(outPath);
 
     if (!QFileInfo::exists(imagePath)) NoSuchFile(imagePath);
     QImageReader reader(imagePath);
@@ -160,7 +166,7 @@ int Import(const QStringList &args) {
     }
     const std::int32_t w = size ? size->width : image.width();
     const std::int32_t h = size ? size->height : image.height();
-    if (const GridError e = GridSizeProblem(w, h, LocalPath(out))) Failure(e.message);
+    if (const GridError e = GridSizeProblem(w, h, outPath)) Failure(e.message);
 
     image = image.convertToFormat(QImage::Format_RGB32);
     if (image.width() != w || image.height() != h) {
@@ -186,7 +192,7 @@ int Import(const QStringList &args) {
         }
         progress.Show(y + 3, std::int64_t(h) + 4);
     }
-    SaveBytes(reinterpret_cast<const char *>(file.data()), file.size() * 4, out);
+    SaveBytes(reinterpret_cast<const char *>(file.data()), file.size() * 4, outPath);
     return 0;
 }
 
@@ -198,7 +204,10 @@ int Export(const QStringList &args) {
     const QString gridPath = Positional(options, "FILE");
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
-    const QByteArray format = OutputFormat(out, {});
+    const QByteArray format = OutputFormat(out, FullSizeFormats());
+    const std::string outPath = LocalPath(out);
+    CheckNotTheInput(outPath, LocalPath(gridPath));
+    CheckOutput(outPath);
 
     if (!QFileInfo::exists(gridPath)) NoSuchFile(gridPath);
     const WorldGrid grid = LoadUsableGrid(LocalPath(gridPath));
@@ -208,6 +217,7 @@ int Export(const QStringList &args) {
         Failure(LocalPath(gridPath) + ": the grid has no map cells (" + std::to_string(w) +
                 " x " + std::to_string(h) + ")");
     }
+    CheckFormatHolds(format, w, h, outPath);
     QImage image(w, h, QImage::Format_RGBX8888);
     if (image.isNull()) throw std::bad_alloc();
     Progress progress(Tool, "exporting");
@@ -217,7 +227,7 @@ int Export(const QStringList &args) {
         for (std::int32_t x = 0; x < w; ++x) line[x] = PixelOf(grid.lMap(x, y));
         progress.Show(y + 1, h);
     }
-    SaveImage(image, out, format);
+    SaveImage(image, outPath, format);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "cli/cli.h"
+#include "files/save_file.h"
 #include "geometry/sphere.h"
 #include "render/render_map.h"
 
@@ -103,10 +104,13 @@ int Main(const QStringList &args) {
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
+    const std::string outPath = LocalPath(out);
+    CheckOutput(outPath);
 
     const std::string gridPath = options.IsSet(QStringLiteral("grid"))
                                      ? LocalPath(parser.value(QStringLiteral("grid")))
                                      : DefaultGridPath();
+    CheckNotTheInput(outPath, gridPath);
     const bool gridMissing = !QFileInfo::exists(QFile::decodeName(gridPath.c_str()));
     const WorldGrid grid = LoadUsableGrid(gridPath);
 
@@ -125,11 +129,11 @@ int Main(const QStringList &args) {
         RenderMap(grid, dTopLat, dTopLon, DegToRad(heading), target,
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
     }
-    SaveImage(image, out, format);
+    SaveImage(image, outPath, format);
     if (gridMissing) {
         // Not an error: the program, too, shows black maps without its grid.
         std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,
-                     gridPath.c_str());
+                     files::QuotedPath(gridPath).c_str());
     }
     return 0;
 }

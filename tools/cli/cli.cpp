@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <new>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+
+#include "files/save_file.h"
 
 namespace quillon::cli {
 
@@ -148,6 +151,39 @@ GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::st
     return CheckThumbnail(sizes, ThumbWidth, ThumbHeight, path);
 }
 
+namespace {
+
+// Formats Qt writes that would not keep a map whole, and why.
+struct LossyFormat {
+    const char *suffix;
+    const char *why;
+};
+constexpr LossyFormat LossyFormats[] = {
+    {"ico", "icons are at most 256 pixels a side"},
+    {"cur", "cursors are at most 256 pixels a side"},
+    {"icns", "icons come in a few small sizes only"},
+    {"pbm", "it holds black and white only"},
+    {"xbm", "it holds black and white only"},
+    {"wbmp", "it holds black and white only"},
+    {"pgm", "it holds greys only"},
+};
+
+const char *LossyReason(const QByteArray &suffix) {
+    for (const LossyFormat &f : LossyFormats) {
+        if (suffix == f.suffix) return f.why;
+    }
+    return nullptr;
+}
+
+// An output path as messages show it.
+std::string Shown(const std::string &path) { return files::QuotedPath(path); }
+
+[[noreturn]] void CannotWrite(const std::string &path, const files::SaveError &e) {
+    Failure(Shown(path) + ": cannot write: " + e.reason);
+}
+
+}  // namespace
+
 QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed) {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toUtf8();
     const QList<QByteArray> formats = allowed.isEmpty() ? QImageWriter::supportedImageFormats()
@@ -155,50 +191,88 @@ QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed) {
     if (suffix.isEmpty() || !formats.contains(suffix)) {
         std::string list;
         for (const QByteArray &f : formats) list += (list.empty() ? "." : ", .") + f.toStdString();
-        UsageError(LocalPath(path) + ": unknown image type " +
-                   (suffix.isEmpty() ? std::string("(no extension)") : Quoted("." + suffix.toStdString())) +
+        const std::string shown = Shown(LocalPath(path));
+        if (const char *why = LossyReason(suffix)) {
+            UsageError(shown + ": a ." + suffix.toStdString() +
+                       " picture cannot hold the whole map (" + why + "); use " + list);
+        }
+        UsageError(shown + ": unknown image type " +
+                   (suffix.isEmpty() ? std::string("(no extension)")
+                                     : Quoted("." + files::QuotedPath(suffix.toStdString()))) +
                    "; use " + list);
     }
     return suffix;
 }
 
-void SaveImage(const QImage &image, const QString &path, const QByteArray &format) {
+QList<QByteArray> FullSizeFormats() {
+    QList<QByteArray> formats;
+    for (const QByteArray &f : QImageWriter::supportedImageFormats()) {
+        if (!LossyReason(f)) formats.append(f);
+    }
+    return formats;
+}
+
+void CheckFormatHolds(const QByteArray &format, std::int32_t width, std::int32_t height,
+                      const std::string &path) {
+    struct Limit {
+        const char *format;
+        std::int32_t side;
+    };
+    // The encoders' own limits (WEBP_MAX_DIMENSION; Qt's JPEG writer).
+    constexpr Limit limits[] = {{"webp", 16383}, {"jpeg", 65500}, {"jpg", 65500}};
+    for (const Limit &l : limits) {
+        if (format == l.format && (width > l.side || height > l.side)) {
+            Failure(Shown(path) + ": a ." + l.format + " picture has at most " +
+                    std::to_string(l.side) + " pixels a side, and the map is " +
+                    std::to_string(width) + " x " + std::to_string(height));
+        }
+    }
+}
+
+void CheckOutput(const std::string &path) {
+    if (const files::SaveError e = files::OutputProblem(path)) CannotWrite(path, e);
+}
+
+void CheckNotTheInput(const std::string &output, const std::string &input) {
+    struct stat in {}, out {};
+    if (::stat(input.c_str(), &in) == 0 && ::stat(output.c_str(), &out) == 0 &&
+        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        UsageError(Shown(output) + ": is the input file " + Shown(input) +
+                   "; writing it would destroy the input, so choose another output");
+    }
+}
+
+void CheckGridOutputName(const std::string &path) {
+    const QByteArray suffix = QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower().toUtf8();
+    if (suffix.isEmpty()) return;
+    // Whatever Qt reads or writes here, and the common types it may lack a
+    // plugin for.
+    QList<QByteArray> images = QImageReader::supportedImageFormats();
+    images += QImageWriter::supportedImageFormats();
+    for (const char *common : {"png", "jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "gif", "tif",
+                               "tiff", "webp", "ico", "svg", "svgz", "tga", "heic", "heif",
+                               "avif", "jp2", "jxl", "psd", "exr", "hdr", "pnm", "ppm", "pgm",
+                               "pbm", "xpm", "xbm"}) {
+        images.append(common);
+    }
+    if (images.contains(suffix)) {
+        UsageError(Shown(path) + ": ." + suffix.toStdString() +
+                   " is an image extension, but the output is grid data, not a picture; "
+                   "give it another name, such as one ending in .dat");
+    }
+}
+
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format) {
     // Qt writes an RGB32 image as a 24-bit BMP; other writers get plain
     // 8-bit RGB so that no alpha channel is invented.
     const QImage out = image.convertToFormat(format == "bmp" ? QImage::Format_RGB32
                                                              : QImage::Format_RGB888);
     if (out.isNull()) throw std::bad_alloc();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-    }
-    QImageWriter writer(&file, format);
-    if (!writer.write(out)) {
-        Failure(LocalPath(path) + ": cannot write: " + writer.errorString().toStdString());
-    }
-    if (!file.commit()) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-    }
+    if (const files::SaveError e = files::SaveImage(out, path, format)) CannotWrite(path, e);
 }
 
-void SaveBytes(const char *data, std::size_t size, const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-    }
-    // QIODevice::write takes a signed length: write in pieces.
-    constexpr std::size_t Piece = std::size_t{1} << 26;
-    while (size > 0) {
-        const std::size_t n = std::min(size, Piece);
-        if (file.write(data, qint64(n)) != qint64(n)) {
-            Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-        }
-        data += n;
-        size -= n;
-    }
-    if (!file.commit()) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-    }
+void SaveBytes(const char *data, std::size_t size, const std::string &path) {
+    if (const files::SaveError e = files::SaveBytes(data, size, path)) CannotWrite(path, e);
 }
 
 Progress::Progress(const char *tool, const char *what)
