@@ -54,7 +54,8 @@ const QString ImportHelp = QStringLiteral(
     "becomes one cell; the two-cell margin around the map is filled from the map\n"
     "itself: columns wrap around the globe, rows repeat the edge row.\n"
     "\n"
-    "  -o FILE     grid file to write\n"
+    "  -o FILE     grid file to write; not IMAGE itself, and not a name with an\n"
+    "              image extension (.png, .jpg...): use one such as world.dat\n"
     "  --size WxH  resample the image to W x H cells first, with a smooth filter\n"
     "              (default: the image's own size; at most 20000 a side)\n"
     "  -h, --help  show this help\n");
