@@ -154,7 +154,12 @@ public:
 
     // Puts the file on disk and gives it the final name.
     SaveError Commit() {
-        if (::fsync(m_fd) != 0) return SystemError(errno);
+        // A failed flush (an I/O error, a full disk or quota on a network
+        // file system) is a failed save; a file system that cannot sync at
+        // all is not.
+        if (::fsync(m_fd) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            return SystemError(errno);
+        }
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0) return SystemError(errno);
