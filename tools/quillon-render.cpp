@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QImage>
 
 #include "cli/cli.h"
@@ -104,14 +103,14 @@ int Main(const QStringList &args) {
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
-    const std::string outPath = LocalPath(out);
+    const std::string outPath = PathArgument("-o", out);
     CheckOutput(outPath);
 
     const std::string gridPath = options.IsSet(QStringLiteral("grid"))
-                                     ? LocalPath(parser.value(QStringLiteral("grid")))
+                                     ? PathArgument("--grid", parser.value(QStringLiteral("grid")))
                                      : DefaultGridPath();
     CheckNotTheInput(outPath, gridPath);
-    const bool gridMissing = !QFileInfo::exists(QFile::decodeName(gridPath.c_str()));
+    const bool gridMissing = !PathExists(gridPath);
     const WorldGrid grid = LoadUsableGrid(gridPath);
 
     QImage image;
@@ -142,5 +141,5 @@ int Main(const QStringList &args) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    return Run(Tool, [&] { return Main(QCoreApplication::arguments()); });
+    return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
 }

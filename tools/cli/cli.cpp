@@ -1,10 +1,13 @@
 #include "cli/cli.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,21 +137,130 @@ std::string Options::Required(const QString &name) const {
     return Value(name);
 }
 
-std::string LocalPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of s (n bytes), or 0 when
+// s does not start with one: a stray continuation byte, a truncated or
+// overlong sequence, an encoded surrogate or a value beyond U+10FFFF.
+std::size_t Utf8Length(const unsigned char *s, std::size_t n) {
+    const unsigned char c = s[0];
+    if (c < 0x80) return 1;
+    std::size_t length = 0;
+    char32_t value = 0, least = 0;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2, value = c & 0x1F, least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3, value = c & 0x0F, least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4, value = c & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        value = value << 6 | (s[i] & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return length;
+}
+
+// One argument: valid UTF-8 decoded, every other byte b kept as U+DC00 + b.
+QString DecodeArgument(const char *arg) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(arg);
+    const std::size_t n = std::strlen(arg);
+    QString text;
+    std::size_t start = 0, i = 0;
+    while (i < n) {
+        const std::size_t length = Utf8Length(bytes + i, n - i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        text += QString::fromUtf8(arg + start, qsizetype(i - start));
+        text += QChar(char16_t(0xDC00 + bytes[i]));
+        start = ++i;
+    }
+    text += QString::fromUtf8(arg + start, qsizetype(n - start));
+    return text;
+}
+
+const char *KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+}  // namespace
+
+QStringList Arguments(int argc, char **argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args.append(DecodeArgument(argv[i]));
+    return args;
+}
+
+std::string LocalPath(const QString &path) {
+    std::string bytes;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t u = path[i].unicode();
+        // A low surrogate U+DC80 … U+DCFF on its own stands for one byte
+        // (see Arguments); in a surrogate pair it is part of a character.
+        if (u < 0xDC80 || u > 0xDCFF || (i > 0 && path[i - 1].isHighSurrogate())) continue;
+        bytes += path.mid(start, i - start).toUtf8().toStdString();
+        bytes += char(u - 0xDC00);
+        start = i + 1;
+    }
+    bytes += path.mid(start).toUtf8().toStdString();
+    return bytes;
+}
+
+std::string PathArgument(std::string_view option, const QString &path) {
+    if (path.isEmpty()) UsageError(std::string(option) + " is an empty file name (see --help)");
+    return LocalPath(path);
+}
+
+bool PathExists(const std::string &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+int OpenInputFile(const std::string &path, const char *what) {
+    // The type is checked before opening: opening a FIFO would wait for a
+    // writer, and opening a device may do something. O_NONBLOCK keeps the
+    // open from waiting should the path have become a FIFO meanwhile.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) Failure(path + ": no such file");
+        Failure(path + ": cannot open: " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) Failure(path + ": is " + KindOf(st.st_mode) + ", not " + what);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) Failure(path + ": cannot open: " + std::strerror(errno));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const std::string reason = S_ISREG(st.st_mode) ? std::strerror(errno) : KindOf(st.st_mode);
+        ::close(fd);
+        Failure(path + ": cannot open: " + reason);
+    }
+    return fd;
+}
 
 WorldGrid LoadUsableGrid(const std::string &path) {
     WorldGrid grid;
-    if (const GridError e = LoadWorldGrid(path, grid)) Failure(e.message);
-    if (const GridError e = CheckThumbnail(grid, ThumbWidth, ThumbHeight, path)) Failure(e.message);
+    if (const GridError e = LoadWorldGrid(path, grid, ThumbnailSize{ThumbWidth, ThumbHeight})) {
+        Failure(e.message);
+    }
     return grid;
 }
 
 GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::string &path) {
     if (GridError e = CheckGridSize(width, height, path)) return e;
-    WorldGrid sizes;  // CheckThumbnail looks at the sizes only
-    sizes.lMapWidth = width;
-    sizes.lMapHeight = height;
-    return CheckThumbnail(sizes, ThumbWidth, ThumbHeight, path);
+    return CheckThumbnailSize(width, height, ThumbnailSize{ThumbWidth, ThumbHeight}, path);
 }
 
 namespace {
@@ -262,11 +374,14 @@ void CheckGridOutputName(const std::string &path) {
     }
 }
 
-void SaveImage(const QImage &image, const std::string &path, const QByteArray &format) {
+QImage::Format WriteFormat(const QByteArray &format) {
     // Qt writes an RGB32 image as a 24-bit BMP; other writers get plain
     // 8-bit RGB so that no alpha channel is invented.
-    const QImage out = image.convertToFormat(format == "bmp" ? QImage::Format_RGB32
-                                                             : QImage::Format_RGB888);
+    return format == "bmp" ? QImage::Format_RGB32 : QImage::Format_RGB888;
+}
+
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format) {
+    const QImage out = image.convertToFormat(WriteFormat(format));
     if (out.isNull()) throw std::bad_alloc();
     if (const files::SaveError e = files::SaveImage(out, path, format)) CannotWrite(path, e);
 }
