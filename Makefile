@@ -3,6 +3,7 @@
 #   make test      install what is missing, build, run every test through ctest
 #   make bench     build and run the benchmarks
 #   make sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make package   build the Debian package quillon_<version>_<arch>.deb
 #
 #   WERROR=ON      treat compiler warnings as errors (CI does)
 #   CMAKE_ARGS=…   more options for the configure step, e.g.
@@ -15,7 +16,7 @@ CMAKE_ARGS ?=
 # The generator of the presets in CMakePresets.json.
 PRESET_GENERATOR := Ninja
 
-.PHONY: all deps build run test bench sanitize clean
+.PHONY: all deps build run test bench sanitize package clean
 
 all: build
 
@@ -48,6 +49,9 @@ test: build
 
 bench: build
 	build/release/bin/quillon-bench
+
+package: build
+	cd build/release && cpack -G DEB
 
 sanitize: deps
 	$(call configure,sanitize)

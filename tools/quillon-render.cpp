@@ -6,10 +6,11 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QImage>
 
 #include "cli/cli.h"
+#include "files/save_file.h"
+#include "quillon_version.h"
 #include "geometry/sphere.h"
 #include "render/render_map.h"
 
@@ -41,6 +42,7 @@ QString Help() {
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
                "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
                "  -h, --help     show this help\n"
+               "  --version      show the version\n"
                "\n"
                "Numbers use \".\" as the decimal point. Exit status: 0 done, 1 unusable grid or\n"
                "unwritable output, 2 bad command line; on failure no output file is written.\n")
@@ -62,6 +64,7 @@ int Main(const QStringList &args) {
     QCommandLineParser parser;
     parser.addOptions({
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
+        {QStringLiteral("version"), QString()},
         {QStringLiteral("grid"), QString(), QStringLiteral("FILE")},
         {QStringLiteral("lat"), QString(), QStringLiteral("DEG")},
         {QStringLiteral("lon"), QString(), QStringLiteral("DEG")},
@@ -72,6 +75,10 @@ int Main(const QStringList &args) {
     });
     Options options(parser);
     if (!options.Parse(args, Help(), 0)) return 0;
+    if (options.IsSet(QStringLiteral("version"))) {
+        std::printf("%s (Quillon) %s\n", Tool, Version);
+        return 0;
+    }
 
     const bool thumbnail = options.IsSet(QStringLiteral("thumbnail"));
     double lat = 0, lon = 0, heading = 180;
@@ -103,11 +110,14 @@ int Main(const QStringList &args) {
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
+    const std::string outPath = PathArgument("-o", out);
+    CheckOutput(outPath);
 
     const std::string gridPath = options.IsSet(QStringLiteral("grid"))
-                                     ? LocalPath(parser.value(QStringLiteral("grid")))
+                                     ? PathArgument("--grid", parser.value(QStringLiteral("grid")))
                                      : DefaultGridPath();
-    const bool gridMissing = !QFileInfo::exists(QFile::decodeName(gridPath.c_str()));
+    CheckNotTheInput(outPath, gridPath);
+    const bool gridMissing = !PathExists(gridPath);
     const WorldGrid grid = LoadUsableGrid(gridPath);
 
     QImage image;
@@ -125,11 +135,11 @@ int Main(const QStringList &args) {
         RenderMap(grid, dTopLat, dTopLon, DegToRad(heading), target,
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
     }
-    SaveImage(image, out, format);
+    SaveImage(image, outPath, format);
     if (gridMissing) {
         // Not an error: the program, too, shows black maps without its grid.
         std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,
-                     gridPath.c_str());
+                     files::QuotedPath(gridPath).c_str());
     }
     return 0;
 }
@@ -138,5 +148,5 @@ int Main(const QStringList &args) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    return Run(Tool, [&] { return Main(QCoreApplication::arguments()); });
+    return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
 }

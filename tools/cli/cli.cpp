@@ -1,16 +1,22 @@
 #include "cli/cli.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+
+#include "files/save_file.h"
 
 namespace quillon::cli {
 
@@ -131,22 +137,164 @@ std::string Options::Required(const QString &name) const {
     return Value(name);
 }
 
-std::string LocalPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of s (n bytes), or 0 when
+// s does not start with one: a stray continuation byte, a truncated or
+// overlong sequence, an encoded surrogate or a value beyond U+10FFFF.
+std::size_t Utf8Length(const unsigned char *s, std::size_t n) {
+    const unsigned char c = s[0];
+    if (c < 0x80) return 1;
+    std::size_t length = 0;
+    char32_t value = 0, least = 0;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2, value = c & 0x1F, least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3, value = c & 0x0F, least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4, value = c & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        value = value << 6 | (s[i] & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return length;
+}
+
+// One argument: valid UTF-8 decoded, every other byte b kept as U+DC00 + b.
+QString DecodeArgument(const char *arg) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(arg);
+    const std::size_t n = std::strlen(arg);
+    QString text;
+    std::size_t start = 0, i = 0;
+    while (i < n) {
+        const std::size_t length = Utf8Length(bytes + i, n - i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        text += QString::fromUtf8(arg + start, qsizetype(i - start));
+        text += QChar(char16_t(0xDC00 + bytes[i]));
+        start = ++i;
+    }
+    text += QString::fromUtf8(arg + start, qsizetype(n - start));
+    return text;
+}
+
+const char *KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+}  // namespace
+
+QStringList Arguments(int argc, char **argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args.append(DecodeArgument(argv[i]));
+    return args;
+}
+
+std::string LocalPath(const QString &path) {
+    std::string bytes;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t u = path[i].unicode();
+        // A low surrogate U+DC80 … U+DCFF on its own stands for one byte
+        // (see Arguments); in a surrogate pair it is part of a character.
+        if (u < 0xDC80 || u > 0xDCFF || (i > 0 && path[i - 1].isHighSurrogate())) continue;
+        bytes += path.mid(start, i - start).toUtf8().toStdString();
+        bytes += char(u - 0xDC00);
+        start = i + 1;
+    }
+    bytes += path.mid(start).toUtf8().toStdString();
+    return bytes;
+}
+
+std::string PathArgument(std::string_view option, const QString &path) {
+    if (path.isEmpty()) UsageError(std::string(option) + " is an empty file name (see --help)");
+    return LocalPath(path);
+}
+
+bool PathExists(const std::string &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+int OpenInputFile(const std::string &path, const char *what) {
+    // The type is checked before opening: opening a FIFO would wait for a
+    // writer, and opening a device may do something. O_NONBLOCK keeps the
+    // open from waiting should the path have become a FIFO meanwhile.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) Failure(path + ": no such file");
+        Failure(path + ": cannot open: " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) Failure(path + ": is " + KindOf(st.st_mode) + ", not " + what);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) Failure(path + ": cannot open: " + std::strerror(errno));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const std::string reason = S_ISREG(st.st_mode) ? std::strerror(errno) : KindOf(st.st_mode);
+        ::close(fd);
+        Failure(path + ": cannot open: " + reason);
+    }
+    return fd;
+}
 
 WorldGrid LoadUsableGrid(const std::string &path) {
     WorldGrid grid;
-    if (const GridError e = LoadWorldGrid(path, grid)) Failure(e.message);
-    if (const GridError e = CheckThumbnail(grid, ThumbWidth, ThumbHeight, path)) Failure(e.message);
+    if (const GridError e = LoadWorldGrid(path, grid, ThumbnailSize{ThumbWidth, ThumbHeight})) {
+        Failure(e.message);
+    }
     return grid;
 }
 
 GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::string &path) {
     if (GridError e = CheckGridSize(width, height, path)) return e;
-    WorldGrid sizes;  // CheckThumbnail looks at the sizes only
-    sizes.lMapWidth = width;
-    sizes.lMapHeight = height;
-    return CheckThumbnail(sizes, ThumbWidth, ThumbHeight, path);
+    return CheckThumbnailSize(width, height, ThumbnailSize{ThumbWidth, ThumbHeight}, path);
 }
+
+namespace {
+
+// Formats Qt writes that would not keep a map whole, and why.
+struct LossyFormat {
+    const char *suffix;
+    const char *why;
+};
+constexpr LossyFormat LossyFormats[] = {
+    {"ico", "icons are at most 256 pixels a side"},
+    {"cur", "cursors are at most 256 pixels a side"},
+    {"icns", "icons come in a few small sizes only"},
+    {"pbm", "it holds black and white only"},
+    {"xbm", "it holds black and white only"},
+    {"wbmp", "it holds black and white only"},
+    {"pgm", "it holds greys only"},
+};
+
+const char *LossyReason(const QByteArray &suffix) {
+    for (const LossyFormat &f : LossyFormats) {
+        if (suffix == f.suffix) return f.why;
+    }
+    return nullptr;
+}
+
+// An output path as messages show it.
+std::string Shown(const std::string &path) { return files::QuotedPath(path); }
+
+[[noreturn]] void CannotWrite(const std::string &path, const files::SaveError &e) {
+    Failure(Shown(path) + ": cannot write: " + e.reason);
+}
+
+}  // namespace
 
 QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed) {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toUtf8();
@@ -155,50 +303,91 @@ QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed) {
     if (suffix.isEmpty() || !formats.contains(suffix)) {
         std::string list;
         for (const QByteArray &f : formats) list += (list.empty() ? "." : ", .") + f.toStdString();
-        UsageError(LocalPath(path) + ": unknown image type " +
-                   (suffix.isEmpty() ? std::string("(no extension)") : Quoted("." + suffix.toStdString())) +
+        const std::string shown = Shown(LocalPath(path));
+        if (const char *why = LossyReason(suffix)) {
+            UsageError(shown + ": a ." + suffix.toStdString() +
+                       " picture cannot hold the whole map (" + why + "); use " + list);
+        }
+        UsageError(shown + ": unknown image type " +
+                   (suffix.isEmpty() ? std::string("(no extension)")
+                                     : Quoted("." + files::QuotedPath(suffix.toStdString()))) +
                    "; use " + list);
     }
     return suffix;
 }
 
-void SaveImage(const QImage &image, const QString &path, const QByteArray &format) {
-    // Qt writes an RGB32 image as a 24-bit BMP; other writers get plain
-    // 8-bit RGB so that no alpha channel is invented.
-    const QImage out = image.convertToFormat(format == "bmp" ? QImage::Format_RGB32
-                                                             : QImage::Format_RGB888);
-    if (out.isNull()) throw std::bad_alloc();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
+QList<QByteArray> FullSizeFormats() {
+    QList<QByteArray> formats;
+    for (const QByteArray &f : QImageWriter::supportedImageFormats()) {
+        if (!LossyReason(f)) formats.append(f);
     }
-    QImageWriter writer(&file, format);
-    if (!writer.write(out)) {
-        Failure(LocalPath(path) + ": cannot write: " + writer.errorString().toStdString());
-    }
-    if (!file.commit()) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
+    return formats;
+}
+
+void CheckFormatHolds(const QByteArray &format, std::int32_t width, std::int32_t height,
+                      const std::string &path) {
+    struct Limit {
+        const char *format;
+        std::int32_t side;
+    };
+    // The encoders' own limits (WEBP_MAX_DIMENSION; Qt's JPEG writer).
+    constexpr Limit limits[] = {{"webp", 16383}, {"jpeg", 65500}, {"jpg", 65500}};
+    for (const Limit &l : limits) {
+        if (format == l.format && (width > l.side || height > l.side)) {
+            Failure(Shown(path) + ": a ." + l.format + " picture has at most " +
+                    std::to_string(l.side) + " pixels a side, and the map is " +
+                    std::to_string(width) + " x " + std::to_string(height));
+        }
     }
 }
 
-void SaveBytes(const char *data, std::size_t size, const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
+void CheckOutput(const std::string &path) {
+    if (const files::SaveError e = files::OutputProblem(path)) CannotWrite(path, e);
+}
+
+void CheckNotTheInput(const std::string &output, const std::string &input) {
+    struct stat in {}, out {};
+    if (::stat(input.c_str(), &in) == 0 && ::stat(output.c_str(), &out) == 0 &&
+        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        UsageError(Shown(output) + ": is the input file " + Shown(input) +
+                   "; writing it would destroy the input, so choose another output");
     }
-    // QIODevice::write takes a signed length: write in pieces.
-    constexpr std::size_t Piece = std::size_t{1} << 26;
-    while (size > 0) {
-        const std::size_t n = std::min(size, Piece);
-        if (file.write(data, qint64(n)) != qint64(n)) {
-            Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-        }
-        data += n;
-        size -= n;
+}
+
+void CheckGridOutputName(const std::string &path) {
+    const QByteArray suffix = QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower().toUtf8();
+    if (suffix.isEmpty()) return;
+    // Whatever Qt reads or writes here, and the common types it may lack a
+    // plugin for.
+    QList<QByteArray> images = QImageReader::supportedImageFormats();
+    images += QImageWriter::supportedImageFormats();
+    for (const char *common : {"png", "jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "gif", "tif",
+                               "tiff", "webp", "ico", "svg", "svgz", "tga", "heic", "heif",
+                               "avif", "jp2", "jxl", "psd", "exr", "hdr", "pnm", "ppm", "pgm",
+                               "pbm", "xpm", "xbm"}) {
+        images.append(common);
     }
-    if (!file.commit()) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
+    if (images.contains(suffix)) {
+        UsageError(Shown(path) + ": ." + suffix.toStdString() +
+                   " is an image extension, but the output is grid data, not a picture; "
+                   "give it another name, such as one ending in .dat");
     }
+}
+
+QImage::Format WriteFormat(const QByteArray &format) {
+    // Qt writes an RGB32 image as a 24-bit BMP; other writers get plain
+    // 8-bit RGB so that no alpha channel is invented.
+    return format == "bmp" ? QImage::Format_RGB32 : QImage::Format_RGB888;
+}
+
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format) {
+    const QImage out = image.convertToFormat(WriteFormat(format));
+    if (out.isNull()) throw std::bad_alloc();
+    if (const files::SaveError e = files::SaveImage(out, path, format)) CannotWrite(path, e);
+}
+
+void SaveBytes(const char *data, std::size_t size, const std::string &path) {
+    if (const files::SaveError e = files::SaveBytes(data, size, path)) CannotWrite(path, e);
 }
 
 Progress::Progress(const char *tool, const char *what)

@@ -85,13 +85,33 @@ private:
     QCommandLineParser &m_parser;
 };
 
-// A path given on the command line, in the file system's own encoding.
+// The command line as the tool was given it. File names are byte strings that
+// need not be valid UTF-8: each byte that is not part of valid UTF-8 is held
+// as the lone surrogate U+DC80 … U+DCFF, so that LocalPath gives back exactly
+// the bytes typed (QCoreApplication::arguments() would turn them into U+FFFD).
+QStringList Arguments(int argc, char **argv);
+
+// A path from the command line (see Arguments) as the file system's bytes.
 std::string LocalPath(const QString &path);
 
+// A path argument named option in messages: its bytes, or a UsageError when
+// it is empty.
+std::string PathArgument(std::string_view option, const QString &path);
+
+// Whether anything (a file, a folder, …) exists at path, following links.
+bool PathExists(const std::string &path);
+
+// Opens the input file at path (bytes) for reading. Only a regular file is
+// opened, without waiting on the way: a missing path, a folder, a FIFO, a
+// device or a socket is a Failure naming the file and what it is; what names
+// the content expected ("an image"). The result owns the descriptor.
+int OpenInputFile(const std::string &path, const char *what);
+
 // Loads the grid at path as the program does: a missing file is an empty,
-// black grid; a file the program would refuse at start-up (unreadable,
-// impossible sizes, too large, too large for the 500 × 250 thumbnail) is a
-// Failure with the loader's message.
+// black grid; a file the program would refuse at start-up (not a regular file,
+// unreadable, impossible sizes, too large, too large for the 500 × 250
+// thumbnail) is a Failure with the loader's message. Every limit is checked
+// on the header before the cells are allocated.
 WorldGrid LoadUsableGrid(const std::string &path);
 
 // Size of the program's plain map, the thumbnail of the grid.
@@ -108,13 +128,44 @@ GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::st
 // an empty allowed list means every format Qt can write.
 QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed);
 
-// Writes image to path in format through a temporary file that replaces path
-// only once it is complete. A BMP is written with 24 bits per pixel.
-void SaveImage(const QImage &image, const QString &path, const QByteArray &format);
+// The formats Qt writes here that keep a map whole: its full size and its
+// colours. Icons (shrunk to a few small sizes) and black-and-white or grey
+// formats are left out; OutputFormat says why when one is asked for.
+QList<QByteArray> FullSizeFormats();
 
-// Writes bytes to path through a temporary file that replaces path only once
-// it is complete.
-void SaveBytes(const char *data, std::size_t size, const QString &path);
+// The pixel format in which SaveImage writes an image of format: an image
+// made in it is written as it is, without a converted copy.
+QImage::Format WriteFormat(const QByteArray &format);
+
+// A Failure when a picture in format cannot be width × height pixels (a
+// WebP picture has at most 16383 pixels a side, a JPEG 65500), before any
+// work is done for it.
+void CheckFormatHolds(const QByteArray &format, std::int32_t width, std::int32_t height,
+                      const std::string &path);
+
+// A Failure, before any work, when path cannot be written: it names
+// something that is not a regular file (after following links), an existing
+// file that may not be written, or a folder that is missing or not writable.
+// path is in the file system's own encoding.
+void CheckOutput(const std::string &path);
+
+// A UsageError when output and input name the same file (links followed):
+// writing would destroy the input.
+void CheckNotTheInput(const std::string &output, const std::string &input);
+
+// A UsageError when path ends in an image extension (.png, .jpg, …): grid
+// data written under such a name would pass for a picture, and an import
+// could replace its own source.
+void CheckGridOutputName(const std::string &path);
+
+// Writes image to path in format through a temporary file that replaces path
+// only once it is complete; only a regular file (or a link to one, which
+// stays a link) is replaced. A BMP is written with 24 bits per pixel. path is
+// in the file system's own encoding.
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format);
+
+// Writes bytes to path the same way.
+void SaveBytes(const char *data, std::size_t size, const std::string &path);
 
 // A progress line on stderr, shown only when stderr is a terminal and erased
 // when the work ends.
