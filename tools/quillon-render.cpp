@@ -117,12 +117,13 @@ int Main(const QStringList &args) {
     } else {
         image = QImage(size.width, size.height, QImage::Format_RGBX8888);
         const PixelTarget target = TargetOf(image);
-        // The top point as the program's SetTopPoint(-lat, lon) stores it:
-        // screen latitude is the negative of geographic latitude.
-        double dTopLat = DegToRad(-lat);
-        const double dTopLon = DegToRad(lon);
+        // The top point as the program's SetTopPoint(-lat, lon) stores it
+        // (screen latitude is the negative of geographic latitude) and its
+        // render raises it.
+        const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon),
+                               DegToRad(heading)};
         Progress progress(Tool, "rendering");
-        RenderMap(grid, dTopLat, dTopLon, DegToRad(heading), target,
+        RenderMap(grid, view, target,
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
     }
     SaveImage(image, out, format);

@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "assets.h"
+#include "geometry/plain_view.h"
+#include "geometry/rotated_view.h"
 #include "geometry/rounding.h"
 #include "geometry/sphere.h"
 #include "mainwindow/coordinate_text.h"
@@ -194,9 +196,8 @@ void Form1::SetTopPoint(double lat, double lon) {
 
 void Form1::DrawOverlay() {
     // Marker at the top point (read after the render may have raised it).
-    const float markerX = float(lThumbWidth * dTopLon / TwoPi + lThumbWidth / 2.0);
-    const float markerY = float(lThumbHeight * dTopLat / Pi + lThumbHeight / 2.0);
-    pctNormal->Circle(QPointF(markerX, markerY), 7, MarkerColor);
+    const PicturePoint marker = PlainMap().Marker(dTopLat, dTopLon);
+    pctNormal->Circle(QPointF(marker.x, marker.y), 7, MarkerColor);
 
     // Needle 36 pixels long, arrow head strokes from 30 pixels at ±9°.
     Line1->X2 = float(Line1->X1 - std::sin(dHeading) * 36);
@@ -213,9 +214,7 @@ void Form1::DrawOverlay() {
 
     // Preview strip: the heading in whole degrees, made positive, as a
     // scroll of 0 … 499 pixels with wrap-around.
-    const std::int32_t w = RoundToInt32(dHeading * 180 / Pi + 720);
-    const std::int32_t m = w % 360;
-    const std::int32_t a = RoundToInt32(double(lThumbWidth * m) / 360);
+    const std::int32_t a = PlainMap().StripScroll(dHeading);
     pctNew->move(-a, 0);
     pctTwo->move(500 - a, 0);
 }
@@ -224,6 +223,7 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
     setCursor(Qt::WaitCursor);
     pctProgress->resize(1, pctProgress->height());
     pctProgress->show();
+    dTopLat = RaiseTopLatitude(dTopLat);
     target->Cls();
     if (preview) pctTwo->SetPicture(QImage());
     repaint();
@@ -243,7 +243,7 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
     // thread reports progress; nothing may paint target meanwhile (the
     // progress repaint touches only the bar, target is marked dirty only
     // afterwards), so no thread reads a half-written image.
-    quillon::RenderMap(worldGrid, dTopLat, dTopLon, lonOffset, target->Target(), progress);
+    quillon::RenderMap(worldGrid, {dTopLat, dTopLon, lonOffset}, target->Target(), progress);
     target->update();
 
     if (preview) pctTwo->SetPicture(target->Image());
@@ -252,17 +252,11 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
 }
 
 void Form1::pctNormal_MouseDown(std::int16_t button, float x, float y) {
+    const PlainView view = PlainMap();
     if (button == forms::LeftButton) {
-        const double lat = y * 180.0 / lThumbHeight - 90;
-        const double lon = x * 360.0 / lThumbWidth - 180;
-        SetTopPoint(lat, lon);
+        SetTopPoint(view.Latitude(y), view.Longitude(x));
     } else if (button == forms::RightButton) {
-        // The antipode.
-        const double lat = (lThumbHeight - double(y)) * 180 / lThumbHeight - 90;
-        const std::int32_t d = RoundToInt32(lThumbWidth / 2.0 + x);
-        const std::int32_t m = d % lThumbWidth;
-        const double lon = double(m * 360) / lThumbWidth - 180;
-        SetTopPoint(lat, lon);
+        SetTopPoint(view.AntipodeLatitude(y), view.AntipodeLongitude(x));
     }
 }
 

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "geometry/rounding.h"
+#include "geometry/plain_view.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the grid file is read straight into memory, which needs a little-endian machine");
@@ -150,12 +150,11 @@ GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth,
 }
 
 void DrawThumbnail(const WorldGrid &grid, PixelTarget target) noexcept {
-    const std::int32_t w = grid.lMapWidth;
-    const std::int32_t h = grid.lMapHeight;
+    const PlainView view(target.width, target.height);
     for (std::int32_t x = 0; x < target.width; ++x) {
-        const std::int32_t cx = RoundToInt32(double(w * x) / target.width);
+        const std::int32_t cx = view.GridColumn(grid.lMapWidth, x);
         for (std::int32_t y = 0; y < target.height; ++y) {
-            const std::int32_t cy = RoundToInt32(double(h * y) / target.height);
+            const std::int32_t cy = view.GridRow(grid.lMapHeight, y);
             target.At(x, y) = PixelOf(grid.lMap(cx, cy));
         }
     }

@@ -310,8 +310,10 @@ void MakeLonTables(Frame &f) {
     }
 }
 
-Frame MakeFrame(const WorldGrid &grid, double a, double b, double lonOffset,
-                std::int32_t sw, std::int32_t sh) {
+Frame MakeFrame(const WorldGrid &grid, const RotatedView &view, std::int32_t sw,
+                std::int32_t sh) {
+    const double a = view.topLat;
+    const double b = view.topLon;
     Frame f;
     f.grid = &grid;
     f.a = a;
@@ -319,13 +321,12 @@ Frame MakeFrame(const WorldGrid &grid, double a, double b, double lonOffset,
     f.w = grid.lMapWidth;
     f.h = grid.lMapHeight;
 
-    // The same expressions as the reference loop and FindSourcePoint, hence
-    // the same bits.
+    // The same calls as the reference loop and the same expressions as
+    // FindSourcePoint, hence the same bits.
     f.columns.resize(sw);
     bool finiteAlpha = true;
     for (std::int32_t x = 0; x < sw; ++x) {
-        double alpha = DegToRad(double(x * 360) / sw - 180) + lonOffset;
-        if (alpha >= Pi) alpha -= TwoPi;
+        const double alpha = view.Direction(x, sw);
         const double u = -alpha;
         f.columns[x] = {alpha, std::sin(u), std::cos(u)};
         finiteAlpha = finiteAlpha && std::isfinite(alpha);
@@ -333,7 +334,7 @@ Frame MakeFrame(const WorldGrid &grid, double a, double b, double lonOffset,
     f.rows.resize(sh);
     for (std::int32_t y = 0; y < sh; ++y) {
         Row &r = f.rows[y];
-        r.delta = DegToRad(double(y * 180) / sh);
+        r.delta = view.Distance(y, sh);
         r.sd = std::sin(r.delta);
         r.cd = std::cos(r.delta);
         SetTestThresholds(r);
@@ -523,13 +524,13 @@ constexpr std::int64_t MinThreadedPixels = 32768;
 
 }  // namespace
 
-void RenderMapThreads(const WorldGrid &grid, double &dTopLat, double dTopLon, double lonOffset,
-                      PixelTarget target, const RenderProgress &progress, int threads) {
-    if (dTopLat < TopLatitudeLimit()) dTopLat = TopLatitudeLimit();
+void RenderMapThreads(const WorldGrid &grid, RotatedView view, PixelTarget target,
+                      const RenderProgress &progress, int threads) {
+    view.topLat = RaiseTopLatitude(view.topLat);
     const std::int32_t sw = target.width;
     const std::int32_t sh = std::max(target.height, 0);
     if (sw <= 0) return;
-    const Frame frame = MakeFrame(grid, dTopLat, dTopLon, lonOffset, sw, sh);
+    const Frame frame = MakeFrame(grid, view, sw, sh);
 
     // Chunks of columns, taken in order by every thread; at least ~64 chunks
     // so that progress reports come often.
@@ -602,9 +603,9 @@ void RenderMapThreads(const WorldGrid &grid, double &dTopLat, double dTopLon, do
     }
 }
 
-void RenderMap(const WorldGrid &grid, double &dTopLat, double dTopLon, double lonOffset,
-               PixelTarget target, const RenderProgress &progress) {
-    RenderMapThreads(grid, dTopLat, dTopLon, lonOffset, target, progress, 0);
+void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,
+               const RenderProgress &progress) {
+    RenderMapThreads(grid, view, target, progress, 0);
 }
 
 }  // namespace quillon

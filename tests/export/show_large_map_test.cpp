@@ -94,8 +94,7 @@ protected:
         QImage image(width, height, QImage::Format_RGBX8888);
         PixelTarget target{reinterpret_cast<std::uint32_t *>(image.bits()), width, height,
                            image.bytesPerLine() / 4};
-        double lat = main->dTopLat;
-        RenderMap(main->worldGrid, lat, main->dTopLon, lonOffset, target);
+        RenderMap(main->worldGrid, {main->dTopLat, main->dTopLon, lonOffset}, target);
         return image;
     }
 

@@ -36,8 +36,7 @@ PixelTarget TargetOf(QImage &image) {
 // The preview as the engine draws it for the top point (lat, lon), degrees.
 QImage EngineRender(const WorldGrid &grid, double lat, double lon) {
     QImage image = NewImage(500, 250);
-    double topLat = DegToRad(lat);
-    RenderMap(grid, topLat, DegToRad(lon), 0, TargetOf(image));
+    RenderMap(grid, {DegToRad(lat), DegToRad(lon), 0}, TargetOf(image));
     return image;
 }
 

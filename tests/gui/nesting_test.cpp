@@ -100,8 +100,7 @@ protected:
         QImage image(width, height, QImage::Format_RGBX8888);
         PixelTarget target{reinterpret_cast<std::uint32_t *>(image.bits()), width, height,
                            image.bytesPerLine() / 4};
-        double lat = form.dTopLat;
-        RenderMap(form.worldGrid, lat, form.dTopLon, lonOffset, target);
+        RenderMap(form.worldGrid, {form.dTopLat, form.dTopLon, lonOffset}, target);
         return image;
     }
 

@@ -167,8 +167,8 @@ void ExpectSamePixels(const std::vector<std::uint32_t> &actual,
 std::vector<std::uint32_t> Rendered(const WorldGrid &grid, double lat, double lon,
                                     double heading, std::int32_t w, std::int32_t h) {
     std::vector<std::uint32_t> px(std::size_t(w) * h);
-    double dTopLat = DegToRad(-lat);
-    RenderMap(grid, dTopLat, DegToRad(lon), DegToRad(heading), PixelTarget{px.data(), w, h, w});
+    const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    RenderMap(grid, view, PixelTarget{px.data(), w, h, w});
     return px;
 }
 
