@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "geometry/sphere.h"
+#include "paths/install_paths.h"
 #include "render/render_map.h"
 
 namespace {

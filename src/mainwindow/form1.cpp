@@ -14,7 +14,7 @@
 #include "geometry/rotated_view.h"
 #include "geometry/rounding.h"
 #include "geometry/sphere.h"
-#include "mainwindow/coordinate_text.h"
+#include "places/coordinate_text.h"
 #include "render/render_map.h"
 
 namespace quillon {

@@ -30,6 +30,7 @@
 #include "forms/text_box.h"
 #include "geometry/plain_view.h"
 #include "mapdata/world_grid.h"
+#include "paths/install_paths.h"
 
 class QSplashScreen;
 

@@ -5,9 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,18 +48,6 @@ void MakeEmpty(WorldGrid &grid) {
 }
 
 }  // namespace
-
-std::string GetSystemPath() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return "";
-    auto dir = exe.parent_path().parent_path() / "share" / "quillon";
-    std::string path = dir.string();
-    if (path.empty() || path.back() != '/') path += '/';
-    return path;
-}
-
-std::string DefaultGridPath() { return GetSystemPath() + WorldGridFileName; }
 
 std::uint64_t GridCells(std::int32_t width, std::int32_t height) noexcept {
     // Below 2^63 for every pair of non-negative 32-bit sizes.

@@ -42,12 +42,6 @@ inline constexpr std::size_t GridHeaderBytes = 8;
 // cannot exhaust the machine's memory.
 inline constexpr std::uint64_t MaxGridBytes = std::uint64_t{1} << 30;
 
-// The program's data folder, ending in "/": <prefix>/share/quillon/ beside the
-// bin/ folder holding the running executable (installed or in the build tree).
-// "" when the executable's location cannot be found, which means the current
-// directory.
-std::string GetSystemPath();
-
 // Number of cells, margins included, of a W × H grid: (W + 4) × (H + 4).
 // Exact for all non-negative 32-bit sizes.
 std::uint64_t GridCells(std::int32_t width, std::int32_t height) noexcept;
@@ -74,9 +68,6 @@ GridError CheckGridSize(std::int32_t width, std::int32_t height, const std::stri
 // beyond MaxGridBytes or beyond memory give an error, and grid is left empty
 // (W = H = 0, no cells).
 GridError LoadWorldGrid(const std::string &path, WorldGrid &grid);
-
-// The grid file in the data folder: GetSystemPath() + WorldGridFileName.
-std::string DefaultGridPath();
 
 // Checks that a thumbnail of thumbWidth × thumbHeight can be drawn from grid:
 // the products W × (thumbWidth - 1) and H × (thumbHeight - 1) must be signed

@@ -160,14 +160,6 @@ TEST_F(GridFile, FileWithoutReadPermissionIsAnError) {
     EXPECT_TRUE(LoadWorldGrid(file, grid));
 }
 
-TEST(SystemPath, IsTheDataFolderBesideTheExecutablesFolder) {
-    const std::string path = GetSystemPath();
-    ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.back(), '/');
-    EXPECT_NE(path.rfind("/share/quillon/"), std::string::npos) << path;
-    EXPECT_EQ(DefaultGridPath(), path + "Zarnscr.dat");
-}
-
 // Thumbnail pixels carry the cell's (x, y) in their colour so the chosen cell
 // can be read back.
 class Thumbnail : public ::testing::Test {
