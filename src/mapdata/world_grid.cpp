@@ -120,6 +120,46 @@ GridError LoadWorldGrid(const std::string &path, WorldGrid &grid) {
     return {};
 }
 
+bool WriteWorldGrid(const WorldGrid &grid,
+                    const std::function<bool(const char *data, std::size_t size)> &write) {
+    const std::int32_t header[2] = {grid.lMapWidth, grid.lMapHeight};
+    if (!write(reinterpret_cast<const char *>(header), sizeof header)) return false;
+    // Pieces of at most 64 MiB, so that a writer with a signed or 32-bit
+    // length takes every piece whole.
+    constexpr std::size_t Piece = std::size_t{1} << 26;
+    const char *data = reinterpret_cast<const char *>(grid.cells.data());
+    std::size_t size = grid.cells.size() * sizeof(ColorRef);
+    while (size > 0) {
+        const std::size_t n = size < Piece ? size : Piece;
+        if (!write(data, n)) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(path, std::string("cannot write: ") + std::strerror(errno));
+    const bool written = WriteWorldGrid(grid, [fd](const char *data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t put = ::write(fd, data, size);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+        return true;
+    });
+    const int err = errno;
+    if (::close(fd) != 0 || !written) {
+        return Fail(path, std::string("cannot write: ") + std::strerror(written ? errno : err));
+    }
+    return {};
+}
+
 GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth,
                          std::int32_t thumbHeight, const std::string &path) {
     const std::int64_t px = std::int64_t{grid.lMapWidth} * (thumbWidth - 1);

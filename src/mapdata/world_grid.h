@@ -2,15 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mapdata/pixel_target.h"
 
 namespace quillon {
-
-// A colour as stored in the grid file: 0x00BBGGRR, red in the low byte.
-using ColorRef = std::uint32_t;
 
 // The world grid: a plate carrée colour grid of the globe with a margin of two
 // cells on every side. Map cells are x = 0 … W-1 (column x is longitude
@@ -68,6 +66,18 @@ GridError CheckGridSize(std::int32_t width, std::int32_t height, const std::stri
 // beyond MaxGridBytes or beyond memory give an error, and grid is left empty
 // (W = H = 0, no cells).
 GridError LoadWorldGrid(const std::string &path, WorldGrid &grid);
+
+// Writes grid as a grid file through write: the header (W and H,
+// little-endian int32, 8 bytes), then every stored cell, margins included, in
+// storage order, which is the file's order, in one or more pieces. Stops and
+// returns false as soon as write returns false. grid must hold its
+// (W + 4) × (H + 4) cells.
+bool WriteWorldGrid(const WorldGrid &grid,
+                    const std::function<bool(const char *data, std::size_t size)> &write);
+
+// Writes grid to the file at path (created or replaced; not atomically), as
+// WriteWorldGrid. An error names the file and the reason.
+GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path);
 
 // Checks that a thumbnail of thumbWidth × thumbHeight can be drawn from grid:
 // the products W × (thumbWidth - 1) and H × (thumbHeight - 1) must be signed

@@ -201,6 +201,19 @@ void SaveBytes(const char *data, std::size_t size, const QString &path) {
     }
 }
 
+void SaveGrid(const WorldGrid &grid, const QString &path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
+    }
+    const bool written = WriteWorldGrid(grid, [&](const char *data, std::size_t size) {
+        return file.write(data, qint64(size)) == qint64(size);
+    });
+    if (!written || !file.commit()) {
+        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
+    }
+}
+
 Progress::Progress(const char *tool, const char *what)
     : m_prefix(std::string("\r") + tool + ": " + what + " "),
       m_enabled(::isatty(STDERR_FILENO) == 1) {}

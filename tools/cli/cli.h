@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "geometry/plain_view.h"
 #include "mapdata/world_grid.h"
 
 namespace quillon::cli {
@@ -95,8 +96,8 @@ std::string LocalPath(const QString &path);
 WorldGrid LoadUsableGrid(const std::string &path);
 
 // Size of the program's plain map, the thumbnail of the grid.
-inline constexpr std::int32_t ThumbWidth = 500;
-inline constexpr std::int32_t ThumbHeight = 250;
+inline constexpr std::int32_t ThumbWidth = PlainMapWidth;
+inline constexpr std::int32_t ThumbHeight = PlainMapHeight;
 
 // Why a grid of width × height cells cannot be used by the program (empty
 // when it can): beyond MaxGridBytes, or too large for the thumbnail. path
@@ -115,6 +116,9 @@ void SaveImage(const QImage &image, const QString &path, const QByteArray &forma
 // Writes bytes to path through a temporary file that replaces path only once
 // it is complete.
 void SaveBytes(const char *data, std::size_t size, const QString &path);
+
+// Writes grid as a grid file (WriteWorldGrid) to path, as SaveBytes does.
+void SaveGrid(const WorldGrid &grid, const QString &path);
 
 // A progress line on stderr, shown only when stderr is a terminal and erased
 // when the work ends.
