@@ -7,6 +7,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets.h"
@@ -270,6 +271,8 @@ void Form1::SetBoxColors(ColorRef back, ColorRef fore) {
 void Form1::txtLat_Change() {
     if (bUpdating) return;  // written by SetTopPoint
     SetBoxColors(PendingBack, Black);
+    // False for an edit made while an earlier one waits: that wait now runs
+    // until half a second after this edit and does the checking.
     if (!WaitForQuiet()) return;
 
     const std::string latText = txtLat->text().toStdString();
@@ -288,20 +291,29 @@ void Form1::txtLat_Change() {
 }
 
 bool Form1::WaitForQuiet() {
+    m_lastEdit = m_clock();
+    // The waits do not nest. A wait that started its own event loop inside
+    // the running one would stay on the stack until half a second without
+    // an edit, so sustained typing (a held key, an input tool) would grow
+    // the stack by one event loop per edit until it overflows. Instead the
+    // running wait is told of the edit and keeps waiting, now until half a
+    // second after it; the nesting depth stays 1 however many edits arrive.
+    if (iWaitDepth > 0) return false;
+
     ++iWaitDepth;
-    const std::int64_t start = m_clock();
     // Sleeps in the event loop until an event arrives or the rest of the
-    // half second is up; every event of the program is handled meanwhile.
+    // half second is up; every event of the program is handled meanwhile,
+    // later edits included (they move m_lastEdit).
     QTimer wake;
     wake.setSingleShot(true);
     std::int64_t waited = 0;
     do {
-        wake.start(int(QuietMs - waited));
+        wake.start(int(std::clamp<std::int64_t>(QuietMs - waited, 0, QuietMs)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        waited = m_clock() - start;
+        waited = m_clock() - m_lastEdit;
     } while (waited < QuietMs && !m_closed);
     --iWaitDepth;
-    return iWaitDepth == 0 && !m_closed;
+    return !m_closed;
 }
 
 void Form1::TextBox_GotFocus(forms::TextBox *box) { box->setSelection(0, int(box->text().size())); }

@@ -83,14 +83,19 @@ public:
     void ShowLargeMap(std::int32_t width, std::int32_t height);
 
     // The top latitude box's (and the top longitude box's) change handler:
-    // after half a second without further edits, checks both boxes and either
-    // colours them invalid or sets the typed top point.
+    // once half a second has passed without further edits, checks both boxes
+    // and either colours them invalid or sets the typed top point. Of a run
+    // of edits less than half a second apart, only the first one's handler
+    // waits and checks; the others return at once.
     void txtLat_Change();
     void txtLon_Change() { txtLat_Change(); }
 
-    // Handles every other event for half a second, sleeping in the event
-    // loop meanwhile. Returns true only for the outermost of nested waits,
-    // and false once the window has been closed.
+    // Handles every other event until half a second has passed since the
+    // latest edit, sleeping in the event loop meanwhile. At most one wait
+    // runs at a time: called while one runs (an edit during the pause), it
+    // only moves that wait's end to half a second from now and returns false
+    // at once. Returns true when the running wait ends, false once the
+    // window has been closed.
     bool WaitForQuiet();
 
     // Controls, as laid out by the constructor.
@@ -113,7 +118,7 @@ public:
     forms::LineShape *Line3;
 
     // State.
-    std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls
+    std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls: 0 or 1
     bool bUpdating = false;       // set while SetTopPoint writes the boxes
     std::int32_t lThumbWidth = 0;
     std::int32_t lThumbHeight = 0;
@@ -140,6 +145,7 @@ private:
     std::string m_gridPath;
     QElapsedTimer m_monotonic;
     Clock m_clock;
+    std::int64_t m_lastEdit = 0;  // clock time of the latest WaitForQuiet call
     std::unique_ptr<QSplashScreen> m_splash;
     bool m_closed = false;
 };

@@ -58,9 +58,11 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "render/render_shortcut.h"
 #include "render/render_threads.h"
 
 namespace quillon {
@@ -68,9 +70,9 @@ namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
-// Added to or taken from every threshold made with libm's sin or cos, so that
-// the threshold's own last-bit error (<= 1.2e-16) never decides a comparison:
-// 2^-50 = 8.9e-16.
+// Added to or taken from every threshold made with libm's sin or cos
+// (SurelyAbove, SurelyBelow), so that the threshold's own last-bit error
+// (<= 1.2e-16) never decides a comparison: 2^-50 = 8.9e-16.
 constexpr double ThresholdSlack = 0x1p-50;
 
 // Fast path preconditions.
@@ -169,16 +171,16 @@ void SetTestThresholds(Row &r) {
 
     const double lIn = l + TestMargin;
     if (lIn <= 0) r.passHi = Inf;  // ArcCos >= 0 > L + m: this side always holds
-    else r.passHi = usable(lIn) ? std::cos(lIn) - ThresholdSlack : -Inf;
+    else r.passHi = usable(lIn) ? SurelyBelow(std::cos(lIn)) : -Inf;
 
     const double uIn = u - TestMargin;
     if (uIn >= 3.1416) r.passLo = -Inf;  // ArcCos < 3.14159266: always holds
-    else r.passLo = usable(uIn) ? std::cos(uIn) + ThresholdSlack : Inf;
+    else r.passLo = usable(uIn) ? SurelyAbove(std::cos(uIn)) : Inf;
 
     const double lOut = l - TestMargin;
-    r.failHi = usable(lOut) ? std::cos(lOut) + ThresholdSlack : Inf;
+    r.failHi = usable(lOut) ? SurelyAbove(std::cos(lOut)) : Inf;
     const double uOut = u + TestMargin;
-    r.failLo = usable(uOut) ? std::cos(uOut) - ThresholdSlack : -Inf;
+    r.failLo = usable(uOut) ? SurelyBelow(std::cos(uOut)) : -Inf;
 }
 
 // ---------------------------------------------------------------------------
@@ -263,8 +265,8 @@ LonTable MakeLonTable(std::int64_t jFirst, std::int64_t count, int step, Boundar
     for (std::int64_t n = 0; n < count; ++n) {
         const std::int64_t j = jFirst + step * n;
         const double phi = boundary(j);
-        t.lo.push_back(ClampedSin(phi - LonMargin) - ThresholdSlack);
-        t.hi.push_back(ClampedSin(phi + LonMargin) + ThresholdSlack);
+        t.lo.push_back(SurelyBelow(ClampedSin(phi - LonMargin)));
+        t.hi.push_back(SurelyAbove(ClampedSin(phi + LonMargin)));
         t.label.push_back(labelAbove(j));
     }
     return t;
@@ -475,6 +477,25 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
     }
 }
 
+// Pixel i of a row pass by the shortcut: true, with the pixel, when the
+// searches for the grid row and column both end certain; false leaves the
+// pixel to the exact path.
+inline bool ShortcutPixel(const Frame &f, const RowPass &pass, std::int32_t i,
+                          std::uint32_t &pixel) noexcept {
+    const std::uint8_t decision = pass.decision[i];
+    if (decision == Unsure) return false;
+    const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
+    int row = pass.row[i];
+    int column = pass.column[i];
+    if (!FindGridRow(f, pass.s[i], pass.d[i], row) ||
+        !FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
+        return false;
+    }
+    const std::size_t iy = row == f.h ? 0 : row;
+    pixel = PixelOf(f.cells[iy * f.stride + table.label[column]]);
+    return true;
+}
+
 // Columns x0 … x1-1 (at most MaxChunk), drawn row by row across the chunk:
 // neighbouring columns show neighbouring places, so the grid cells they read
 // and the pixels they write share cache lines and pages. Each column's pixels
@@ -499,20 +520,9 @@ void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1,
         std::uint32_t *line = &target.At(x0, y);
         for (std::int32_t i = 0; i < n; ++i) {
             std::uint32_t pixel = 0;
-            bool known = false;
-            const std::uint8_t decision = pass.decision[i];
-            if (decision != Unsure) {
-                const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
-                int row = pass.row[i];
-                int column = pass.column[i];
-                if (FindGridRow(f, pass.s[i], pass.d[i], row) &&
-                    FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
-                    const std::size_t iy = row == f.h ? 0 : row;
-                    pixel = PixelOf(f.cells[iy * f.stride + table.label[column]]);
-                    known = true;
-                }
+            if (!ShortcutPixel(f, pass, i, pixel)) {
+                pixel = ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
             }
-            if (!known) pixel = ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
             line[i] = pixel;
             above[i] = pixel;
         }
@@ -601,6 +611,24 @@ void RenderMapThreads(const WorldGrid &grid, RotatedView view, PixelTarget targe
         }
         report();
     }
+}
+
+double SurelyBelow(double v) noexcept { return v - ThresholdSlack; }
+double SurelyAbove(double v) noexcept { return v + ThresholdSlack; }
+
+std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView view,
+                                             std::int32_t sw, std::int32_t sh, std::int32_t x,
+                                             std::int32_t y) {
+    view.topLat = RaiseTopLatitude(view.topLat);
+    if (x < 0 || x >= sw || y < 0 || y >= sh) return std::nullopt;
+    const Frame f = MakeFrame(grid, view, sw, sh);
+    if (!f.fast) return std::nullopt;
+    const Column &c = f.columns[x];
+    RowPass pass;
+    ArithmeticPass(f, f.rows[y], &c.su, &c.cu, 1, pass);
+    std::uint32_t pixel = 0;
+    if (!ShortcutPixel(f, pass, 0, pixel)) return std::nullopt;
+    return pixel;
 }
 
 void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,

@@ -1,9 +1,12 @@
 // Typing the top point: the entry routine's colours and checks, the
-// half-second pause with nested waits, clicks during a pause and closing the
-// window during one. The tests drive the pause's clock themselves, so no test
-// depends on how fast the machine is.
+// half-second pause that later edits prolong, clicks during a pause and
+// closing the window during one. The tests drive the pause's clock
+// themselves, so no test depends on how fast the machine is.
 #include <QApplication>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "geometry/sphere.h"
 #include "gui_support.h"
@@ -39,6 +42,20 @@ protected:
     }
     std::function<void()> At(std::int64_t t) {
         return [=, this] { now = t; };
+    }
+
+    // Gives box the keyboard focus in the active window, as a user who
+    // types into it has, and lets its text be selected as focusing does.
+    // The window is activated first: otherwise the activation, and with it
+    // the focus and the select-all, would arrive at some later pass of the
+    // event loop, in the middle of the typing.
+    void Focus(forms::TextBox *box) {
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        box->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        ASSERT_EQ(box->selectedText(), box->text());
     }
 
     std::unique_ptr<ShowCounter> renders;
@@ -106,16 +123,16 @@ TEST_F(CoordinateEntryTest, QuickEditsRenderOnceHalfASecondAfterTheLast) {
             QTest::keyClick(form.txtLon, k);
         };
     };
-    form.txtLon->setFocus();
+    Focus(form.txtLon);
     steps.Then(key(Qt::Key_Backspace, 0))  // "0" -> ""
         .Then(key(Qt::Key_4, 300))
         .Then(key(Qt::Key_5, 600))
         .Then(key(Qt::Key_Period, 900))
-        .Then([this] { EXPECT_EQ(form.iWaitDepth, 4); })
+        .Then([this] { EXPECT_EQ(form.iWaitDepth, 1) << "one wait, prolonged by each edit"; })
         .Then(At(1399))
         .Then([this] {
             EXPECT_EQ(renders->count, 0);
-            EXPECT_EQ(form.iWaitDepth, 4);
+            EXPECT_EQ(form.iWaitDepth, 1);
         })
         .Then(At(1400));
     steps.Run();
@@ -123,6 +140,50 @@ TEST_F(CoordinateEntryTest, QuickEditsRenderOnceHalfASecondAfterTheLast) {
     EXPECT_EQ(form.iWaitDepth, 0);
     EXPECT_EQ(form.txtLon->text(), "45");
     EXPECT_EQ(form.dTopLon, DegToRad(45));
+}
+
+// A held key or an input tool: many thousands of edits 1 ms apart, never
+// pausing for half a second. Each edit only prolongs the one running wait,
+// so neither the wait depth nor the stack grows with the number of edits
+// (a wait nested per edit overflowed the stack after about 3,000 of them),
+// and the boxes are checked once, half a second after the last edit.
+TEST_F(CoordinateEntryTest, SustainedTypingKeepsOneWaitAndChecksOnceAfterThePause) {
+    constexpr int Edits = 20000;  // Backspace and "1" in turn: "0" -> "" -> "1" -> "" …
+    Focus(form.txtLon);
+    int maxDepth = 0;
+    std::uintptr_t firstFrame = 0;
+    std::uintptr_t maxGrowth = 0;
+    auto edit = [&](Qt::Key k, std::int64_t t) {
+        return [&, k, t] {
+            now = t;
+            QTest::keyClick(form.txtLon, k);
+            maxDepth = std::max(maxDepth, int(form.iWaitDepth));
+            // The stack grows downwards: how far below the first edit inside
+            // the wait does this one run?
+            const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+            if (t == 1) firstFrame = frame;
+            if (t > 1 && frame < firstFrame) maxGrowth = std::max(maxGrowth, firstFrame - frame);
+        };
+    };
+    for (int i = 0; i < Edits; ++i) steps.Then(edit(i % 2 == 0 ? Qt::Key_Backspace : Qt::Key_1, i));
+    steps.Then(edit(Qt::Key_7, Edits))  // "1" -> "17"
+        .Then([this] { EXPECT_EQ(form.txtLon->text(), "17"); })
+        .Then(At(Edits + 499))
+        .Then([this] {
+            EXPECT_EQ(renders->count, 0) << "checked before the pause";
+            EXPECT_EQ(form.iWaitDepth, 1);
+            ExpectColours(PendingBack, Black);
+        })
+        .Then(At(Edits + 500));
+    steps.Run();
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_NE(firstFrame, 0u);
+    EXPECT_LT(maxGrowth, 4096u) << "the stack grew with the edits";
+    EXPECT_EQ(form.iWaitDepth, 0);
+    EXPECT_EQ(renders->count, 1);
+    ExpectColours(White, Black);
+    EXPECT_EQ(form.txtLon->text(), "17");
+    EXPECT_EQ(form.dTopLon, DegToRad(17));
 }
 
 TEST_F(CoordinateEntryTest, ValidEditRewritesTheBoxAndKeepsTheTypedValue) {
