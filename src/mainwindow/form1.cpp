@@ -15,6 +15,7 @@
 #include "geometry/rotated_view.h"
 #include "geometry/rounding.h"
 #include "geometry/sphere.h"
+#include "layout/window_layout.h"
 #include "places/coordinate_text.h"
 #include "render/render_map.h"
 
@@ -34,8 +35,8 @@ constexpr ColorRef DialLineColor = 0x00000040;
 constexpr int DialLineWidth = 3;
 
 // The dial: its centre is also the fixed first end of the needle.
-constexpr float DialX = 276;
-constexpr float DialY = 610;
+constexpr float DialX = layout::DialCentre.x();
+constexpr float DialY = layout::DialCentre.y();
 constexpr double DialRadius = 38;
 
 constexpr std::int64_t QuietMs = 500;  // the typing pause
@@ -68,12 +69,12 @@ Form1::Form1(std::string gridPath, Clock clock)
     setWindowIcon(icon);
 
     using Kind = PictureBox::Kind;
-    pctNormal = NewBox(this, Kind::Persistent, White, {21, 49, 500, 250});
+    pctNormal = NewBox(this, Kind::Persistent, White, layout::PlainMap);
     pctNormal->setCursor(Qt::CrossCursor);
-    pctFrame = NewBox(this, Kind::ShowsPicture, Black, {21, 310, 500, 250});
-    pctNew = NewBox(pctFrame, Kind::Persistent, White, {-250, 0, 500, 250});
-    pctTwo = NewBox(pctFrame, Kind::ShowsPicture, White, {250, 0, 500, 250});
-    pctSourceSmall = NewBox(this, Kind::Persistent, White, {472, 152, 184, 68});
+    pctFrame = NewBox(this, Kind::ShowsPicture, Black, layout::PreviewFrame);
+    pctNew = NewBox(pctFrame, Kind::Persistent, White, layout::PreviewNew);
+    pctTwo = NewBox(pctFrame, Kind::ShowsPicture, White, layout::PreviewTwo);
+    pctSourceSmall = NewBox(this, Kind::Persistent, White, layout::SourceSmall);
     pctSourceSmall->hide();
 
     // DejaVu Sans Bold at 12 pixels: at 13 the widest texts ("-188.8",
@@ -91,21 +92,21 @@ Form1::Form1(std::string gridPath, Clock clock)
         box->setText(QStringLiteral("-188.8"));
         return box;
     };
-    txtLat = newTextBox({152, 584, 50, 16});
-    txtLon = newTextBox({152, 613, 50, 16});
+    txtLat = newTextBox(layout::LatitudeBox);
+    txtLon = newTextBox(layout::LongitudeBox);
 
-    pctProgress = NewBox(this, Kind::ShowsPicture, Black, {18, 657, 506, 12});
+    pctProgress = NewBox(this, Kind::ShowsPicture, Black, layout::ProgressBar);
     pctProgress->SetPicture(QImage(QString::fromLatin1(assets::progress)));
     pctProgress->hide();
 
     pctClose = new forms::SpriteButton(this, imgButtons, {0, 0, 20, 20}, {20, 0, 20, 20});
-    pctClose->move(512, 5);
+    pctClose->move(layout::CloseButton.topLeft());
     pctMinimize = new forms::SpriteButton(this, imgButtons, {0, 20, 20, 20}, {20, 20, 20, 20});
-    pctMinimize->move(488, 5);
+    pctMinimize->move(layout::MinimizeButton.topLeft());
     pct1000 = new forms::SpriteButton(this, imgButtons2, {0, 33, 113, 33}, {113, 33, 113, 33});
-    pct1000->move(368, 574);
+    pct1000->move(layout::Export1000Button.topLeft());
     pct1600 = new forms::SpriteButton(this, imgButtons2, {0, 0, 113, 33}, {113, 0, 113, 33});
-    pct1600->move(368, 614);
+    pct1600->move(layout::Export1600Button.topLeft());
 
     auto dialLine = [&](float x1, float y1, float x2, float y2) {
         return AddLine({x1, y1, x2, y2, DialLineColor, DialLineWidth});
@@ -217,7 +218,7 @@ void Form1::DrawOverlay() {
     // scroll of 0 … 499 pixels with wrap-around.
     const std::int32_t a = PlainMap().StripScroll(dHeading);
     pctNew->move(-a, 0);
-    pctTwo->move(500 - a, 0);
+    pctTwo->move(pctNew->width() - a, 0);
 }
 
 void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset) {
