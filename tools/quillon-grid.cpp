@@ -14,11 +14,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -96,16 +96,15 @@ QCommandLineOption OutputOption(const QString &value) {
     return QCommandLineOption(QStringLiteral("o"), QString(), value);
 }
 
-// The one positional argument, or a UsageError naming it.
-QString Positional(const Options &options, const char *name) {
+// The one positional argument, a file name, as bytes; a UsageError when it is
+// missing or empty.
+std::string Positional(const Options &options, const char *name) {
     const QStringList rest = options.Positionals();
     if (rest.isEmpty()) UsageError(std::string(name) + " is missing (see --help)");
-    return rest.front();
+    return PathArgument(name, rest.front());
 }
 
-[[noreturn]] void NoSuchFile(const QString &path) {
-    Failure(LocalPath(path) + ": no such file");
-}
+[[noreturn]] void NoSuchFile(const std::string &path) { Failure(path + ": no such file"); }
 
 int Import(const QStringList &args) {
     QCommandLineParser parser;
@@ -113,7 +112,7 @@ int Import(const QStringList &args) {
                        {QStringLiteral("size"), QString(), QStringLiteral("WxH")}});
     Options options(parser);
     if (!options.Parse(args, ImportHelp, 1)) return 0;
-    const QString imagePath = Positional(options, "IMAGE");
+    const std::string imagePath = Positional(options, "IMAGE");
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     std::optional<Size> size;
@@ -121,8 +120,15 @@ int Import(const QStringList &args) {
         size = ParseSize("--size", options.Value(QStringLiteral("size")));
     }
 
-    if (!QFileInfo::exists(imagePath)) NoSuchFile(imagePath);
-    QImageReader reader(imagePath);
+    // The image is opened by its bytes, so that any file name works, and only
+    // when it is a regular file. Its type is told by its contents.
+    QFile imageFile;
+    const int fd = OpenInputFile(imagePath, "an image");
+    if (!imageFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        Failure(imagePath + ": cannot read: " + imageFile.errorString().toStdString());
+    }
+    QImageReader reader(&imageFile);
     // Qt's default limit (256 MB) would refuse images that still make grids
     // the program accepts.
     QImageReader::setAllocationLimit(int(MaxGridBytes >> 20));
@@ -145,18 +151,35 @@ int Import(const QStringList &args) {
         ::dup2(devNull, STDERR_FILENO);
         ::close(devNull);
     }
-    QImage image = reader.read();
+    // An image beyond the limit is refused with the limit named, before it
+    // is decoded; Qt would only say that it cannot read the image data.
+    std::string tooLarge;
+    if (const QSize dims = reader.size(); dims.isValid()) {
+        const QImage::Format decoded = reader.imageFormat();
+        const std::uint64_t depth =
+            decoded != QImage::Format_Invalid ? QImage::toPixelFormat(decoded).bitsPerPixel() : 32;
+        const std::uint64_t line = (std::uint64_t(dims.width()) * depth + 31) / 32 * 4;
+        const std::uint64_t bytes = line * std::uint64_t(dims.height());
+        if (bytes > MaxGridBytes) {
+            tooLarge = imagePath + ": the image of " + std::to_string(dims.width()) + " x " +
+                       std::to_string(dims.height()) + " pixels is too large to read: it needs " +
+                       std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB, more than the " +
+                       std::to_string(MaxGridBytes >> 20) + " MiB allowed";
+        }
+    }
+    QImage image = tooLarge.empty() ? reader.read() : QImage();
     if (savedStderr >= 0) {
         ::dup2(savedStderr, STDERR_FILENO);
         ::close(savedStderr);
     }
     qInstallMessageHandler(previous);
+    if (!tooLarge.empty()) Failure(tooLarge);
     if (image.isNull()) {
-        Failure(LocalPath(imagePath) + ": cannot read the image: " +
+        Failure(imagePath + ": cannot read the image: " +
                 reader.errorString().toStdString());
     }
     if (!decodeWarning.isEmpty()) {
-        Failure(LocalPath(imagePath) + ": the image is damaged: " + decodeWarning.toStdString());
+        Failure(imagePath + ": the image is damaged: " + decodeWarning.toStdString());
     }
     const std::int32_t w = size ? size->width : image.width();
     const std::int32_t h = size ? size->height : image.height();
@@ -190,31 +213,73 @@ int Import(const QStringList &args) {
     return 0;
 }
 
+// A w × h image of format whose bytes are all zero (black in RGB888), in
+// fresh anonymous pages that take no memory until written.
+QImage ZeroImage(std::int32_t w, std::int32_t h, QImage::Format format) {
+    const qsizetype bytesPerLine =
+        (qsizetype(w) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    struct Block {
+        void *bytes;
+        std::size_t size;
+    };
+    const std::size_t size = std::size_t(bytesPerLine) * std::size_t(h);
+    void *bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED) throw std::bad_alloc();
+    const auto release = [](void *info) {
+        const auto *block = static_cast<Block *>(info);
+        ::munmap(block->bytes, block->size);
+        delete block;
+    };
+    auto *block = new Block{bytes, size};
+    QImage image(static_cast<uchar *>(bytes), w, h, bytesPerLine, format, release, block);
+    if (image.isNull()) {
+        release(block);
+        throw std::bad_alloc();
+    }
+    return image;
+}
+
 int Export(const QStringList &args) {
     QCommandLineParser parser;
     parser.addOptions({HelpOption(), OutputOption(QStringLiteral("IMAGE"))});
     Options options(parser);
     if (!options.Parse(args, ExportHelp, 1)) return 0;
-    const QString gridPath = Positional(options, "FILE");
+    const std::string gridPath = Positional(options, "FILE");
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     const QByteArray format = OutputFormat(out, {});
 
-    if (!QFileInfo::exists(gridPath)) NoSuchFile(gridPath);
-    const WorldGrid grid = LoadUsableGrid(LocalPath(gridPath));
+    if (!PathExists(gridPath)) NoSuchFile(gridPath);
+    const WorldGrid grid = LoadUsableGrid(gridPath);
     const std::int32_t w = grid.lMapWidth;
     const std::int32_t h = grid.lMapHeight;
     if (w == 0 || h == 0) {
-        Failure(LocalPath(gridPath) + ": the grid has no map cells (" + std::to_string(w) +
-                " x " + std::to_string(h) + ")");
+        Failure(gridPath + ": the grid has no map cells (" + std::to_string(w) + " x " +
+                std::to_string(h) + ")");
     }
-    QImage image(w, h, QImage::Format_RGBX8888);
-    if (image.isNull()) throw std::bad_alloc();
+    // The picture is made straight in the format it is written in, so that
+    // saving makes no converted copy of it.
+    const QImage::Format pixels = WriteFormat(format);
+    QImage image = ZeroImage(w, h, pixels);
     Progress progress(Tool, "exporting");
     for (std::int32_t y = 0; y < h; ++y) {
-        // RGBX8888 holds R, G, B, X in memory: PixelOf's 0xFFBBGGRR.
-        auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
-        for (std::int32_t x = 0; x < w; ++x) line[x] = PixelOf(grid.lMap(x, y));
+        uchar *line = image.scanLine(y);
+        for (std::int32_t x = 0; x < w; ++x) {
+            const ColorRef c = grid.lMap(x, y);  // 0x00BBGGRR
+            if (pixels == QImage::Format_RGB888) {
+                // Black is already there: leaving it unwritten keeps the
+                // black rows of a short grid file out of memory.
+                if ((c & 0xFFFFFFu) == 0) continue;
+                line[3 * x] = uchar(c);
+                line[3 * x + 1] = uchar(c >> 8);
+                line[3 * x + 2] = uchar(c >> 16);
+            } else if (pixels == QImage::Format_RGB32) {
+                reinterpret_cast<QRgb *>(line)[x] = qRgb(int(c & 0xFF), int(c >> 8 & 0xFF),
+                                                         int(c >> 16 & 0xFF));
+            } else {
+                image.setPixel(x, y, qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
+            }
+        }
         progress.Show(y + 1, h);
     }
     SaveImage(image, out, format);
@@ -226,31 +291,19 @@ int Info(const QStringList &args) {
     parser.addOption(HelpOption());
     Options options(parser);
     if (!options.Parse(args, InfoHelp, 1)) return 0;
-    const QString gridPath = Positional(options, "FILE");
-    const std::string path = LocalPath(gridPath);
+    const std::string path = Positional(options, "FILE");
 
-    const QFileInfo fileInfo(gridPath);
-    if (!fileInfo.exists()) NoSuchFile(gridPath);
-    if (fileInfo.isDir()) Failure(path + ": is a folder, not a grid file");
-    QFile file(gridPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Failure(path + ": cannot open: " + file.errorString().toStdString());
-    }
-    // The header as the loader reads it: bytes the file does not reach are 0.
-    std::int32_t header[2] = {0, 0};
-    if (file.read(reinterpret_cast<char *>(header), sizeof header) < 0) {
-        Failure(path + ": cannot read: " + file.errorString().toStdString());
-    }
-    const std::int32_t w = header[0];
-    const std::int32_t h = header[1];
-    const qint64 actual = file.size();
-    file.close();
+    // The header and the file's length are all that is read: usable exactly
+    // when the program would start with it, as far as the sizes tell.
+    GridHeader header;
+    if (const GridError e = ReadGridHeader(path, header)) Failure(e.message);
+    if (!header.exists) NoSuchFile(path);
+    const std::int32_t w = header.width;
+    const std::int32_t h = header.height;
+    const std::uint64_t actual = header.fileBytes;
 
-    // Usable exactly when the program would start with it.
     std::string reason;
-    WorldGrid grid;
-    GridError error = LoadWorldGrid(path, grid);
-    if (!error) error = CheckThumbnail(grid, ThumbWidth, ThumbHeight, path);
+    const GridError error = GridSizeProblem(w, h, path);
     if (error) {
         reason = error.message;
         if (reason.starts_with(path + ": ")) reason.erase(0, path.size() + 2);
@@ -273,7 +326,7 @@ int Info(const QStringList &args) {
     } else {
         std::printf("expected-bytes: none\n");
     }
-    std::printf("actual-bytes: %lld\nstatus: %s\n", static_cast<long long>(actual), status);
+    std::printf("actual-bytes: %llu\nstatus: %s\n", static_cast<unsigned long long>(actual), status);
     if (error) std::printf("reason: %s\n", reason.c_str());
     return error ? ExitFailure : 0;
 }
@@ -299,5 +352,5 @@ int Main(const QStringList &args) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    return Run(Tool, [&] { return Main(QCoreApplication::arguments()); });
+    return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
 }

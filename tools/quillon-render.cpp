@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QImage>
 
 #include "cli/cli.h"
@@ -106,9 +105,9 @@ int Main(const QStringList &args) {
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
 
     const std::string gridPath = options.IsSet(QStringLiteral("grid"))
-                                     ? LocalPath(parser.value(QStringLiteral("grid")))
+                                     ? PathArgument("--grid", parser.value(QStringLiteral("grid")))
                                      : DefaultGridPath();
-    const bool gridMissing = !QFileInfo::exists(QFile::decodeName(gridPath.c_str()));
+    const bool gridMissing = !PathExists(gridPath);
     const WorldGrid grid = LoadUsableGrid(gridPath);
 
     QImage image;
@@ -140,5 +139,5 @@ int Main(const QStringList &args) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    return Run(Tool, [&] { return Main(QCoreApplication::arguments()); });
+    return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
 }

@@ -161,9 +161,12 @@ GridError Form1::Load() {
     pct1600->PaintNormal();
 
     // 6. - 7. The grid and its thumbnail.
-    GridError error = LoadWorldGrid(m_gridPath, worldGrid);
-    if (!error) error = CheckThumbnail(worldGrid, lThumbWidth, lThumbHeight, m_gridPath);
-    if (error) return error;
+    // Every size limit, the thumbnail's included, is checked on the file's
+    // header before the cells are allocated.
+    if (GridError error = LoadWorldGrid(m_gridPath, worldGrid,
+                                        ThumbnailSize{lThumbWidth, lThumbHeight})) {
+        return error;
+    }
     pctSourceSmall->resize(lThumbWidth, lThumbHeight);
     DrawThumbnail(worldGrid, pctSourceSmall->Target());
 

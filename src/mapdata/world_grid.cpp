@@ -1,13 +1,17 @@
 #include "mapdata/world_grid.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +20,27 @@
 static_assert(std::endian::native == std::endian::little,
               "the grid file is read straight into memory, which needs a little-endian machine");
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace quillon {
 
 namespace {
+
+// Cell blocks from this size up are mapped straight from the kernel as fresh
+// anonymous pages. Under AddressSanitizer every block comes from calloc: the
+// sanitizer's allocator hands large blocks out as fresh pages too (no zero
+// fill), and it keeps watching their bounds.
+#ifdef QUILLON_ADDRESS_SANITIZER
+constexpr std::size_t MappedFromBytes = SIZE_MAX;
+#else
+constexpr std::size_t MappedFromBytes = std::size_t{256} << 10;
+#endif
 
 // Reads up to n bytes, as many as the file holds; the rest of buf is left as
 // it was (zero). Returns false on a read error.
@@ -47,7 +69,136 @@ void MakeEmpty(WorldGrid &grid) {
     grid.cells.clear();
 }
 
+const char *KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+GridError NotAGridFile(const std::string &path, mode_t mode) {
+    return Fail(path, std::string("is ") + KindOf(mode) + ", not a grid file");
+}
+
+// An open grid file, closed when it goes.
+struct GridFd {
+    int fd = -1;
+    struct stat st {};
+    GridFd() = default;
+    GridFd(const GridFd &) = delete;
+    GridFd &operator=(const GridFd &) = delete;
+    ~GridFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Opens the grid file at path for reading. Only a regular file is opened: a
+// folder, FIFO, device or socket is refused by its type before any open, and
+// the open does not wait (O_NONBLOCK) in case the path has meanwhile become a
+// FIFO, which would otherwise block until some writer came. A missing file
+// leaves file.fd at -1 with no error.
+GridError OpenGridFile(const std::string &path, GridFd &file) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return Fail(path, std::string("cannot open: ") + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) return NotAGridFile(path, st.st_mode);
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file.fd < 0) {
+        if (errno == ENOENT) return {};
+        return Fail(path, std::string("cannot open: ") + std::strerror(errno));
+    }
+    if (::fstat(file.fd, &file.st) != 0) {
+        return Fail(path, std::string("cannot read: ") + std::strerror(errno));
+    }
+    if (!S_ISREG(file.st.st_mode)) return NotAGridFile(path, file.st.st_mode);
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return Fail(path, std::string("cannot read: ") + std::strerror(errno));
+    }
+    return {};
+}
+
+// Reads the header words of an open grid file: 0 where the file ends.
+GridError ReadHeaderWords(const std::string &path, int fd, std::int32_t (&header)[2]) {
+    header[0] = header[1] = 0;
+    if (!ReadFully(fd, header, sizeof header)) {
+        return Fail(path, std::string("cannot read: ") + std::strerror(errno));
+    }
+    return {};
+}
+
 }  // namespace
+
+CellStorage::CellStorage(std::size_t count) {
+    if (count == 0) return;
+    if (count > SIZE_MAX / sizeof(ColorRef)) throw std::bad_alloc();
+    const std::size_t bytes = count * sizeof(ColorRef);
+    void *block = nullptr;
+    if (bytes >= MappedFromBytes) {
+        block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+        m_mapped = true;
+    } else {
+        block = std::calloc(count, sizeof(ColorRef));
+        if (block == nullptr) throw std::bad_alloc();
+    }
+    m_cells = static_cast<ColorRef *>(block);
+    m_size = count;
+}
+
+CellStorage::CellStorage(const CellStorage &other) : CellStorage(other.m_size) {
+    if (m_size > 0) std::memcpy(m_cells, other.m_cells, m_size * sizeof(ColorRef));
+}
+
+CellStorage::CellStorage(CellStorage &&other) noexcept
+    : m_cells(std::exchange(other.m_cells, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_mapped(std::exchange(other.m_mapped, false)) {}
+
+CellStorage &CellStorage::operator=(CellStorage other) noexcept {
+    std::swap(m_cells, other.m_cells);
+    std::swap(m_size, other.m_size);
+    std::swap(m_mapped, other.m_mapped);
+    return *this;
+}
+
+CellStorage::~CellStorage() { clear(); }
+
+void CellStorage::clear() noexcept {
+    if (m_cells != nullptr) {
+        if (m_mapped) {
+            ::munmap(m_cells, m_size * sizeof(ColorRef));
+        } else {
+            std::free(m_cells);
+        }
+    }
+    m_cells = nullptr;
+    m_size = 0;
+    m_mapped = false;
+}
+
+void CellStorage::assign(std::size_t count, ColorRef value) {
+    CellStorage fresh(count);
+    if (value != 0) std::fill(fresh.begin(), fresh.end(), value);
+    *this = std::move(fresh);
+}
+
+void CellStorage::resize(std::size_t count) {
+    if (count == m_size) return;
+    CellStorage fresh(count);
+    const std::size_t kept = std::min(count, m_size);
+    if (kept > 0) std::memcpy(fresh.m_cells, m_cells, kept * sizeof(ColorRef));
+    *this = std::move(fresh);
+}
+
+bool operator==(const CellStorage &a, const CellStorage &b) noexcept {
+    return a.m_size == b.m_size &&
+           (a.m_size == 0 || std::memcmp(a.m_cells, b.m_cells, a.m_size * sizeof(ColorRef)) == 0);
+}
 
 std::uint64_t GridCells(std::int32_t width, std::int32_t height) noexcept {
     // Below 2^63 for every pair of non-negative 32-bit sizes.
@@ -73,44 +224,51 @@ GridError CheckGridSize(std::int32_t w, std::int32_t h, const std::string &path)
     return {};
 }
 
-GridError LoadWorldGrid(const std::string &path, WorldGrid &grid) {
+GridError ReadGridHeader(const std::string &path, GridHeader &header) {
+    header = GridHeader{};
+    GridFd file;
+    if (GridError error = OpenGridFile(path, file)) return error;
+    if (file.fd < 0) return {};
+    std::int32_t words[2];
+    if (GridError error = ReadHeaderWords(path, file.fd, words)) return error;
+    header.exists = true;
+    header.width = words[0];
+    header.height = words[1];
+    header.fileBytes = static_cast<std::uint64_t>(file.st.st_size);
+    return {};
+}
+
+GridError LoadWorldGrid(const std::string &path, WorldGrid &grid,
+                        std::optional<ThumbnailSize> thumbnail) {
     MakeEmpty(grid);
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            // A missing file is an empty one: W = H = 0 and 4 × 4 black cells.
-            grid.cells.assign(16, 0);
-            return {};
-        }
-        return Fail(path, std::string("cannot open: ") + std::strerror(errno));
+    GridFd file;
+    if (GridError error = OpenGridFile(path, file)) return error;
+    if (file.fd < 0) {
+        // A missing file is an empty one: W = H = 0 and 4 × 4 black cells.
+        grid.cells.assign(16, 0);
+        return {};
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
 
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return Fail(path, std::string("cannot read: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return Fail(path, "is a folder, not a grid file");
-
-    std::int32_t header[2] = {0, 0};
-    if (!ReadFully(fd, header, sizeof header)) {
-        return Fail(path, std::string("cannot read: ") + std::strerror(errno));
-    }
+    std::int32_t header[2];
+    if (GridError error = ReadHeaderWords(path, file.fd, header)) return error;
     const std::int32_t w = header[0];
     const std::int32_t h = header[1];
     if (GridError error = CheckGridSize(w, h, path)) return error;
+    if (thumbnail) {
+        if (GridError error = CheckThumbnailSize(w, h, *thumbnail, path)) return error;
+    }
 
     const std::uint64_t cells = GridCells(w, h);
-
     try {
-        grid.cells.assign(cells, 0);
+        // Fresh zero cells: those the file does not reach stay untouched and
+        // cost no memory.
+        grid.cells = CellStorage(cells);
     } catch (const std::bad_alloc &) {
         return Fail(path, "not enough memory for a grid of " + std::to_string(w) + " x " +
                               std::to_string(h) + " cells");
     }
-    if (!ReadFully(fd, grid.cells.data(), cells * 4)) {
+    if (!ReadFully(file.fd, grid.cells.data(), cells * 4)) {
         const int err = errno;
         MakeEmpty(grid);
         return Fail(path, std::string("cannot read: ") + std::strerror(err));
@@ -162,15 +320,19 @@ GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path) {
 
 GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth,
                          std::int32_t thumbHeight, const std::string &path) {
-    const std::int64_t px = std::int64_t{grid.lMapWidth} * (thumbWidth - 1);
-    const std::int64_t py = std::int64_t{grid.lMapHeight} * (thumbHeight - 1);
+    return CheckThumbnailSize(grid.lMapWidth, grid.lMapHeight,
+                              ThumbnailSize{thumbWidth, thumbHeight}, path);
+}
+
+GridError CheckThumbnailSize(std::int32_t width, std::int32_t height, ThumbnailSize thumbnail,
+                             const std::string &path) {
+    const std::int64_t px = std::int64_t{width} * (thumbnail.width - 1);
+    const std::int64_t py = std::int64_t{height} * (thumbnail.height - 1);
     if (px > INT32_MAX || px < INT32_MIN) {
-        return Fail(path, "width " + std::to_string(grid.lMapWidth) +
-                              " is too large for the thumbnail");
+        return Fail(path, "width " + std::to_string(width) + " is too large for the thumbnail");
     }
     if (py > INT32_MAX || py < INT32_MIN) {
-        return Fail(path, "height " + std::to_string(grid.lMapHeight) +
-                              " is too large for the thumbnail");
+        return Fail(path, "height " + std::to_string(height) + " is too large for the thumbnail");
     }
     return {};
 }

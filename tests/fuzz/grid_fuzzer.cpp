@@ -24,7 +24,7 @@ using namespace quillon;
 
 // Headers promising more cell storage than this, yet no more than the
 // loader's own limit, are skipped: the loader treats them like any other,
-// and each would only spend the run zero-filling memory.
+// and checking each would only spend the run reading zeros.
 constexpr std::uint64_t SkippedAbove = std::uint64_t{1} << 20;
 
 void Check(bool ok) {

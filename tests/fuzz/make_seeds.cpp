@@ -24,7 +24,8 @@ quillon::WorldGrid Complete(std::int32_t w, std::int32_t h) {
     quillon::WorldGrid grid;
     grid.lMapWidth = w;
     grid.lMapHeight = h;
-    for (std::uint64_t i = 0; i < quillon::GridCells(w, h); ++i) grid.cells.push_back(0x00102030 + i);
+    grid.cells.resize(quillon::GridCells(w, h));
+    for (std::size_t i = 0; i < grid.cells.size(); ++i) grid.cells[i] = 0x00102030 + i;
     return grid;
 }
 

@@ -8,6 +8,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "assets.h"
 #include "geometry/plain_view.h"
@@ -387,21 +391,41 @@ TEST_F(MainWindowTest, RenderShowsProgressThenHidesItAndRestoresThePointer) {
     EXPECT_NE(form.pctTwo->Picture(), form.pctNew->Image());
 }
 
+// A data file that is a FIFO used to keep the program on its splash for
+// ever, waiting for a writer; the grid too wide for the thumbnail is refused
+// on its header, before its cells are allocated.
 TEST(MainWindowLoad, UnusableDataFileStopsWithItsMessageWhileTheSplashShows) {
-    TempFolder folder;
-    const std::string path = folder.Path("Zarnscr.dat");
-    test::WriteHeader(path, -1, 10);
-    Form1 form(path);
-    const GridError error = form.Load();
-    ASSERT_TRUE(error);
-    EXPECT_NE(error.message.find("Zarnscr.dat"), std::string::npos) << error.message;
-    EXPECT_EQ(error.message.find('\n'), std::string::npos) << "one line";
-    EXPECT_FALSE(form.isVisible());
-    bool splashShowing = false;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QSplashScreen *>(w) && w->isVisible()) splashShowing = true;
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> make;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"negative width", [](const std::string &p) { test::WriteHeader(p, -1, 10); },
+         "width -1 is negative"},
+        {"too wide for the thumbnail", [](const std::string &p) { test::WriteHeader(p, 4303575, 0); },
+         "width 4303575 is too large for the thumbnail"},
+        {"a FIFO", [](const std::string &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is a FIFO, not a grid file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.Path("Zarnscr.dat");
+        c.make(path);
+        Form1 form(path);
+        ::alarm(120);  // should the load wait after all, fail instead of hanging
+        const GridError error = form.Load();
+        ::alarm(0);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error.message, path + ": " + c.reason);
+        EXPECT_FALSE(form.isVisible());
+        bool splashShowing = false;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QSplashScreen *>(w) && w->isVisible()) splashShowing = true;
+        }
+        EXPECT_TRUE(splashShowing);
     }
-    EXPECT_TRUE(splashShowing);
 }
 
 TEST(MainWindowLoad, MissingDataFileGivesBlackMaps) {

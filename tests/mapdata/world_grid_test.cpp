@@ -1,16 +1,24 @@
 #include "mapdata/world_grid.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +29,8 @@ namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::vector<ColorRef> Cells(const WorldGrid &grid) { return {grid.cells.begin(), grid.cells.end()}; }
 
 // A fresh folder per test for the grid files it writes.
 class GridFile : public ::testing::Test {
@@ -90,7 +100,7 @@ TEST_F(GridFile, HeaderOnlyFileGivesAZeroGridWithMargins) {
     const std::string path = Write({2, 1});
     WorldGrid grid;
     ASSERT_FALSE(LoadWorldGrid(path, grid));
-    EXPECT_EQ(grid.cells, std::vector<ColorRef>(6 * 5, 0));
+    EXPECT_EQ(Cells(grid), std::vector<ColorRef>(6 * 5, 0));
 }
 
 TEST_F(GridFile, LongerFileReadsLikeOneCutAtItsLength) {
@@ -100,7 +110,7 @@ TEST_F(GridFile, LongerFileReadsLikeOneCutAtItsLength) {
     words.insert(words.end(), {7, 8, 9});
     WorldGrid longer;
     ASSERT_FALSE(LoadWorldGrid(Write(words), longer));
-    EXPECT_EQ(longer.cells, exact.cells);
+    EXPECT_EQ(Cells(longer), Cells(exact));
 }
 
 TEST_F(GridFile, MissingOrEmptyFileGivesBlackMapsAndCreatesNothing) {
@@ -109,12 +119,12 @@ TEST_F(GridFile, MissingOrEmptyFileGivesBlackMapsAndCreatesNothing) {
     ASSERT_FALSE(LoadWorldGrid(missing, grid));
     EXPECT_EQ(grid.lMapWidth, 0);
     EXPECT_EQ(grid.lMapHeight, 0);
-    EXPECT_EQ(grid.cells, std::vector<ColorRef>(16, 0));
+    EXPECT_EQ(Cells(grid), std::vector<ColorRef>(16, 0));
     EXPECT_FALSE(fs::exists(missing));
 
     WorldGrid empty;
     ASSERT_FALSE(LoadWorldGrid(Write({}), empty));
-    EXPECT_EQ(empty.cells, std::vector<ColorRef>(16, 0));
+    EXPECT_EQ(Cells(empty), std::vector<ColorRef>(16, 0));
 }
 
 TEST_F(GridFile, UnusableSizesAreRefusedWithTheFileAndReason) {
@@ -144,6 +154,169 @@ TEST_F(GridFile, UnusableSizesAreRefusedWithTheFileAndReason) {
     }
 }
 
+// Pages of [begin, end) that are in memory.
+std::size_t ResidentPages(const void *begin, const void *end) {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const auto last = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    if (last <= first) return 0;
+    std::vector<unsigned char> in((last - first) / page);
+    if (::mincore(reinterpret_cast<void *>(first), last - first, in.data()) != 0) {
+        ADD_FAILURE() << "mincore: " << std::strerror(errno);
+        return SIZE_MAX;
+    }
+    std::size_t n = 0;
+    for (unsigned char c : in) n += c & 1;
+    return n;
+}
+
+// A header promising the largest grid allowed (16380 × 16380, 1 GiB of
+// cells) with only a few cells behind it: the grid loads, the missing cells
+// read as zero, and they take no memory because nothing was written to them.
+TEST_F(GridFile, CellsTheFileDoesNotHoldTakeNoMemory) {
+    std::vector<std::int32_t> words{16380, 16380};
+    for (std::int32_t i = 0; i < 1000; ++i) words.push_back(i + 1);
+    const std::string path = Write(words);
+    WorldGrid grid;
+    ASSERT_FALSE(LoadWorldGrid(path, grid));
+    ASSERT_EQ(grid.cells.size(), 16384u * 16384u);
+    // The first 1000 cells hold the file's 4000 bytes; the rest of the 1 GiB
+    // must not be in memory (a zero-filled block would be resident whole).
+    const std::size_t resident =
+        ResidentPages(grid.cells.data() + 1000, grid.cells.data() + grid.cells.size());
+    EXPECT_LT(resident, 1024u) << "pages of 4 KiB in memory";
+    EXPECT_EQ(grid.lMapWidth, 16380);
+    EXPECT_EQ(grid.lMapHeight, 16380);
+    EXPECT_EQ(grid.cells[0], 1u);
+    EXPECT_EQ(grid.cells[999], 1000u);
+    EXPECT_EQ(grid.cells[1000], 0u);
+    EXPECT_EQ(grid.lMap(8190, 8190), 0u);
+    EXPECT_EQ(grid.lMap(16381, 16381), 0u);
+}
+
+// The thumbnail's limits are checked on the header, like the others: a
+// grid too wide or too tall for the thumbnail is refused with nothing
+// allocated, and a grid at the limit loads.
+TEST_F(GridFile, ThumbnailLimitsAreCheckedOnTheHeader) {
+    struct Case {
+        std::int32_t w, h;
+        const char *reason;  // nullptr: loads
+    };
+    const Case cases[] = {
+        {4303575, 0, "width 4303575 is too large for the thumbnail"},  // × 499 > INT32_MAX
+        {0, 8624433, "height 8624433 is too large for the thumbnail"},  // × 249 > INT32_MAX
+        {4303574, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const std::string path = Write({c.w, c.h});
+        WorldGrid grid;
+        const GridError err = LoadWorldGrid(path, grid, ThumbnailSize{500, 250});
+        if (!c.reason) {
+            EXPECT_FALSE(err) << err.message;
+            EXPECT_EQ(grid.lMapWidth, c.w);
+            continue;
+        }
+        EXPECT_EQ(err.message, path + ": " + c.reason);
+        EXPECT_EQ(grid.lMapWidth, 0);
+        EXPECT_TRUE(grid.cells.empty());
+        // Without a thumbnail to draw, the same sizes are fine.
+        EXPECT_FALSE(LoadWorldGrid(path, grid));
+    }
+}
+
+TEST_F(GridFile, HeaderIsReadWithoutTheCells) {
+    struct Case {
+        const char *what;
+        std::vector<std::int32_t> words;
+        std::size_t cut;
+        GridHeader header;
+    };
+    const Case cases[] = {
+        {"complete", Complete(3, 2), SIZE_MAX, {true, 3, 2, GridFileBytes(3, 2)}},
+        {"promising 1 GiB", {16380, 16380}, SIZE_MAX, {true, 16380, 16380, 8}},
+        {"negative", {-7, 5}, SIZE_MAX, {true, -7, 5, 8}},
+        {"cut in the height", {0x01020304, 0x05060708}, 6, {true, 0x01020304, 0x0708, 6}},
+        {"empty", {}, SIZE_MAX, {true, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GridHeader header;
+        ASSERT_FALSE(ReadGridHeader(Write(c.words, c.cut), header));
+        EXPECT_EQ(header.exists, c.header.exists);
+        EXPECT_EQ(header.width, c.header.width);
+        EXPECT_EQ(header.height, c.header.height);
+        EXPECT_EQ(header.fileBytes, c.header.fileBytes);
+    }
+    GridHeader missing{true, 1, 2, 3};
+    EXPECT_FALSE(ReadGridHeader((dir_ / "missing.dat").string(), missing));
+    EXPECT_FALSE(missing.exists);
+    EXPECT_EQ(missing.width, 0);
+}
+
+// Only a regular file is read as a grid. A FIFO used to block the open
+// until a writer came (the program hung on its splash); a device was read
+// as a grid. Each is refused by its type, by the loader and by the header
+// reader, and a symbolic link to a regular file still works.
+TEST_F(GridFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const std::string socketPath = (dir_ / "socket").string();
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const std::string grid = Write(Complete(2, 1));
+    fs::create_symlink(grid, dir_ / "link.dat");
+    fs::create_symlink(fifo, dir_ / "link-to-fifo");
+
+    struct Case {
+        std::string path;
+        const char *reason;  // nullptr: a grid
+    };
+    const Case cases[] = {
+        {fifo, "is a FIFO, not a grid file"},
+        {(dir_ / "link-to-fifo").string(), "is a FIFO, not a grid file"},
+        {"/dev/null", "is a character device, not a grid file"},
+        {"/dev/zero", "is a character device, not a grid file"},
+        {socketPath, "is a socket, not a grid file"},
+        {dir_.string(), "is a folder, not a grid file"},
+        {(dir_ / "link.dat").string(), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        // Should a load block after all, writing to the FIFO ends the wait,
+        // so that the test fails instead of hanging.
+        auto load = std::async(std::launch::async, [&] {
+            WorldGrid g;
+            GridError e = LoadWorldGrid(c.path, g);
+            GridHeader header;
+            GridError h = ReadGridHeader(c.path, header);
+            return std::make_tuple(e.message, g.lMapWidth, g.cells.size(), h.message);
+        });
+        if (load.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load waits on the FIFO";
+            const int writer = ::open(fifo.c_str(), O_WRONLY);
+            if (writer >= 0) ::close(writer);
+        }
+        const auto [message, width, cells, headerMessage] = load.get();
+        if (!c.reason) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(width, 2);
+            EXPECT_EQ(headerMessage, "");
+            continue;
+        }
+        EXPECT_EQ(message, c.path + ": " + c.reason);
+        EXPECT_EQ(headerMessage, message);
+        EXPECT_EQ(width, 0);
+        EXPECT_EQ(cells, 0u);
+    }
+    ::close(sock);
+}
+
 TEST_F(GridFile, PresentButUnreadableIsAnError) {
     const std::string file = Write(Complete(2, 2));
     // A folder, and a name whose parent is a file: present but not readable
@@ -166,7 +339,8 @@ TEST_F(GridFile, SavedGridIsTheFileLayoutAndReadsBack) {
         WorldGrid grid;
         grid.lMapWidth = w;
         grid.lMapHeight = h;
-        grid.cells.assign(words.begin() + 2, words.end());
+        grid.cells.resize(words.size() - 2);
+        std::copy(words.begin() + 2, words.end(), grid.cells.begin());
 
         const std::string path = (dir_ / "saved.dat").string();
         ASSERT_FALSE(SaveWorldGrid(grid, path));

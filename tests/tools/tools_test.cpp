@@ -14,10 +14,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QImage>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,9 @@ public:
             const int o = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+            // A tool that hangs (say, waiting on a FIFO) is killed, so that
+            // the test fails rather than waiting for ever.
+            ::alarm(300);
             ::execv(tool.c_str(), argv.data());
             ::_exit(127);
         }
@@ -344,7 +350,8 @@ TEST_F(Tools, ImportOfAUniformImageStaysUniform) {
         Start(GridTool, {"import", Path("source.png"), "--size", "27x15", "-o", Path("grid.dat")});
     ASSERT_EQ(run.status, 0) << run.err;
     const WorldGrid grid = Load(Path("grid.dat"));
-    EXPECT_EQ(grid.cells, std::vector<ColorRef>(31 * 19, 0x00D2781Eu));
+    EXPECT_EQ(std::vector<ColorRef>(grid.cells.begin(), grid.cells.end()),
+              std::vector<ColorRef>(31 * 19, 0x00D2781Eu));
 }
 
 struct InfoCase {
@@ -385,6 +392,9 @@ TEST_F(Tools, InfoTellsCompleteShortAndUnusableFiles) {
         {"too wide for the thumbnail", [&](const Tools &t) { t.WriteBytes("g.dat", header(5000000, 0)); return t.Path("g.dat"); },
          "width: 5000000\nheight: 0\nexpected-bytes: 80000072\nactual-bytes: 8\nstatus: unusable\n",
          "thumbnail", 1},
+        {"promising 1 GiB of cells", [&](const Tools &t) { t.WriteBytes("g.dat", header(16380, 16380)); return t.Path("g.dat"); },
+         "width: 16380\nheight: 16380\nexpected-bytes: 1073741832\nactual-bytes: 8\nstatus: short\n",
+         nullptr, 0},
     };
     for (const InfoCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,6 +501,125 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(Listing(), before);  // no output, no temporary file
     }
+}
+
+// A PNG file whose header says width × height, with a little image data;
+// enough for a reader to tell its size.
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+    const auto crc32 = [](const std::string &bytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const auto big = [](std::uint32_t v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return std::string(b, 4);
+    };
+    const auto chunk = [&](const std::string &type, const std::string &data) {
+        return big(std::uint32_t(data.size())) + type + data + big(crc32(type + data));
+    };
+    const std::string ihdr = big(width) + big(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    const QByteArray zlib = qCompress(QByteArray(1000, '\0')).mid(4);  // without Qt's length
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+           chunk("IDAT", zlib.toStdString()) + chunk("IEND", "");
+}
+
+struct InputCase {
+    const char *what;
+    bool render;                    // quillon-render, else quillon-grid
+    std::vector<std::string> args;  // "@" at the start: a path in the work folder
+    int status;
+    std::string err;  // the whole of stderr after the tool's name; "@" as in args
+};
+
+// Inputs that are not what they seem: each is refused at once with one line
+// that says what is wrong. A FIFO used to block every tool for ever, info
+// read a device twice, a folder was "File not found", an image beyond the
+// allocation limit could not "read image data", and an empty grid name was
+// a missing file (a black map, exit 0).
+TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_directories(dir_ / "folder");
+    WriteBytes("huge.png", PngHeader(60000, 60000));
+    WriteGrid("grid.dat", 36, 18);
+    const InputCase cases[] = {
+        {"render from a FIFO", true, {"--grid", "@fifo", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         1, "@fifo: is a FIFO, not a grid file"},
+        {"thumbnail of a device", true, {"--grid", "/dev/zero", "--thumbnail", "-o", "@out.png"},
+         1, "/dev/zero: is a character device, not a grid file"},
+        {"export of a FIFO", false, {"export", "@fifo", "-o", "@out.png"},
+         1, "@fifo: is a FIFO, not a grid file"},
+        {"export of a folder", false, {"export", "@folder", "-o", "@out.png"},
+         1, "@folder: is a folder, not a grid file"},
+        {"info of a FIFO", false, {"info", "@fifo"}, 1, "@fifo: is a FIFO, not a grid file"},
+        {"info of /dev/urandom", false, {"info", "/dev/urandom"},
+         1, "/dev/urandom: is a character device, not a grid file"},
+        {"import of a FIFO", false, {"import", "@fifo", "-o", "@out.dat"},
+         1, "@fifo: is a FIFO, not an image"},
+        {"import of a folder", false, {"import", "@folder", "-o", "@out.dat"},
+         1, "@folder: is a folder, not an image"},
+        {"import of a device", false, {"import", "/dev/zero", "-o", "@out.dat"},
+         1, "/dev/zero: is a character device, not an image"},
+        {"import of a 60000 x 60000 PNG", false, {"import", "@huge.png", "-o", "@out.dat"},
+         1, "@huge.png: the image of 60000 x 60000 pixels is too large to read: it needs "
+            "13733 MiB, more than the 1024 MiB allowed"},
+        {"empty grid name", true, {"--grid", "", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         2, "--grid is an empty file name (see --help)"},
+        {"empty grid name, thumbnail", true, {"--grid=", "--thumbnail", "-o", "@out.bmp"},
+         2, "--grid is an empty file name (see --help)"},
+        {"export of an empty name", false, {"export", "", "-o", "@out.png"},
+         2, "FILE is an empty file name (see --help)"},
+        {"info of an empty name", false, {"info", ""}, 2, "FILE is an empty file name (see --help)"},
+        {"import of an empty name", false, {"import", "", "-o", "@out.dat"},
+         2, "IMAGE is an empty file name (see --help)"},
+    };
+    const std::set<std::string> before = Listing();
+    const auto inWork = [&](const std::string &text) {
+        return !text.empty() && text[0] == '@' ? Path(text.substr(1)) : text;
+    };
+    for (const InputCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args;
+        for (const std::string &a : c.args) args.push_back(inWork(a));
+        const ToolRun run = Start(c.render ? RenderTool : GridTool, args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, (c.render ? "quillon-render: " : "quillon-grid: ") + inWork(c.err) + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Listing(), before);
+    }
+}
+
+// File names are byte strings: names that are not valid UTF-8 are read and
+// written exactly as given (they used to become U+FFFD: a missing grid, a
+// black map and an output under another name).
+TEST_F(Tools, FileNamesAreTheBytesGiven) {
+    const std::string grid = WriteGrid("grid\xff\xfe.dat", 36, 18);
+    ToolRun run = Start(RenderTool, {"--grid", grid, "--lat", "10", "--lon", "20", "--size",
+                                     "16x8", "-o", Path("map\xe9.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Read by its bytes: QImage would take a QString name.
+    const auto image = [](const std::string &path) {
+        const std::string bytes = ReadAll(path);
+        return QImage::fromData(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    };
+    ExpectSamePixels(PixelsOf(image(Path("map\xe9.png"))), Rendered(Load(grid), 10, 20, 180, 16, 8),
+                     16);
+    ASSERT_TRUE(TestImage(8, 4).save(QString::fromStdString(Path("plain.png"))));
+    fs::rename(Path("plain.png"), Path("picture\xfc.png"));
+    run = Start(GridTool, {"import", Path("picture\xfc.png"), "-o", Path("cells\xfd.dat")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Start(GridTool, {"export", Path("cells\xfd.dat"), "-o", Path("back\xfb.bmp")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Start(GridTool, {"info", Path("cells\xfd.dat")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 19), "width: 8\nheight: 4\n");
+    ExpectSamePixels(PixelsOf(image(Path("back\xfb.bmp"))), PixelsOf(TestImage(8, 4)), 8);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"grid\xff\xfe.dat", "map\xe9.png", "picture\xfc.png",
+                                                "cells\xfd.dat", "back\xfb.bmp"}));
 }
 
 TEST_F(Tools, FailedRunLeavesAnExistingOutputAlone) {

@@ -86,13 +86,33 @@ private:
     QCommandLineParser &m_parser;
 };
 
-// A path given on the command line, in the file system's own encoding.
+// The command line as the tool was given it. File names are byte strings that
+// need not be valid UTF-8: each byte that is not part of valid UTF-8 is held
+// as the lone surrogate U+DC80 … U+DCFF, so that LocalPath gives back exactly
+// the bytes typed (QCoreApplication::arguments() would turn them into U+FFFD).
+QStringList Arguments(int argc, char **argv);
+
+// A path from the command line (see Arguments) as the file system's bytes.
 std::string LocalPath(const QString &path);
 
+// A path argument named option in messages: its bytes, or a UsageError when
+// it is empty.
+std::string PathArgument(std::string_view option, const QString &path);
+
+// Whether anything (a file, a folder, …) exists at path, following links.
+bool PathExists(const std::string &path);
+
+// Opens the input file at path (bytes) for reading. Only a regular file is
+// opened, without waiting on the way: a missing path, a folder, a FIFO, a
+// device or a socket is a Failure naming the file and what it is; what names
+// the content expected ("an image"). The result owns the descriptor.
+int OpenInputFile(const std::string &path, const char *what);
+
 // Loads the grid at path as the program does: a missing file is an empty,
-// black grid; a file the program would refuse at start-up (unreadable,
-// impossible sizes, too large, too large for the 500 × 250 thumbnail) is a
-// Failure with the loader's message.
+// black grid; a file the program would refuse at start-up (not a regular file,
+// unreadable, impossible sizes, too large, too large for the 500 × 250
+// thumbnail) is a Failure with the loader's message. Every limit is checked
+// on the header before the cells are allocated.
 WorldGrid LoadUsableGrid(const std::string &path);
 
 // Size of the program's plain map, the thumbnail of the grid.
@@ -109,15 +129,16 @@ GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::st
 // an empty allowed list means every format Qt can write.
 QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed);
 
+// The pixel format in which SaveImage writes an image of format: an image
+// made in it is written as it is, without a converted copy.
+QImage::Format WriteFormat(const QByteArray &format);
+
 // Writes image to path in format through a temporary file that replaces path
 // only once it is complete. A BMP is written with 24 bits per pixel.
 void SaveImage(const QImage &image, const QString &path, const QByteArray &format);
 
-// Writes bytes to path through a temporary file that replaces path only once
-// it is complete.
-void SaveBytes(const char *data, std::size_t size, const QString &path);
-
-// Writes grid as a grid file (WriteWorldGrid) to path, as SaveBytes does.
+// Writes grid as a grid file (WriteWorldGrid) to path through a temporary
+// file that replaces path only once it is complete.
 void SaveGrid(const WorldGrid &grid, const QString &path);
 
 // A progress line on stderr, shown only when stderr is a terminal and erased
