@@ -76,8 +76,9 @@ struct RotatedView {
     // its antipode δ = π; there α is 0 or ±π, any direction being right.
     Bearing BearingOf(GeoPoint p) const noexcept;
 
-    // Forward: where p lies on an SW × SH picture. y = δ·SH/Pi in [0, SH]
-    // (SH only at the antipode, the row just below the last), x the column
+    // Forward: where p lies on an SW × SH picture. y = δ·SH/Pi, in [0, SH]
+    // within rounding (SH at the antipode, the row just below the last; π is
+    // a hair above Pi), x the column
     // whose Direction is α, x = ((α - lonOffset)/TwoPi + 1/2)·SW taken into
     // [0, SW) by whole turns. Pixel (x, y) of the inverse shows the point
     // whose Position is (x, y) within rounding, for every pixel whose source
@@ -86,15 +87,16 @@ struct RotatedView {
     PixelPosition Position(GeoPoint p, std::int32_t sw, std::int32_t sh) const noexcept;
 };
 
-// The cell of a W × H plate carrée grid (W, H >= 1; column i is longitude
+// The cell of a W × H plate carrée grid (column i is longitude
 // i·360°/W - 180°, row j screen latitude j·180°/H - 90°) that shows p: the
 // degrees from the north pole φ = (dLat·90)/HalfPi + 90 and east of 180° west
 // λ = (dLon·180)/Pi + 180; λ wrapped into [0, 360) by whole turns unless it is
 // below -5000; ix = round((W·λ)/360), iy = round((H·φ)/180), ties to even;
 // an index equal to W or H (or above) reduced by W or H once. ix in 0 … W-1
-// and iy in 0 … H-1 for every finite dLat in [-HalfPi, HalfPi] and dLon.
-// False, ix and iy untouched, when λ is below -5000: NoLongitude, or a
-// longitude below about -90.4 radians.
+// and iy in 0 … H-1 for every dLat in [-HalfPi, HalfPi] and finite dLon (the
+// wrap takes one step per turn, so keep dLon within a few turns). W = H = 0,
+// the empty grid, gives cell (0, 0). False, ix and iy untouched, when λ is
+// below -5000: NoLongitude, or a longitude below about -90.4 radians.
 bool GridCell(GeoPoint p, std::int32_t w, std::int32_t h, std::int32_t &ix,
               std::int32_t &iy) noexcept;
 
