@@ -54,7 +54,8 @@ const QString ImportHelp = QStringLiteral(
     "becomes one cell; the two-cell margin around the map is filled from the map\n"
     "itself: columns wrap around the globe, rows repeat the edge row.\n"
     "\n"
-    "  -o FILE     grid file to write\n"
+    "  -o FILE     grid file to write; not IMAGE itself, and not a name with an\n"
+    "              image extension (.png, .jpg...): use one such as world.dat\n"
     "  --size WxH  resample the image to W x H cells first, with a smooth filter\n"
     "              (default: the image's own size; at most 20000 a side)\n"
     "  -h, --help  show this help\n");
@@ -63,7 +64,9 @@ const QString ExportHelp = QStringLiteral(
     "Usage: quillon-grid export FILE -o IMAGE\n"
     "\n"
     "Writes the W x H map cells of the world grid file FILE (without the margin)\n"
-    "as an image; the type follows the extension of IMAGE (.png, .bmp, .jpg...).\n"
+    "as an image; the type follows the extension of IMAGE (.png, .bmp, .jpg...);\n"
+    "types that would shrink the map or drop its colours (icons, black and white)\n"
+    "are refused.\n"
     "A short file's missing cells are black, as in the program.\n"
     "\n"
     "  -o IMAGE    image to write\n"
@@ -119,6 +122,10 @@ int Import(const QStringList &args) {
     if (options.IsSet(QStringLiteral("size"))) {
         size = ParseSize("--size", options.Value(QStringLiteral("size")));
     }
+    const std::string outPath = PathArgument("-o", out);
+    CheckGridOutputName(outPath);
+    CheckNotTheInput(outPath, imagePath);
+    CheckOutput(outPath);
 
     // The image is opened by its bytes, so that any file name works, and only
     // when it is a regular file. Its type is told by its contents.
@@ -183,7 +190,7 @@ int Import(const QStringList &args) {
     }
     const std::int32_t w = size ? size->width : image.width();
     const std::int32_t h = size ? size->height : image.height();
-    if (const GridError e = GridSizeProblem(w, h, LocalPath(out))) Failure(e.message);
+    if (const GridError e = GridSizeProblem(w, h, outPath)) Failure(e.message);
 
     image = image.convertToFormat(QImage::Format_RGB32);
     if (image.width() != w || image.height() != h) {
@@ -209,7 +216,7 @@ int Import(const QStringList &args) {
         }
         progress.Show(y + 3, std::int64_t(h) + 4);
     }
-    SaveGrid(grid, out);
+    SaveGrid(grid, outPath);
     return 0;
 }
 
@@ -247,7 +254,10 @@ int Export(const QStringList &args) {
     const std::string gridPath = Positional(options, "FILE");
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
-    const QByteArray format = OutputFormat(out, {});
+    const QByteArray format = OutputFormat(out, FullSizeFormats());
+    const std::string outPath = PathArgument("-o", out);
+    CheckNotTheInput(outPath, gridPath);
+    CheckOutput(outPath);
 
     if (!PathExists(gridPath)) NoSuchFile(gridPath);
     const WorldGrid grid = LoadUsableGrid(gridPath);
@@ -257,6 +267,7 @@ int Export(const QStringList &args) {
         Failure(gridPath + ": the grid has no map cells (" + std::to_string(w) + " x " +
                 std::to_string(h) + ")");
     }
+    CheckFormatHolds(format, w, h, outPath);
     // The picture is made straight in the format it is written in, so that
     // saving makes no converted copy of it.
     const QImage::Format pixels = WriteFormat(format);
@@ -282,7 +293,7 @@ int Export(const QStringList &args) {
         }
         progress.Show(y + 1, h);
     }
-    SaveImage(image, out, format);
+    SaveImage(image, outPath, format);
     return 0;
 }
 

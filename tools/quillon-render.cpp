@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "cli/cli.h"
+#include "files/save_file.h"
 #include "geometry/sphere.h"
 #include "paint/image_target.h"
 #include "paths/install_paths.h"
@@ -103,10 +104,13 @@ int Main(const QStringList &args) {
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
+    const std::string outPath = PathArgument("-o", out);
+    CheckOutput(outPath);
 
     const std::string gridPath = options.IsSet(QStringLiteral("grid"))
                                      ? PathArgument("--grid", parser.value(QStringLiteral("grid")))
                                      : DefaultGridPath();
+    CheckNotTheInput(outPath, gridPath);
     const bool gridMissing = !PathExists(gridPath);
     const WorldGrid grid = LoadUsableGrid(gridPath);
 
@@ -126,11 +130,11 @@ int Main(const QStringList &args) {
         RenderMap(grid, view, target,
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
     }
-    SaveImage(image, out, format);
+    SaveImage(image, outPath, format);
     if (gridMissing) {
         // Not an error: the program, too, shows black maps without its grid.
         std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,
-                     gridPath.c_str());
+                     files::QuotedPath(gridPath).c_str());
     }
     return 0;
 }

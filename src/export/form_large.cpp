@@ -1,14 +1,15 @@
 #include "export/form_large.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "assets.h"
+#include "files/save_file.h"
 #include "layout/window_layout.h"
 
 namespace quillon {
@@ -23,7 +24,8 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
     : forms::SkinnedForm(QString::fromLatin1(assets::largeBackground), owner, Qt::Dialog),
       imgButtons2(QString::fromLatin1(assets::saveButton)),
       showSaveDialog([](QFileDialog &dialog) { return dialog.exec(); }),
-      showPrompt([](QMessageBox &prompt) { return prompt.exec(); }) {
+      showPrompt([](QMessageBox &prompt) { return prompt.exec(); }),
+      showMessage([](QMessageBox &message) { return message.exec(); }) {
     setWindowTitle(QStringLiteral("Form2"));
 
     // Created back to front: a later sibling lies in front of an earlier one.
@@ -79,6 +81,14 @@ void FormLarge::SaveLargeImage() {
         const QString F = names.first();
         m_fileName = F;
 
+        // Only a regular file is ever replaced: a folder, a device or a pipe
+        // (or a link to one) is refused before anything is asked.
+        const std::string path = QFile::encodeName(F).toStdString();
+        if (const files::SaveError e = files::NotARegularFile(path)) {
+            ShowSaveFailure(F, QString::fromStdString(e.reason));
+            return;
+        }
+
         // An ordinary file (or a link to one) asks first; folders do not.
         // Hidden (dot) files ask too: replacing one unasked would lose it.
         if (QFileInfo(F).isFile()) {
@@ -92,27 +102,33 @@ void FormLarge::SaveLargeImage() {
             if (answer != QMessageBox::Yes) return;   // Cancel, or dismissed
         }
 
-        WriteBitmap(Picture1->Image(), F);
+        // A failed write leaves F as it was; the user is told why, since a
+        // silent failure would pass for a saved picture.
+        const QString reason = WriteBitmap(Picture1->Image(), path);
+        if (!reason.isEmpty()) ShowSaveFailure(F, reason);
         return;
     }
 }
 
-bool FormLarge::WriteBitmap(const QImage &picture, const QString &F) {
+QString FormLarge::WriteBitmap(const QImage &picture, const std::string &path) {
     // 32-bit pixels without alpha are written as a 24-bit bitmap, which holds
     // every colour of the render exactly.
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    if (image.isNull()) return false;
+    if (image.isNull()) return QStringLiteral("not enough memory");
 
-    // QSaveFile writes beside F and renames over it on commit; without a
-    // commit (a failed write) the temporary file is removed and F, if it
-    // existed, is left as it was. It also refuses a read-only F.
-    QSaveFile file(F);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // The format is given, not guessed from the name, which may have no
-    // extension or another one.
-    QImageWriter writer(&file, QByteArrayLiteral("bmp"));
-    if (!writer.write(image)) return false;
-    return file.commit();
+    // Written beside F and renamed over it once complete: a failed write
+    // (a folder that cannot be written, a full disk) leaves F, if it
+    // existed, as it was. The format is given, not guessed from the name,
+    // which may have no extension or another one.
+    const files::SaveError e = files::SaveImage(image, path, QByteArrayLiteral("bmp"));
+    return QString::fromStdString(e.reason);
+}
+
+void FormLarge::ShowSaveFailure(const QString &F, const QString &reason) {
+    QMessageBox message(QMessageBox::Warning, QStringLiteral("Quillon"),
+                        QStringLiteral("The map was not saved.\n\n%1: %2").arg(F, reason),
+                        QMessageBox::Ok, this);
+    showMessage(message);
 }
 
 }  // namespace quillon

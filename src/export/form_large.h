@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 #include "forms/skinned_form.h"
 #include "forms/sprite_button.h"
@@ -39,12 +40,16 @@ public:
 
     // Asks for a file name and writes Picture1, the full-size render, to it
     // as a 24-bit bitmap file. An existing ordinary file is replaced only
-    // after the overwrite prompt is answered Yes. Ends silently on any
-    // failure: the window stays open, its pictures unchanged.
+    // after the overwrite prompt is answered Yes; a name that is not a
+    // regular file (a folder, a device, a pipe, or a link to one) is never
+    // replaced. When the picture cannot be written, a message box titled
+    // "Quillon" gives the system's reason ("No space left on device"); the
+    // window stays open, its pictures unchanged.
     //
     // The file is written to a temporary file beside the chosen name and
     // takes that name only once complete, so a failed write (a folder that
-    // cannot be written, a full disk) leaves an existing file whole.
+    // cannot be written, a full disk) leaves an existing file whole. A
+    // symbolic link to a file stays a link; the file it names is replaced.
     void SaveLargeImage();
 
     // Sprite sheet of the save button: normal cell 0, 0, 113, 33, pressed
@@ -67,14 +72,20 @@ public:
     // as tests do to answer for the user.
     std::function<int(QFileDialog &)> showSaveDialog;
     std::function<int(QMessageBox &)> showPrompt;
+    // How the message of a failed save is shown: exec() unless replaced.
+    std::function<int(QMessageBox &)> showMessage;
 
 private:
     void Load();
 
     QString m_fileName;  // the last name chosen in the save dialog
-    // Writes picture to F as a bitmap, through a temporary file; false when
-    // any step fails, F being then untouched.
-    static bool WriteBitmap(const QImage &picture, const QString &F);
+    // Writes picture as a bitmap to path (F in the file system's encoding),
+    // through a temporary file. Gives why it failed, "" when written; on
+    // failure F is untouched.
+    static QString WriteBitmap(const QImage &picture, const std::string &path);
+    // Tells the user, in a message box over this window, that saving as F
+    // failed and why.
+    void ShowSaveFailure(const QString &F, const QString &reason);
 };
 
 }  // namespace quillon

@@ -49,14 +49,27 @@ inline QLineEdit *NameBox(QFileDialog &dialog) {
     return dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
 }
 
+inline PromptSeen Seen(const QMessageBox &box) {
+    PromptSeen seen;
+    seen.title = box.windowTitle();
+    seen.text = box.text();
+    seen.icon = box.icon();
+    seen.buttons = box.standardButtons();
+    seen.defaultButton = box.standardButton(box.defaultButton());
+    seen.escapeButton = box.standardButton(box.escapeButton());
+    return seen;
+}
+
 // Answers the window's save dialog and prompt from queues: each showing of
 // the dialog takes the next name (an empty one cancels the dialog), each
-// prompt the next answer. Records what was shown.
+// prompt the next answer. Records what was shown, and the messages of failed
+// saves, each acknowledged at once: no window waits for a user.
 struct ScriptedUser {
     std::deque<QString> names;
     std::deque<QMessageBox::StandardButton> answers;
     std::vector<DialogSeen> dialogs;
     std::vector<PromptSeen> prompts;
+    std::vector<PromptSeen> messages;
 
     void AnswerFor(FormLarge &form) {
         form.showSaveDialog = [this](QFileDialog &dialog) {
@@ -74,15 +87,12 @@ struct ScriptedUser {
             dialog.selectFile(name);
             return int(QDialog::Accepted);
         };
+        form.showMessage = [this](QMessageBox &message) {
+            messages.push_back(Seen(message));
+            return int(QMessageBox::Ok);
+        };
         form.showPrompt = [this](QMessageBox &prompt) {
-            PromptSeen seen;
-            seen.title = prompt.windowTitle();
-            seen.text = prompt.text();
-            seen.icon = prompt.icon();
-            seen.buttons = prompt.standardButtons();
-            seen.defaultButton = prompt.standardButton(prompt.defaultButton());
-            seen.escapeButton = prompt.standardButton(prompt.escapeButton());
-            prompts.push_back(seen);
+            prompts.push_back(Seen(prompt));
             const QMessageBox::StandardButton answer =
                 answers.empty() ? QMessageBox::Cancel : answers.front();
             if (!answers.empty()) answers.pop_front();

@@ -1,5 +1,6 @@
 // The large-image window on its own: its layout and load step, its close
 // button and drag band, and saving Picture1 through a scripted user.
+#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -8,8 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <gtest/gtest.h>
 
@@ -334,8 +339,22 @@ TEST_F(LargeWindow, DialogOffersTheLastNameWhileTheWindowStaysLoaded) {
     EXPECT_TRUE(nextUser.dialogs[0].typedName.isEmpty());
 }
 
-// Names that cannot be written end the save silently: nothing is written,
-// nothing that was there changes, and the window stays open for another try.
+// The message of a failed save: titled "Quillon", naming the file and the
+// reason.
+void ExpectFailureMessage(const std::vector<testing::PromptSeen> &messages, const QString &F,
+                          const QString &reason) {
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, QStringLiteral("Quillon"));
+    EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
+    EXPECT_TRUE(messages[0].text.contains(F + QStringLiteral(": ") + reason)) << messages[0].text.toStdString();
+}
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Names that cannot be written end the save with a message that says why:
+// nothing is written, nothing that was there changes, and the window stays
+// open for another try.
 TEST_F(LargeWindow, UnwritableNamesLeaveEverythingAsItWas) {
     const QString plain = Path(QStringLiteral("plain.txt"));
     {
@@ -347,13 +366,14 @@ TEST_F(LargeWindow, UnwritableNamesLeaveEverythingAsItWas) {
     struct Case {
         const char *what;
         QString F;
+        QString reason;
     };
     const Case cases[] = {
+        {"inside a missing folder", Path(QStringLiteral("missing/map.bmp")), SystemReason(ENOENT)},
         // Its folder is a plain file, which no user can write into.
-        {"inside a plain file", plain + QStringLiteral("/map.bmp")},
-        {"inside a missing folder", Path(QStringLiteral("missing/map.bmp"))},
-        // Not an ordinary file, so no prompt; a folder cannot be replaced.
-        {"a folder's name", Path(QStringLiteral("folder.bmp"))},
+        {"inside a plain file", plain + QStringLiteral("/map.bmp"), SystemReason(ENOTDIR)},
+        // Not an ordinary file, so no prompt; a folder is never replaced.
+        {"a folder's name", Path(QStringLiteral("folder.bmp")), QStringLiteral("is a folder, not a file")},
     };
     form.show();
     for (const Case &c : cases) {
@@ -364,6 +384,7 @@ TEST_F(LargeWindow, UnwritableNamesLeaveEverythingAsItWas) {
         ClickSave();
         EXPECT_EQ(script.dialogs.size(), 1u);
         EXPECT_TRUE(script.prompts.empty());
+        ExpectFailureMessage(script.messages, c.F, c.reason);
         EXPECT_TRUE(form.isVisible());
     }
     EXPECT_EQ(Entries(folder.path()),
@@ -376,6 +397,117 @@ TEST_F(LargeWindow, UnwritableNamesLeaveEverythingAsItWas) {
     user.AnswerFor(form);
     ClickSave();
     ExpectWrittenAsPicture(Path(QStringLiteral("map.bmp")));
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// What lstat says of a name: its type, inode and, for a link, its target.
+QString NodeAt(const QString &path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("missing");
+    return QStringLiteral("%1 %2 %3")
+        .arg(st.st_mode & S_IFMT)
+        .arg(st.st_ino)
+        .arg(QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : QString());
+}
+
+// Renaming the new file over a FIFO, a device or a socket (or a link to one)
+// would replace the node itself. It is refused with a message, before any
+// prompt, and the node stays as it was.
+TEST_F(LargeWindow, NameThatIsNotARegularFileIsRefusedWithAMessage) {
+    const QByteArray dir = QFile::encodeName(folder.path());
+    ASSERT_EQ(::mkfifo((dir + "/pipe.bmp").constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("pipe.bmp")), Path(QStringLiteral("link-to-pipe.bmp"))));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("folder")), Path(QStringLiteral("link-to-folder.bmp"))));
+    struct Case {
+        QString name;
+        QString reason;
+    };
+    std::vector<Case> cases = {
+        {QStringLiteral("pipe.bmp"), QStringLiteral("is a named pipe (FIFO), not a file")},
+        {QStringLiteral("link-to-pipe.bmp"), QStringLiteral("is a symbolic link to a named pipe (FIFO), not to a file")},
+        {QStringLiteral("link-to-folder.bmp"), QStringLiteral("is a symbolic link to a folder, not to a file")},
+    };
+    // A device node of our own (as /dev/null), so that a fault replaces
+    // nothing outside the test's folder; only root may make one.
+    if (::mknod((dir + "/device.bmp").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        ASSERT_TRUE(QFile::link(Path(QStringLiteral("device.bmp")), Path(QStringLiteral("link-to-device.bmp"))));
+        cases.push_back({QStringLiteral("device.bmp"), QStringLiteral("is a character device, not a file")});
+        cases.push_back({QStringLiteral("link-to-device.bmp"),
+                         QStringLiteral("is a symbolic link to a character device, not to a file")});
+    }
+    const QStringList before = Entries(folder.path());
+    form.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString F = Path(c.name);
+        const QString node = NodeAt(F);
+        ScriptedUser script;
+        script.AnswerFor(form);
+        script.names = {F};
+        script.answers = {QMessageBox::Yes};
+        ClickSave();
+        EXPECT_TRUE(script.prompts.empty());
+        ExpectFailureMessage(script.messages, F, c.reason);
+        EXPECT_EQ(NodeAt(F), node);
+        EXPECT_EQ(Entries(folder.path()), before);
+        EXPECT_TRUE(form.isVisible());
+    }
+}
+
+// A link to a file is a file to the user: the prompt, then the file it names
+// is replaced and the link stays a link.
+TEST_F(LargeWindow, LinkToAFileKeepsBeingALink) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("maps")));
+    const QString target = Path(QStringLiteral("maps/world.bmp"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+    }
+    const QString F = Path(QStringLiteral("latest.bmp"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("maps/world.bmp"), F));
+    user.names = {F};
+    user.answers = {QMessageBox::Yes};
+    ClickSave();
+    ASSERT_EQ(user.prompts.size(), 1u);
+    EXPECT_EQ(user.prompts[0].title, F);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_TRUE(QFileInfo(F).isSymLink());
+    EXPECT_EQ(QFileInfo(F).symLinkTarget(), target);
+    ExpectWrittenAsPicture(target);
+    EXPECT_EQ(Entries(folder.path()), (QStringList{QStringLiteral("latest.bmp"), QStringLiteral("maps")}));
+    EXPECT_EQ(Entries(Path(QStringLiteral("maps"))), QStringList{QStringLiteral("world.bmp")});
+}
+
+// The real message box: modal over the large-image window, which stays open
+// once it is acknowledged.
+TEST_F(LargeWindow, FailureMessageIsAModalBoxOverTheWindow) {
+    const QString F = Path(QStringLiteral("missing/map.bmp"));
+    user.names = {F};
+    form.showMessage = [](QMessageBox &box) { return box.exec(); };
+    form.show();
+    bool seen = false;
+    testing::PromptSeen shown;
+    QWidget *modal = nullptr;
+    QWidget *parent = nullptr;
+    // Looked at and acknowledged from inside the box's own loop.
+    QTimer::singleShot(0, &form, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box) << "no modal message box";
+        seen = true;
+        shown = testing::Seen(*box);
+        modal = box;
+        parent = box->parentWidget();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ClickSave();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(parent, &form);
+    ExpectFailureMessage({shown}, F, SystemReason(ENOENT));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(form.isVisible());
+    (void)modal;
 }
 
 // Lowers the limit on the size of files this process writes while it lives,
@@ -418,6 +550,9 @@ TEST_F(LargeWindow, FailedWriteKeepsTheOldFileWhole) {
         ClickSave();
     }
     EXPECT_EQ(user.prompts.size(), 1u);
+    // Told why, in the system's words ("File too large" here, "No space
+    // left on device" on a full disk), not left to believe it was saved.
+    ExpectFailureMessage(user.messages, F, SystemReason(EFBIG));
     EXPECT_EQ(Contents(F), QByteArray("the user's old picture"));
     EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("precious.bmp")});
     EXPECT_TRUE(form.isVisible());

@@ -1,6 +1,6 @@
 // Saving where permissions forbid it: a folder that cannot be written and an
 // existing file that may not be replaced. Nothing is written, the old file
-// stays whole, and the window stays open.
+// stays whole, a message gives the reason, and the window stays open.
 //
 // Permission bits do not bind the superuser, so when run as root this program
 // first gives up its privileges and carries on as the user "nobody".
@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -80,6 +83,12 @@ TEST(ReadOnlySave, NothingChangesAndTheWindowStaysOpen) {
         QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
 
         EXPECT_EQ(user.prompts.size(), c.fileExists ? 1u : 0u);
+        // Told why, not left to believe the picture was saved.
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].title, QStringLiteral("Quillon"));
+        EXPECT_TRUE(user.messages[0].text.contains(F + QStringLiteral(": ") +
+                                                   QString::fromLocal8Bit(std::strerror(EACCES))))
+            << user.messages[0].text.toStdString();
         EXPECT_EQ(Entries(dir.path()), before);
         if (c.fileExists) {
             EXPECT_EQ(Contents(F), QByteArray("the old file"));

@@ -3,8 +3,10 @@
 // what they write with the library's own results.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,12 +16,17 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -76,8 +83,11 @@ public:
 
     std::string Path(const std::string &name) const { return (dir_ / name).string(); }
 
-    // Runs a tool with args; stdout and stderr are captured.
-    ToolRun Start(const std::string &tool, const std::vector<std::string> &args) const {
+    // Runs a tool with args; stdout and stderr are captured. fileSizeLimit
+    // lowers the limit on the size of files the tool may write (ulimit -f),
+    // so that a write stops part-way as on a full disk.
+    ToolRun Start(const std::string &tool, const std::vector<std::string> &args,
+                  rlim_t fileSizeLimit = RLIM_INFINITY) const {
         const fs::path out = root_ / "capture" / "out";
         const fs::path err = root_ / "capture" / "err";
         std::vector<char *> argv;
@@ -90,6 +100,12 @@ public:
             const int o = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+            if (fileSizeLimit != RLIM_INFINITY) {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = fileSizeLimit;
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+            }
             // A tool that hangs (say, waiting on a FIFO) is killed, so that
             // the test fails rather than waiting for ever.
             ::alarm(300);
@@ -125,7 +141,7 @@ public:
     std::set<std::string> Listing() const {
         std::set<std::string> names;
         for (const auto &e : fs::recursive_directory_iterator(dir_))
-            names.insert(fs::relative(e.path(), dir_).string());
+            names.insert(e.path().lexically_relative(dir_).string());  // links not followed
         return names;
     }
 
@@ -310,7 +326,10 @@ TEST_F(Tools, ImportThenExportGivesTheImageBack) {
     EXPECT_EQ(grid.lMap(8, 6), grid.lMap(0, 4));
     ExpectMarginFromTheMap(grid);
 
-    for (const char *extension : {"png", "bmp"}) {
+    // Every lossless type, TIFF among them, whose writer goes back in the
+    // file to fill in offsets.
+    for (const char *extension : {"png", "bmp", "tif", "ppm"}) {
+        SCOPED_TRACE(extension);
         const std::string out = Path(std::string("export.") + extension);
         run = Start(GridTool, {"export", Path("grid.dat"), "-o", out});
         ASSERT_EQ(run.status, 0) << run.err;
@@ -643,6 +662,284 @@ TEST_F(Tools, HelpGoesToStdoutAndSucceeds) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.substr(0, 7), "Usage: ");
         EXPECT_EQ(run.err, "");
+    }
+}
+
+// What lstat says of a name: its type, inode and, for a link, its target.
+struct Node {
+    mode_t type = 0;
+    ino_t inode = 0;
+    std::string target;
+    bool operator==(const Node &) const = default;
+};
+
+Node NodeAt(const std::string &path) {
+    struct stat st {};
+    Node n;
+    if (::lstat(path.c_str(), &st) != 0) return n;
+    n.type = st.st_mode & S_IFMT;
+    n.inode = st.st_ino;
+    if (S_ISLNK(st.st_mode)) n.target = fs::read_symlink(path).string();
+    return n;
+}
+
+bool MakeSocket(const std::string &path) {
+    sockaddr_un addr{};
+    if (path.size() >= sizeof addr.sun_path) return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+// Checks the one-line failure of a tool: status, the line and a piece of it.
+void ExpectOneLineFailure(const ToolRun &run, int status, const std::string &has) {
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(has), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// Renaming a new file over a name replaces whatever the name is, a device
+// node or a pipe as well: every writer refuses an output that is not a
+// regular file after following links, and leaves it as it was.
+TEST_F(Tools, OutputNotARegularFileIsLeftAlone) {
+    WriteGrid("grid.dat", 36, 18);
+    ASSERT_TRUE(TestImage(8, 4).save(QString::fromStdString(Path("image.png"))));
+    // Each kind of node twice: with a picture's extension for the image
+    // writers and a grid's for import.
+    std::vector<std::pair<std::string, std::string>> nodes;  // name, what the message says
+    for (const char *ext : {".png", ".dat"}) {
+        const std::string e = ext;
+        fs::create_directory(dir_ / ("folder" + e));
+        ASSERT_EQ(::mkfifo(Path("fifo" + e).c_str(), 0644), 0);
+        fs::create_symlink("folder" + e, dir_ / ("link-to-folder" + e));
+        fs::create_symlink("fifo" + e, dir_ / ("link-to-fifo" + e));
+        nodes.push_back({"folder" + e, "is a folder, not a file"});
+        nodes.push_back({"fifo" + e, "is a named pipe (FIFO), not a file"});
+        nodes.push_back({"link-to-folder" + e, "is a symbolic link to a folder, not to a file"});
+        nodes.push_back({"link-to-fifo" + e, "is a symbolic link to a named pipe (FIFO), not to a file"});
+        if (MakeSocket(Path("socket" + e))) nodes.push_back({"socket" + e, "is a socket, not a file"});
+        // A device node of our own (as /dev/null), so that a fault replaces
+        // nothing outside the test's folder; only root may make one.
+        if (::mknod(Path("device" + e).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+            fs::create_symlink("device" + e, dir_ / ("link-to-device" + e));
+            nodes.push_back({"device" + e, "is a character device, not a file"});
+            nodes.push_back({"link-to-device" + e, "is a symbolic link to a character device, not to a file"});
+        }
+    }
+    const std::set<std::string> before = Listing();
+    for (const auto &[name, says] : nodes) {
+        const bool grid = name.ends_with(".dat");
+        const std::vector<std::vector<std::string>> runs =
+            grid ? std::vector<std::vector<std::string>>{{GridTool, "import", Path("image.png"), "-o", Path(name)}}
+                 : std::vector<std::vector<std::string>>{
+                       {RenderTool, "--grid", Path("grid.dat"), "--lat", "1", "--lon", "2", "--size", "8x4", "-o", Path(name)},
+                       {RenderTool, "--grid", Path("grid.dat"), "--thumbnail", "-o", Path(name)},
+                       {GridTool, "export", Path("grid.dat"), "-o", Path(name)}};
+        for (const std::vector<std::string> &run : runs) {
+            SCOPED_TRACE(name + " " + run[1]);
+            const Node node = NodeAt(Path(name));
+            ExpectOneLineFailure(Start(run[0], {run.begin() + 1, run.end()}), 1, says);
+            EXPECT_EQ(NodeAt(Path(name)), node);
+            EXPECT_EQ(Listing(), before);
+        }
+    }
+}
+
+// A link to a regular file stays a link; the file it names gets the output.
+TEST_F(Tools, OutputThroughALinkReplacesTheFileAndKeepsTheLink) {
+    const std::string gridPath = WriteGrid("grid.dat", 36, 18);
+    ASSERT_TRUE(TestImage(8, 4).save(QString::fromStdString(Path("image.png"))));
+    fs::create_directory(dir_ / "real");
+    WriteBytes("real/map.png", "old picture");
+    WriteBytes("real/grid.dat", "old grid");
+    fs::create_symlink("real/map.png", dir_ / "map.png");
+    fs::create_symlink(dir_ / "real" / "grid.dat", dir_ / "new.dat");
+    ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "1", "--lon", "2", "--size", "8x4",
+                                     "-o", Path("map.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Start(GridTool, {"import", Path("image.png"), "-o", Path("new.dat")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::read_symlink(dir_ / "map.png"), "real/map.png");
+    EXPECT_EQ(fs::read_symlink(dir_ / "new.dat"), dir_ / "real" / "grid.dat");
+    EXPECT_EQ(QImage(QString::fromStdString(Path("real/map.png"))).size(), QSize(8, 4));
+    EXPECT_EQ(Load(Path("real/grid.dat")).lMapWidth, 8);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"grid.dat", "image.png", "map.png", "new.dat", "real",
+                                                "real/grid.dat", "real/map.png"}));
+}
+
+// An output that is the input, or grid data under a picture's name, would
+// destroy the input or pass for a picture: refused as a bad command line,
+// before anything is read.
+TEST_F(Tools, OutputThatIsTheInputOrGridDataUnderAnImageNameIsRefused) {
+    ASSERT_TRUE(TestImage(8, 4).save(QString::fromStdString(Path("same.jpg")), "jpg"));
+    ASSERT_TRUE(TestImage(8, 4).save(QString::fromStdString(Path("picture")), "png"));
+    fs::create_symlink("picture", dir_ / "link-to-picture");
+    WriteGrid("grid.png", 36, 18);  // a grid under a picture's name
+    WriteGrid("grid.bmp", 36, 18);
+    const std::string isInput = "is the input file";
+    const std::string imageName = "is an image extension, but the output is grid data";
+    struct Case {
+        bool render;
+        std::vector<std::string> args;  // "@": a path in the work folder
+        std::string has;
+    };
+    const Case cases[] = {
+        {false, {"import", "@same.jpg", "-o", "@same.jpg"}, imageName},
+        {false, {"import", "@picture", "-o", "@picture"}, isInput},
+        {false, {"import", "@picture", "-o", "@link-to-picture"}, isInput},
+        {false, {"import", "@link-to-picture", "-o", "@picture"}, isInput},
+        {false, {"import", "@picture", "-o", "@grid.png"}, imageName},
+        {false, {"import", "@picture", "-o", "@new.PNG"}, imageName},
+        {false, {"import", "@picture", "-o", "@new.jpeg"}, imageName},
+        {false, {"import", "@picture", "-o", "@new.bmp"}, imageName},
+        {false, {"import", "@picture", "-o", "@new.tif"}, imageName},
+        {false, {"import", "@picture", "-o", "@new.tiff"}, imageName},
+        {false, {"import", "@picture", "-o", "@new.webp"}, imageName},
+        {false, {"import", "@picture", "-o", "@new.gif"}, imageName},
+        {false, {"export", "@grid.bmp", "-o", "@grid.bmp"}, isInput},
+        {true, {"--grid", "@grid.png", "--thumbnail", "-o", "@grid.png"}, isInput},
+    };
+    const std::set<std::string> before = Listing();
+    std::vector<std::string> contents;
+    for (const std::string &name : before) contents.push_back(fs::is_symlink(dir_ / name) ? "" : ReadAll(dir_ / name));
+    for (const Case &c : cases) {
+        std::vector<std::string> args;
+        for (const std::string &a : c.args) args.push_back(a[0] == '@' ? Path(a.substr(1)) : a);
+        SCOPED_TRACE(c.args[1] + " -o " + c.args.back());
+        ExpectOneLineFailure(Start(c.render ? RenderTool : GridTool, args), 2, c.has);
+        EXPECT_EQ(Listing(), before);
+    }
+    std::vector<std::string> after;
+    for (const std::string &name : before) after.push_back(fs::is_symlink(dir_ / name) ? "" : ReadAll(dir_ / name));
+    EXPECT_TRUE(after == contents) << "an input changed";
+    // A plain grid name is fine.
+    const ToolRun run = Start(GridTool, {"import", Path("picture"), "-o", Path("picture.dat")});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A write cut short, as on a full disk: the system's reason on one line (not
+// "Unknown error", and no "libpng error" line from the PNG writer), the old
+// file whole and no temporary file left. Without its own care, a tool would
+// also be killed by the file-size limit's signal.
+TEST_F(Tools, FullDiskGivesTheSystemsReasonOnOneLine) {
+    ASSERT_TRUE(TestImage(100, 50).save(QString::fromStdString(Path("image.png"))));
+    const std::vector<std::string> render{"--lat", "51.5", "--lon", "0", "--size", "800x400", "-o"};
+    struct Case {
+        bool render;
+        std::vector<std::string> args;  // the output's name follows
+        std::string output;
+    };
+    const Case cases[] = {
+        {true, render, "map.png"},
+        {true, render, "map.bmp"},
+        {true, {"--thumbnail", "-o"}, "thumb.png"},
+        {false, {"import", Path("image.png"), "--size", "200x100", "-o"}, "grid.dat"},
+        {false, {"export", BundledGrid, "-o"}, "world.png"},
+        {false, {"export", BundledGrid, "-o"}, "world.tif"},
+        {false, {"export", BundledGrid, "-o"}, "world.bmp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output);
+        WriteBytes(c.output, "the old file");
+        std::vector<std::string> args = c.args;
+        args.push_back(Path(c.output));
+        const ToolRun run = Start(c.render ? RenderTool : GridTool, args, 16 * 1024);
+        ExpectOneLineFailure(run, 1, std::string(": cannot write: ") + std::strerror(EFBIG));
+        EXPECT_EQ(run.err.find("Unknown error"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadAll(Path(c.output)), "the old file");
+        EXPECT_EQ(Listing(), (std::set<std::string>{"image.png", c.output}));
+        fs::remove(Path(c.output));
+    }
+}
+
+// Formats that shrink the map (icons) or drop its colours are refused before
+// any work; so is a size that a format cannot hold.
+TEST_F(Tools, ExportRefusesFormatsThatDoNotKeepTheWholeMap) {
+    WriteGrid("grid.dat", 36, 18);
+    const std::string cannot = "picture cannot hold the whole map";
+    for (const char *ext : {"ico", "cur", "icns", "ICO", "pbm", "pgm", "xbm", "wbmp"}) {
+        SCOPED_TRACE(ext);
+        ExpectOneLineFailure(Start(GridTool, {"export", Path("grid.dat"), "-o", Path(std::string("x.") + ext)}),
+                             2, cannot);
+        EXPECT_EQ(Listing(), std::set<std::string>{"grid.dat"});
+    }
+    ExpectOneLineFailure(Start(RenderTool, {"--grid", Path("grid.dat"), "--thumbnail", "-o", Path("x.ico")}),
+                         2, cannot);
+
+    // One more column than WebP allows.
+    WriteGrid("wide.dat", 16384, 1);
+    if (QImageWriter::supportedImageFormats().contains("webp")) {
+        ExpectOneLineFailure(Start(GridTool, {"export", Path("wide.dat"), "-o", Path("wide.webp")}), 1,
+                             "a .webp picture has at most 16383 pixels a side, and the map is 16384 x 1");
+    }
+    const ToolRun run = Start(GridTool, {"export", Path("wide.dat"), "-o", Path("wide.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(QImage(QString::fromStdString(Path("wide.png"))).size(), QSize(16384, 1));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"grid.dat", "wide.dat", "wide.png"}));
+}
+
+// Where the output goes is checked first: an input that would take long to
+// read or render, or that is broken, is not even looked at.
+TEST_F(Tools, OutputPlaceIsCheckedBeforeAnyWork) {
+    WriteBytes("negative.dat", std::string("\xff\xff\xff\xff\x01\x00\x00\x00", 8));
+    WriteBytes("garbage.png", "this is not a picture");
+    WriteBytes("plain", "a plain file");
+    const std::string missing = std::strerror(ENOENT);
+    const std::string notFolder = std::strerror(ENOTDIR);
+    struct Case {
+        bool render;
+        std::vector<std::string> args;
+        std::string has;
+    };
+    const Case cases[] = {
+        {true, {"--grid", "@negative.dat", "--lat", "1", "--lon", "1", "-o", "@nowhere/map.png"},
+         "nowhere/map.png: cannot write: " + missing},
+        {true, {"--grid", "@negative.dat", "--thumbnail", "-o", "@plain/map.bmp"},
+         "plain/map.bmp: cannot write: " + notFolder},
+        {false, {"import", "@garbage.png", "-o", "@nowhere/grid.dat"},
+         "nowhere/grid.dat: cannot write: " + missing},
+        {false, {"import", "@missing.png", "-o", "@nowhere/grid.dat"},
+         "nowhere/grid.dat: cannot write: " + missing},
+        {false, {"export", "@negative.dat", "-o", "@plain/map.png"},
+         "plain/map.png: cannot write: " + notFolder},
+    };
+    const std::set<std::string> before = Listing();
+    for (const Case &c : cases) {
+        std::vector<std::string> args;
+        for (const std::string &a : c.args) args.push_back(a[0] == '@' ? Path(a.substr(1)) : a);
+        SCOPED_TRACE(c.has);
+        ExpectOneLineFailure(Start(c.render ? RenderTool : GridTool, args), 1, c.has);
+        EXPECT_EQ(Listing(), before);
+    }
+}
+
+// A name with a newline neither breaks a message in two nor shows as
+// another name: it is quoted with C escapes.
+TEST_F(Tools, PathsWithControlCharactersStayOnOneLine) {
+    // The note about a missing grid.
+    ToolRun run = Start(RenderTool, {"--grid", Path("no\ngrid.dat"), "--thumbnail", "-o", Path("map.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("no\\ngrid.dat\" does not exist"), std::string::npos) << run.err;
+
+    // Failures naming the output.
+    WriteGrid("grid.dat", 36, 18);
+    fs::create_directory(dir_ / "a\nfolder.png");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"export", Path("grid.dat"), "-o", Path("a\nfolder.png")}, "a\\nfolder.png\": cannot write: is a folder"},
+        {{"export", Path("grid.dat"), "-o", Path("no\nwhere/x.png")}, "no\\nwhere/x.png\": cannot write: "},
+        {{"import", Path("map.png"), "-o", Path("tab\there.png")}, "tab\\there.png\": .png is an image extension"},
+    };
+    for (const auto &[args, has] : cases) {
+        SCOPED_TRACE(has);
+        run = Start(GridTool, args);
+        EXPECT_GT(run.status, 0);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(has), std::string::npos) << run.err;
     }
 }
 

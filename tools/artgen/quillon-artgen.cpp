@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -28,8 +29,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "files/save_file.h"
 #include "layout/window_layout.h"
 
 namespace {
@@ -806,9 +809,12 @@ QImage largeBackground() {
 
 bool save(const QImage& img, const QDir& dir, const char* name) {
   const QImage out = img.format() == QImage::Format_Indexed8 ? img : img.convertToFormat(QImage::Format_RGB888);
-  const QString path = dir.filePath(QString::fromLatin1(name));
-  if (!out.save(path, "PNG")) {
-    std::fprintf(stderr, "quillon-artgen: cannot write %s\n", qPrintable(path));
+  const std::string path = QFile::encodeName(dir.filePath(QString::fromLatin1(name))).toStdString();
+  // Written whole or not at all, and never over something that is not a
+  // regular file, like every output of Quillon's tools.
+  if (const quillon::files::SaveError e = quillon::files::SaveImage(out, path, "png")) {
+    std::fprintf(stderr, "quillon-artgen: %s: cannot write: %s\n",
+                 quillon::files::QuotedPath(path).c_str(), e.reason.c_str());
     return false;
   }
   return true;

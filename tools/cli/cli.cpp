@@ -13,8 +13,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+
+#include "files/save_file.h"
 
 namespace quillon::cli {
 
@@ -261,6 +263,39 @@ GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::st
     return CheckThumbnailSize(width, height, ThumbnailSize{ThumbWidth, ThumbHeight}, path);
 }
 
+namespace {
+
+// Formats Qt writes that would not keep a map whole, and why.
+struct LossyFormat {
+    const char *suffix;
+    const char *why;
+};
+constexpr LossyFormat LossyFormats[] = {
+    {"ico", "icons are at most 256 pixels a side"},
+    {"cur", "cursors are at most 256 pixels a side"},
+    {"icns", "icons come in a few small sizes only"},
+    {"pbm", "it holds black and white only"},
+    {"xbm", "it holds black and white only"},
+    {"wbmp", "it holds black and white only"},
+    {"pgm", "it holds greys only"},
+};
+
+const char *LossyReason(const QByteArray &suffix) {
+    for (const LossyFormat &f : LossyFormats) {
+        if (suffix == f.suffix) return f.why;
+    }
+    return nullptr;
+}
+
+// An output path as messages show it.
+std::string Shown(const std::string &path) { return files::QuotedPath(path); }
+
+[[noreturn]] void CannotWrite(const std::string &path, const files::SaveError &e) {
+    Failure(Shown(path) + ": cannot write: " + e.reason);
+}
+
+}  // namespace
+
 QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed) {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toUtf8();
     const QList<QByteArray> formats = allowed.isEmpty() ? QImageWriter::supportedImageFormats()
@@ -268,112 +303,76 @@ QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed) {
     if (suffix.isEmpty() || !formats.contains(suffix)) {
         std::string list;
         for (const QByteArray &f : formats) list += (list.empty() ? "." : ", .") + f.toStdString();
-        UsageError(LocalPath(path) + ": unknown image type " +
-                   (suffix.isEmpty() ? std::string("(no extension)") : Quoted("." + suffix.toStdString())) +
+        const std::string shown = Shown(LocalPath(path));
+        if (const char *why = LossyReason(suffix)) {
+            UsageError(shown + ": a ." + suffix.toStdString() +
+                       " picture cannot hold the whole map (" + why + "); use " + list);
+        }
+        UsageError(shown + ": unknown image type " +
+                   (suffix.isEmpty() ? std::string("(no extension)")
+                                     : Quoted("." + files::QuotedPath(suffix.toStdString()))) +
                    "; use " + list);
     }
     return suffix;
 }
 
-namespace {
+QList<QByteArray> FullSizeFormats() {
+    QList<QByteArray> formats;
+    for (const QByteArray &f : QImageWriter::supportedImageFormats()) {
+        if (!LossyReason(f)) formats.append(f);
+    }
+    return formats;
+}
 
-// The name under which QSaveFile writes the file that path (see Arguments)
-// names. Qt spells file names in UTF-8, so it cannot be handed a name that is
-// not valid UTF-8. Such a file is written under a temporary UTF-8 name in the
-// same folder, reached through the folder's descriptor, and Finish renames it
-// to the real name; as with QSaveFile alone, the old file is replaced at once
-// and only by a complete new one. Symbolic links are followed first, as
-// QSaveFile follows them.
-class SaveName {
-public:
-    explicit SaveName(const QString &path) : m_qtName(path) {
-        const std::string target = LocalPath(path);
-        if (QFile::encodeName(path).toStdString() == target) return;  // Qt can spell it
-        try {
-            Reserve(target);
-        } catch (...) {
-            Release();
-            throw;
+void CheckFormatHolds(const QByteArray &format, std::int32_t width, std::int32_t height,
+                      const std::string &path) {
+    struct Limit {
+        const char *format;
+        std::int32_t side;
+    };
+    // The encoders' own limits (WEBP_MAX_DIMENSION; Qt's JPEG writer).
+    constexpr Limit limits[] = {{"webp", 16383}, {"jpeg", 65500}, {"jpg", 65500}};
+    for (const Limit &l : limits) {
+        if (format == l.format && (width > l.side || height > l.side)) {
+            Failure(Shown(path) + ": a ." + l.format + " picture has at most " +
+                    std::to_string(l.side) + " pixels a side, and the map is " +
+                    std::to_string(width) + " x " + std::to_string(height));
         }
     }
-    ~SaveName() { Release(); }
-    SaveName(const SaveName &) = delete;
-    SaveName &operator=(const SaveName &) = delete;
+}
 
-    const QString &QtName() const { return m_qtName; }
+void CheckOutput(const std::string &path) {
+    if (const files::SaveError e = files::OutputProblem(path)) CannotWrite(path, e);
+}
 
-    // Called once QSaveFile has committed the file under QtName().
-    void Finish(const QString &path) {
-        if (m_temporary.empty()) return;
-        if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0) {
-            Failure(LocalPath(path) + ": cannot write: " + std::strerror(errno));
-        }
-        m_temporary.clear();
+void CheckNotTheInput(const std::string &output, const std::string &input) {
+    struct stat in {}, out {};
+    if (::stat(input.c_str(), &in) == 0 && ::stat(output.c_str(), &out) == 0 &&
+        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        UsageError(Shown(output) + ": is the input file " + Shown(input) +
+                   "; writing it would destroy the input, so choose another output");
     }
+}
 
-private:
-    void Reserve(std::string target) {
-        for (int depth = 0; depth < 40; ++depth) {
-            struct stat st {};
-            if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-            std::string link(std::size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-            const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-            if (n < 0 || std::size_t(n) >= link.size()) break;
-            link.resize(std::size_t(n));
-            const std::size_t slash = target.rfind('/');
-            target = link.starts_with('/') || slash == std::string::npos
-                         ? link
-                         : target.substr(0, slash + 1) + link;
-        }
-        const std::size_t slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-        m_name = slash == std::string::npos ? target : target.substr(slash + 1);
-        m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (m_folder < 0) Failure(target + ": cannot write: " + std::strerror(errno));
-        // Reserve a temporary name of our own. QSaveFile gives the new file
-        // the permissions of the file it replaces: those of the real file if
-        // there is one, else the default ones.
-        mode_t mode = 0;
-        if (struct stat st {}; ::fstatat(m_folder, m_name.c_str(), &st, 0) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        for (int attempt = 0; attempt < 100 && m_temporary.empty(); ++attempt) {
-            const std::string name = ".quillon-" + std::to_string(::getpid()) + "-" +
-                                     std::to_string(attempt) + ".part";
-            const int fd = ::openat(m_folder, name.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                m_temporary = name;
-                const bool moded = ::fchmod(fd, mode) == 0;
-                ::close(fd);
-                if (!moded) Failure(target + ": cannot write: " + std::strerror(errno));
-            } else if (errno != EEXIST) {
-                Failure(target + ": cannot write: " + std::strerror(errno));
-            }
-        }
-        if (m_temporary.empty()) Failure(target + ": cannot write: no free temporary name");
-        m_qtName = QStringLiteral("/proc/self/fd/%1/").arg(m_folder) +
-                   QString::fromStdString(m_temporary);
+void CheckGridOutputName(const std::string &path) {
+    const QByteArray suffix = QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower().toUtf8();
+    if (suffix.isEmpty()) return;
+    // Whatever Qt reads or writes here, and the common types it may lack a
+    // plugin for.
+    QList<QByteArray> images = QImageReader::supportedImageFormats();
+    images += QImageWriter::supportedImageFormats();
+    for (const char *common : {"png", "jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "gif", "tif",
+                               "tiff", "webp", "ico", "svg", "svgz", "tga", "heic", "heif",
+                               "avif", "jp2", "jxl", "psd", "exr", "hdr", "pnm", "ppm", "pgm",
+                               "pbm", "xpm", "xbm"}) {
+        images.append(common);
     }
-
-    void Release() noexcept {
-        if (!m_temporary.empty()) ::unlinkat(m_folder, m_temporary.c_str(), 0);
-        m_temporary.clear();
-        if (m_folder >= 0) ::close(m_folder);
-        m_folder = -1;
+    if (images.contains(suffix)) {
+        UsageError(Shown(path) + ": ." + suffix.toStdString() +
+                   " is an image extension, but the output is grid data, not a picture; "
+                   "give it another name, such as one ending in .dat");
     }
-
-    QString m_qtName;
-    int m_folder = -1;
-    std::string m_name;       // the real name in the folder, as bytes
-    std::string m_temporary;  // the temporary name in the folder, while it exists
-};
-
-}  // namespace
+}
 
 QImage::Format WriteFormat(const QByteArray &format) {
     // Qt writes an RGB32 image as a 24-bit BMP; other writers get plain
@@ -381,39 +380,16 @@ QImage::Format WriteFormat(const QByteArray &format) {
     return format == "bmp" ? QImage::Format_RGB32 : QImage::Format_RGB888;
 }
 
-void SaveImage(const QImage &image, const QString &path, const QByteArray &format) {
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format) {
     const QImage out = image.convertToFormat(WriteFormat(format));
     if (out.isNull()) throw std::bad_alloc();
-    SaveName name(path);
-    QSaveFile file(name.QtName());
-    if (!file.open(QIODevice::WriteOnly)) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-    }
-    QImageWriter writer(&file, format);
-    if (!writer.write(out)) {
-        Failure(LocalPath(path) + ": cannot write: " + writer.errorString().toStdString());
-    }
-    if (!file.commit()) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-    }
-    name.Finish(path);
+    if (const files::SaveError e = files::SaveImage(out, path, format)) CannotWrite(path, e);
 }
 
-void SaveGrid(const WorldGrid &grid, const QString &path) {
-    SaveName name(path);
-    QSaveFile file(name.QtName());
-    if (!file.open(QIODevice::WriteOnly)) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-    }
-    // WriteWorldGrid hands over pieces small enough for QIODevice::write's
-    // signed length.
-    const bool written = WriteWorldGrid(grid, [&](const char *data, std::size_t size) {
-        return file.write(data, qint64(size)) == qint64(size);
-    });
-    if (!written || !file.commit()) {
-        Failure(LocalPath(path) + ": cannot write: " + file.errorString().toStdString());
-    }
-    name.Finish(path);
+void SaveGrid(const WorldGrid &grid, const std::string &path) {
+    const files::SaveError e = files::SaveWritten(
+        path, [&](const files::ByteWriter &write) { return WriteWorldGrid(grid, write); });
+    if (e) CannotWrite(path, e);
 }
 
 Progress::Progress(const char *tool, const char *what)

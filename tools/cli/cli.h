@@ -129,17 +129,44 @@ GridError GridSizeProblem(std::int32_t width, std::int32_t height, const std::st
 // an empty allowed list means every format Qt can write.
 QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed);
 
+// The formats Qt writes here that keep a map whole: its full size and its
+// colours. Icons (shrunk to a few small sizes) and black-and-white or grey
+// formats are left out; OutputFormat says why when one is asked for.
+QList<QByteArray> FullSizeFormats();
+
 // The pixel format in which SaveImage writes an image of format: an image
 // made in it is written as it is, without a converted copy.
 QImage::Format WriteFormat(const QByteArray &format);
 
-// Writes image to path in format through a temporary file that replaces path
-// only once it is complete. A BMP is written with 24 bits per pixel.
-void SaveImage(const QImage &image, const QString &path, const QByteArray &format);
+// A Failure when a picture in format cannot be width × height pixels (a
+// WebP picture has at most 16383 pixels a side, a JPEG 65500), before any
+// work is done for it.
+void CheckFormatHolds(const QByteArray &format, std::int32_t width, std::int32_t height,
+                      const std::string &path);
 
-// Writes grid as a grid file (WriteWorldGrid) to path through a temporary
-// file that replaces path only once it is complete.
-void SaveGrid(const WorldGrid &grid, const QString &path);
+// A Failure, before any work, when path cannot be written: it names
+// something that is not a regular file (after following links), an existing
+// file that may not be written, or a folder that is missing or not writable.
+// path is in the file system's own encoding.
+void CheckOutput(const std::string &path);
+
+// A UsageError when output and input name the same file (links followed):
+// writing would destroy the input.
+void CheckNotTheInput(const std::string &output, const std::string &input);
+
+// A UsageError when path ends in an image extension (.png, .jpg, …): grid
+// data written under such a name would pass for a picture, and an import
+// could replace its own source.
+void CheckGridOutputName(const std::string &path);
+
+// Writes image to path in format through a temporary file that replaces path
+// only once it is complete; only a regular file (or a link to one, which
+// stays a link) is replaced. A BMP is written with 24 bits per pixel. path is
+// in the file system's own encoding.
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format);
+
+// Writes grid as a grid file (WriteWorldGrid) to path the same way.
+void SaveGrid(const WorldGrid &grid, const std::string &path);
 
 // A progress line on stderr, shown only when stderr is a terminal and erased
 // when the work ends.

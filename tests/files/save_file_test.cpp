@@ -1,0 +1,344 @@
+// The shared file writer: only regular files are replaced, links to them
+// stay links, a failed write keeps the old file whole and says why in the
+// system's words, and paths are quoted for one-line messages.
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "files/save_file.h"
+
+namespace quillon::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder of its own per test, removed afterwards.
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("quillon-save-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string &name) const { return (dir_ / name).string(); }
+    void Write(const std::string &name, const std::string &bytes) const {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+// What lstat says of a name: its type, inode and, for a link, its target.
+struct Node {
+    mode_t type = 0;
+    ino_t inode = 0;
+    std::string target;
+    bool operator==(const Node &) const = default;
+};
+
+Node NodeAt(const std::string &path) {
+    struct stat st {};
+    Node n;
+    if (::lstat(path.c_str(), &st) != 0) return n;
+    n.type = st.st_mode & S_IFMT;
+    n.inode = st.st_ino;
+    if (S_ISLNK(st.st_mode)) n.target = fs::read_symlink(path).string();
+    return n;
+}
+
+// A listening-less socket bound to path; false when the path is too long
+// for a socket address.
+bool MakeSocket(const std::string &path) {
+    sockaddr_un addr{};
+    if (path.size() >= sizeof addr.sun_path) return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+QImage SmallPicture() {
+    QImage image(6, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) image.setPixel(x, y, qRgb(40 * x, 60 * y, 200 - 30 * x));
+    return image;
+}
+
+// Both writers, so that every case runs through each.
+struct Writer {
+    const char *name;
+    std::function<SaveError(const std::string &)> save;
+};
+const Writer Writers[] = {
+    {"SaveBytes", [](const std::string &path) { return SaveBytes("grid data", 9, path); }},
+    {"SaveImage", [](const std::string &path) { return SaveImage(SmallPicture(), path, "png"); }},
+};
+
+TEST_F(SaveFile, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
+    struct Case {
+        const char *name;         // made in the folder, then written to
+        const char *kindInReason;  // what the reason must say
+    };
+    fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    const bool socket = MakeSocket(Path("socket"));
+    // A device node of our own (the same numbers as /dev/null), so that a
+    // fault replaces nothing outside this folder. Only root may make one.
+    const bool device = ::mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    fs::create_symlink("folder", dir_ / "link-to-folder");
+    fs::create_symlink(dir_ / "fifo", dir_ / "link-to-fifo");
+    fs::create_symlink("link-to-fifo", dir_ / "link-to-link-to-fifo");
+    fs::create_symlink("device", dir_ / "link-to-device");
+    const Case cases[] = {
+        {"folder", "is a folder, not a file"},
+        {"fifo", "is a named pipe (FIFO), not a file"},
+        {"socket", "is a socket, not a file"},
+        {"device", "is a character device, not a file"},
+        {"link-to-folder", "is a symbolic link to a folder, not to a file"},
+        {"link-to-fifo", "is a symbolic link to a named pipe (FIFO), not to a file"},
+        {"link-to-link-to-fifo", "is a symbolic link to a named pipe (FIFO), not to a file"},
+        {"link-to-device", "is a symbolic link to a character device, not to a file"},
+    };
+    for (const Case &c : cases) {
+        const std::string name = c.name;
+        if ((name.ends_with("socket") && !socket) || (name.ends_with("device") && !device)) continue;
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        EXPECT_EQ(NotARegularFile(path).reason, c.kindInReason);
+        EXPECT_EQ(OutputProblem(path).reason, c.kindInReason);
+        for (const Writer &w : Writers) {
+            SCOPED_TRACE(w.name);
+            const std::set<std::string> before = Listing();
+            const Node node = NodeAt(path);
+            EXPECT_EQ(w.save(path).reason, c.kindInReason);
+            EXPECT_EQ(NodeAt(path), node);
+            EXPECT_EQ(Listing(), before);  // no temporary file left
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+}
+
+TEST_F(SaveFile, ALinkToAFileStaysALinkAndItsFileIsReplaced) {
+    fs::create_directory(dir_ / "maps");
+    struct Case {
+        const char *link;
+        fs::path target;  // as the link holds it
+        const char *file;  // the file that must receive the data
+    };
+    const Case cases[] = {
+        {"relative", "maps/a.dat", "maps/a.dat"},
+        {"absolute", dir_ / "maps" / "b.dat", "maps/b.dat"},
+        {"chain", "relative", "maps/a.dat"},  // a link to the first link
+        {"dangling", "maps/new.dat", "maps/new.dat"},  // creates the file it names
+    };
+    Write("maps/a.dat", "old a");
+    Write("maps/b.dat", "old b");
+    for (const Case &c : cases) fs::create_symlink(c.target, dir_ / c.link);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string data = std::string("new ") + c.link;
+        EXPECT_FALSE(NotARegularFile(Path(c.link)));
+        ASSERT_FALSE(SaveBytes(data.data(), data.size(), Path(c.link))) << c.link;
+        EXPECT_TRUE(fs::is_symlink(dir_ / c.link));
+        EXPECT_EQ(fs::read_symlink(dir_ / c.link), c.target);
+        EXPECT_EQ(ReadAll(dir_ / c.file), data);
+    }
+    // Nothing else appeared: no temporary file, no file in place of a link.
+    std::set<std::string> maps;
+    for (const auto &e : fs::directory_iterator(dir_ / "maps")) maps.insert(e.path().filename().string());
+    EXPECT_EQ(maps, (std::set<std::string>{"a.dat", "b.dat", "new.dat"}));
+}
+
+// A file written in pieces is their concatenation; a producer that gives up
+// part-way leaves the old file whole and no temporary file behind.
+TEST_F(SaveFile, WrittenPiecesMakeTheFileAndGivingUpKeepsTheOldOne) {
+    const std::string path = Path("pieces.dat");
+    ASSERT_FALSE(SaveWritten(path, [](const ByteWriter &write) {
+        return write("grid", 4) && write("", 0) && write(" cells", 6);
+    }));
+    EXPECT_EQ(ReadAll(path), "grid cells");
+
+    const std::set<std::string> before = Listing();
+    const SaveError e = SaveWritten(path, [](const ByteWriter &write) {
+        return write("half", 4) && false;
+    });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e.reason, "the data could not be made");
+    EXPECT_EQ(ReadAll(path), "grid cells");
+    EXPECT_EQ(Listing(), before);
+}
+
+TEST_F(SaveFile, PermissionsOfANewFileFollowTheUmaskAndAReplacedFileKeepsItsOwn) {
+    const mode_t old = ::umask(027);
+    ASSERT_FALSE(SaveBytes("x", 1, Path("new.dat")));
+    Write("kept.dat", "old");
+    ASSERT_EQ(::chmod(Path("kept.dat").c_str(), 0604), 0);
+    ASSERT_FALSE(SaveImage(SmallPicture(), Path("kept.dat"), "bmp"));
+    ::umask(old);
+    EXPECT_EQ(fs::status(dir_ / "new.dat").permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(dir_ / "kept.dat").permissions(), fs::perms(0604));
+    EXPECT_EQ(QImage(QString::fromStdString(Path("kept.dat")), "bmp").convertToFormat(QImage::Format_RGB32),
+              SmallPicture());
+}
+
+TEST_F(SaveFile, PlacesThatCannotTakeAFileGiveTheSystemsReason) {
+    Write("plain", "a plain file");
+    fs::create_symlink("loop-b", dir_ / "loop-a");
+    fs::create_symlink("loop-a", dir_ / "loop-b");
+    struct Case {
+        const char *what;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing folder", Path("missing/map.png"), std::strerror(ENOENT)},
+        {"folder that is a file", Path("plain/map.png"), std::strerror(ENOTDIR)},
+        {"link loop", Path("loop-a"), std::strerror(ELOOP)},
+        {"empty name", "", "the file name is empty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<std::string> before = Listing();
+        EXPECT_EQ(OutputProblem(c.path).reason, c.reason);
+        for (const Writer &w : Writers) {
+            SCOPED_TRACE(w.name);
+            EXPECT_EQ(w.save(c.path).reason, c.reason);
+            EXPECT_EQ(Listing(), before);
+        }
+    }
+    EXPECT_EQ(ReadAll(dir_ / "plain"), "a plain file");
+}
+
+// Lowers the limit on the size of files this process writes while it lives,
+// so that a write stops part-way as on a full disk. The writer itself must
+// keep SIGXFSZ from ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    bool m_ok = false;
+};
+
+// Runs f with stderr (the file descriptor) captured, and gives what went
+// there.
+std::string StderrOf(const std::function<void()> &f, const fs::path &capture) {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int fd = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+    f();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    return ReadAll(capture);
+}
+
+TEST_F(SaveFile, AWriteCutShortKeepsTheOldFileAndSaysWhyAndNothingElse) {
+    // Noise, which no format compresses below the limit.
+    QImage large(300, 200, QImage::Format_RGB32);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < large.height(); ++y) {
+        for (int x = 0; x < large.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            large.setPixel(x, y, noise >> 8);
+        }
+    }
+    const std::string bytes(200000, 'g');
+    struct Case {
+        const char *name;
+        std::function<SaveError(const std::string &)> save;
+    };
+    const Case cases[] = {
+        {"map.png", [&](const std::string &p) { return SaveImage(large, p, "png"); }},
+        {"map.bmp", [&](const std::string &p) { return SaveImage(large, p, "bmp"); }},
+        {"grid.dat", [&](const std::string &p) { return SaveBytes(bytes.data(), bytes.size(), p); }},
+    };
+    const fs::path capture = fs::temp_directory_path() /
+                             ("quillon-save-stderr-" + std::to_string(::getpid()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, "the old file");
+        SaveError error;
+        const std::string err = StderrOf(
+            [&] {
+                FileSizeLimit limit(16 * 1024);
+                ASSERT_TRUE(limit.ok());
+                error = c.save(Path(c.name));
+            },
+            capture);
+        EXPECT_EQ(error.reason, std::strerror(EFBIG));  // not "Unknown error"
+        EXPECT_EQ(err, "");  // libpng's "Write Error" line kept out
+        EXPECT_TRUE(ReadAll(dir_ / c.name) == "the old file");
+        EXPECT_EQ(Listing(), std::set<std::string>{c.name});
+        fs::remove(dir_ / c.name);
+    }
+    fs::remove(capture);
+}
+
+TEST(QuotedPath, LeavesPlainNamesAloneAndEscapesControlCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"map.png", "map.png"},
+        {"/tmp/my maps/\"best\" map.png", "/tmp/my maps/\"best\" map.png"},
+        {"caf\xc3\xa9.png", "caf\xc3\xa9.png"},  // UTF-8 passes
+        {"a\nb.png", "\"a\\nb.png\""},
+        {"tab\there\r", "\"tab\\there\\r\""},
+        {"x\x1b[31m\x7f", "\"x\\x1B[31m\\x7F\""},
+        {"back\\slash \"q\"\n", "\"back\\\\slash \\\"q\\\"\\n\""},
+        {"", ""},
+    };
+    for (const auto &[path, shown] : cases) {
+        EXPECT_EQ(QuotedPath(path), shown);
+        EXPECT_EQ(QuotedPath(path).find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace quillon::files
