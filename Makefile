@@ -2,10 +2,11 @@
 #   make run    install what is missing, build a release build, start Quillon
 #   make test   install what is missing, build, run every test through ctest
 #   make bench  build and run the benchmarks
+#   make package  build the Debian package quillon_<version>_<arch>.deb
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench sanitize clean
+.PHONY: all deps build run test bench sanitize package clean
 
 all: build
 
@@ -24,6 +25,9 @@ test: build
 
 bench: build
 	build/release/bin/quillon-bench
+
+package: build
+	cd build/release && cpack -G DEB
 
 sanitize: deps
 	cmake --preset sanitize

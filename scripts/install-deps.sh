@@ -18,6 +18,9 @@ packages=(
   locales
   # the font the artwork and the text boxes use
   fonts-dejavu-core
+  # manual pages, the Debian package (make package) and their checks
+  help2man dpkg-dev file man-db groff-base desktop-file-utils appstream
+  bash-completion
 )
 
 missing=()

@@ -23,6 +23,7 @@
 #include <QImageReader>
 
 #include "cli/cli.h"
+#include "quillon_version.h"
 #include "mapdata/world_grid.h"
 
 namespace {
@@ -42,6 +43,9 @@ const QString GeneralHelp = QStringLiteral(
     "  export  write the map cells of a world grid file as an image\n"
     "  info    tell the sizes and length of a world grid file and whether it is\n"
     "          complete, short or unusable\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "  --version      show the version\n"
     "\n"
     "quillon-grid COMMAND --help tells more. Exit status: 0 done, 1 unusable input\n"
     "or unwritable output, 2 bad command line; on failure no output file is written.\n");
@@ -347,6 +351,10 @@ int Main(const QStringList &args) {
     const QString command = args[1];
     if (command == QLatin1String("-h") || command == QLatin1String("--help")) {
         std::fputs(GeneralHelp.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        std::printf("%s (Quillon) %s\n", Tool, Version);
         return 0;
     }
     // The command's own arguments, parsed as if it were a program of its own.

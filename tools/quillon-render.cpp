@@ -10,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "files/save_file.h"
+#include "quillon_version.h"
 #include "geometry/sphere.h"
 #include "paint/image_target.h"
 #include "paths/install_paths.h"
@@ -43,6 +44,7 @@ QString Help() {
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
                "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
                "  -h, --help     show this help\n"
+               "  --version      show the version\n"
                "\n"
                "Numbers use \".\" as the decimal point. Exit status: 0 done, 1 unusable grid or\n"
                "unwritable output, 2 bad command line; on failure no output file is written.\n")
@@ -63,6 +65,7 @@ int Main(const QStringList &args) {
     QCommandLineParser parser;
     parser.addOptions({
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
+        {QStringLiteral("version"), QString()},
         {QStringLiteral("grid"), QString(), QStringLiteral("FILE")},
         {QStringLiteral("lat"), QString(), QStringLiteral("DEG")},
         {QStringLiteral("lon"), QString(), QStringLiteral("DEG")},
@@ -73,6 +76,10 @@ int Main(const QStringList &args) {
     });
     Options options(parser);
     if (!options.Parse(args, Help(), 0)) return 0;
+    if (options.IsSet(QStringLiteral("version"))) {
+        std::printf("%s (Quillon) %s\n", Tool, Version);
+        return 0;
+    }
 
     const bool thumbnail = options.IsSet(QStringLiteral("thumbnail"));
     double lat = 0, lon = 0, heading = 180;

@@ -1,5 +1,9 @@
 // Quillon: the desktop program. Starts the main window and runs until it
-// closes. The program has no command line and no settings.
+// closes. The program has no settings; its command line knows only --help and
+// --version (besides Qt's own options).
+
+#include <cstdio>
+#include <cstring>
 
 #include <QApplication>
 #include <QIcon>
@@ -7,8 +11,45 @@
 
 #include "assets.h"
 #include "mainwindow/form1.h"
+#include "quillon_version.h"
+
+namespace {
+
+// Answers --help and --version, without a display, before Qt starts.
+// Returns whether one was answered.
+bool AnswerInfoOption(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("quillon (Quillon) %s\n", quillon::Version);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "Usage: quillon [OPTION]\n"
+                "\n"
+                "Redraws the whole globe so that a point you choose, the top point, lies along\n"
+                "the top edge of a new rectangular map: every row is one great-circle distance\n"
+                "from that point (0 degrees at the top, 180 at the bottom) and every column one\n"
+                "direction around it. Click the plain map or type a latitude and longitude to\n"
+                "choose the top point; drag the dial to turn the heading.\n"
+                "\n"
+                "  -h, --help     show this help\n"
+                "  --version      show the version\n"
+                "\n"
+                "The world map is read from %s;\n"
+                "without it the maps are black. Qt's own options (such as -platform or\n"
+                "-display) are accepted too.\n",
+                quillon::DefaultGridPath().c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char *argv[]) {
+    if (AnswerInfoOption(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setDesktopFileName(QStringLiteral("quillon"));

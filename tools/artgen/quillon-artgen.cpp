@@ -34,6 +34,7 @@
 
 #include "files/save_file.h"
 #include "layout/window_layout.h"
+#include "quillon_version.h"
 
 namespace {
 
@@ -531,6 +532,135 @@ QImage icon(int size) {
   return img;
 }
 
+// The scalable icon: the same globe as icon() as SVG paths, drawn the way
+// icon() colours its pixels at 256 x 256. The sea is navy, blue where the
+// light exceeds 0.18 and cyan where it exceeds 0.96; the land dark green,
+// green where the light exceeds 0.28; a rim one pixel of 256 wide keeps the
+// dark colours. Each lit region is convex, so its outline is found along
+// rays from the brightest point, and land and lakes are cut to it exactly.
+using Outline = std::vector<QPointF>;  // (u, v) on the unit disc, v up
+
+// The light of the visible point above (u, v), as GlobeView::look gives it.
+double lightAt(double u, double v) {
+  return u * -0.45 + v * 0.55 + std::sqrt(std::max(0.0, 1.0 - u * u - v * v)) * 0.70;
+}
+
+// The region of the disc of radius rMax where the light exceeds threshold.
+Outline litRegion(double threshold, double rMax) {
+  const double norm = std::sqrt(0.45 * 0.45 + 0.55 * 0.55 + 0.70 * 0.70);
+  const QPointF top(-0.45 / norm, 0.55 / norm);  // where the light is brightest
+  Outline out;
+  const int steps = 720;
+  for (int i = 0; i < steps; ++i) {
+    const double a = 2.0 * kPi * i / steps;
+    const double dx = std::cos(a), dy = std::sin(a);
+    // Distance along the ray to the circle of radius rMax.
+    const double b = top.x() * dx + top.y() * dy;
+    const double c = top.x() * top.x() + top.y() * top.y() - rMax * rMax;
+    double hi = -b + std::sqrt(b * b - c);
+    if (lightAt(top.x() + hi * dx, top.y() + hi * dy) <= threshold) {
+      double lo = 0.0;
+      for (int k = 0; k < 60; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (lightAt(top.x() + mid * dx, top.y() + mid * dy) > threshold ? lo : hi) = mid;
+      }
+    }
+    out.emplace_back(top.x() + hi * dx, top.y() + hi * dy);
+  }
+  return out;
+}
+
+// A ring of degrees seen on the globe: its edges followed in steps of at most
+// half a degree; points on the far side are moved out to the limb.
+Outline project(const Ring& ring) {
+  const GlobeView view;
+  const double p0 = view.lat0 * kPi / 180.0;
+  Outline out;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const auto& a = ring[i];
+    const auto& b = ring[(i + 1) % ring.size()];
+    const int n = std::max(1, int(std::ceil(std::max(std::abs(b[0] - a[0]), std::abs(b[1] - a[1])) * 2.0)));
+    for (int k = 0; k < n; ++k) {
+      const double lon = a[0] + (b[0] - a[0]) * k / n, lat = a[1] + (b[1] - a[1]) * k / n;
+      const double phi = lat * kPi / 180.0, lam = (lon - view.lon0) * kPi / 180.0;
+      const double x = std::cos(phi) * std::sin(lam), y = std::sin(phi), z = std::cos(phi) * std::cos(lam);
+      double u = x, v = y * std::cos(p0) - z * std::sin(p0);
+      if (y * std::sin(p0) + z * std::cos(p0) < 0) {
+        const double r = std::hypot(u, v);
+        u /= r;
+        v /= r;
+      }
+      out.emplace_back(u, v);
+    }
+  }
+  return out;
+}
+
+// The part of subject inside the convex outline clip (Sutherland-Hodgman).
+Outline clipTo(const Outline& subject, const Outline& clip) {
+  double area = 0;
+  for (std::size_t i = 0; i < clip.size(); ++i) {
+    const QPointF& a = clip[i];
+    const QPointF& b = clip[(i + 1) % clip.size()];
+    area += a.x() * b.y() - b.x() * a.y();
+  }
+  const double sign = area > 0 ? 1.0 : -1.0;
+  Outline out = subject;
+  for (std::size_t i = 0; i < clip.size() && !out.empty(); ++i) {
+    const QPointF a = clip[i], b = clip[(i + 1) % clip.size()];
+    auto side = [&](QPointF p) {
+      return sign * ((b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x()));
+    };
+    const Outline in = out;
+    out.clear();
+    for (std::size_t j = 0; j < in.size(); ++j) {
+      const QPointF p = in[j], q = in[(j + 1) % in.size()];
+      const double sp = side(p), sq = side(q);
+      if (sp >= 0) out.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) out.push_back(p + (q - p) * (sp / (sp - sq)));
+    }
+  }
+  return out;
+}
+
+QString iconSvg() {
+  const double centre = 128.0, radius = 127.0;
+  const double inner = 1.0 - 1.0 / radius;  // inside the one-pixel rim
+  auto path = [&](const Outline& o, const char* colour) {
+    if (o.size() < 3) return QString();
+    QString d;
+    for (std::size_t i = 0; i < o.size(); ++i) {
+      d += QLatin1String(i == 0 ? "M" : "L") + QString::number(centre + o[i].x() * radius, 'f', 2) +
+           QLatin1Char(' ') + QString::number(centre - o[i].y() * radius, 'f', 2);
+    }
+    return QStringLiteral("  <path fill=\"%1\" d=\"%2Z\"/>\n").arg(QLatin1String(colour), d);
+  };
+  const char *navy = "#000080", *blue = "#0000ff", *cyan = "#00ffff", *green = "#00ff00",
+             *darkGreen = "#008000";
+  const Outline sea = litRegion(0.18, inner), shine = litRegion(0.96, inner),
+                sunnyLand = litRegion(0.28, inner);
+  QString svg = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- Quillon's icon, drawn by quillon-artgen: the Americas on a 16-colour globe. -->\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+      "  <circle cx=\"128\" cy=\"128\" r=\"127\" fill=\"#000080\"/>\n");
+  svg += path(sea, blue);
+  svg += path(shine, cyan);
+  for (const Ring& r : americas()) {
+    const Outline land = project(r);
+    svg += path(land, darkGreen);
+    svg += path(clipTo(land, sunnyLand), green);
+  }
+  for (const Ring& r : lakes()) {
+    const Outline lake = project(r);
+    svg += path(lake, navy);
+    svg += path(clipTo(lake, sea), blue);
+    svg += path(clipTo(lake, shine), cyan);
+  }
+  svg += QStringLiteral("</svg>\n");
+  return svg;
+}
+
 // ---------------------------------------------------------------------------
 // The pictures
 
@@ -838,6 +968,10 @@ bool loadFonts() {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--version")) {
+    std::printf("quillon-artgen (Quillon) %s\n", quillon::Version);
+    return 0;
+  }
   if (argc != 2 || QString::fromLocal8Bit(argv[1]).startsWith(QLatin1Char('-'))) {
     std::fprintf(stderr, "usage: quillon-artgen OUTDIR\n"
                          "Draws Quillon's window artwork into OUTDIR as PNG files.\n");
@@ -864,5 +998,20 @@ int main(int argc, char** argv) {
   ok = save(largeBackground(), dir, "large_background.png") && ok;
   ok = save(icon(32), dir, "icon32.png") && ok;
   ok = save(icon(16), dir, "icon16.png") && ok;
+  // The program's icon for desktop menus, in the sizes of the hicolor theme.
+  for (const int size : {48, 64, 128, 256}) {
+    const QByteArray name = "icon" + QByteArray::number(size) + ".png";
+    ok = save(icon(size), dir, name.constData()) && ok;
+  }
+  {
+    const QByteArray bytes = iconSvg().toUtf8();
+    const std::string path = QFile::encodeName(dir.filePath(QStringLiteral("icon.svg"))).toStdString();
+    if (const quillon::files::SaveError e =
+            quillon::files::SaveBytes(bytes.constData(), std::size_t(bytes.size()), path)) {
+      std::fprintf(stderr, "quillon-artgen: %s: cannot write: %s\n",
+                   quillon::files::QuotedPath(path).c_str(), e.reason.c_str());
+      ok = false;
+    }
+  }
   return ok ? 0 : 1;
 }

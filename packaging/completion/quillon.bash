@@ -1,0 +1,75 @@
+# bash completion for Quillon's programs: quillon, quillon-render and
+# quillon-grid. Installed once under each program's name, where
+# bash-completion loads it on the first Tab after that name.
+
+_quillon_render() {
+    local cur prev words cword
+    _init_completion || return
+    case $prev in
+        --grid)
+            _filedir dat
+            return ;;
+        -o)
+            _filedir '@(bmp|png)'
+            return ;;
+        --lat | --lon | --heading)
+            return ;;
+        --size)
+            COMPREPLY=($(compgen -W '1000x500 1600x800 4000x2000' -- "$cur"))
+            return ;;
+    esac
+    COMPREPLY=($(compgen -W '--grid --lat --lon --heading --size --thumbnail -o
+        --help --version' -- "$cur"))
+}
+
+_quillon_grid() {
+    local cur prev words cword
+    _init_completion || return
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            import | export | info)
+                command=${words[i]}
+                break ;;
+        esac
+    done
+    if [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W 'import export info --help --version' -- "$cur"))
+        return
+    fi
+    case $command:$prev in
+        import:-o)
+            _filedir dat
+            return ;;
+        import:--size)
+            COMPREPLY=($(compgen -W '2160x1080 2700x1350' -- "$cur"))
+            return ;;
+        export:-o)
+            _filedir '@(png|bmp|jpg|jpeg|tif|tiff|webp)'
+            return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        case $command in
+            import) COMPREPLY=($(compgen -W '-o --size --help' -- "$cur")) ;;
+            export) COMPREPLY=($(compgen -W '-o --help' -- "$cur")) ;;
+            info) COMPREPLY=($(compgen -W '--help' -- "$cur")) ;;
+        esac
+        return
+    fi
+    # The input file: an image to import, a grid file otherwise.
+    if [[ $command == import ]]; then
+        _filedir
+    else
+        _filedir dat
+    fi
+}
+
+_quillon() {
+    local cur prev words cword
+    _init_completion || return
+    COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
+}
+
+complete -F _quillon_render quillon-render
+complete -F _quillon_grid quillon-grid
+complete -F _quillon quillon

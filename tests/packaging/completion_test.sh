@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks the bash completion of Quillon's programs: for each command line
+# typed so far, the words Tab offers. Needs bash-completion's library.
+# Usage: completion_test.sh BASH_COMPLETION_LIBRARY COMPLETION_SCRIPT
+set -uo pipefail
+# shellcheck disable=SC1090
+source "$1" || exit 1
+# shellcheck disable=SC1090
+source "$2" || exit 1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+touch world.dat other.dat map.png notes.txt
+
+failures=0
+# complete LINE EXPECTED: completes the last word of LINE (empty when LINE
+# ends in a space) and compares the offers, sorted, with EXPECTED.
+complete_line() {
+    local line=$1 expected=$2
+    local -a words
+    read -r -a words <<<"$line"
+    [[ $line == *" " ]] && words+=("")
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    COMP_WORDS=("${words[@]}")
+    COMP_CWORD=$((${#words[@]} - 1))
+    COMPREPLY=()
+    local function
+    function=$(complete -p "${words[0]}" | sed -e 's/.*-F \([^ ]*\) .*/\1/')
+    "$function" "${words[0]}" "${words[COMP_CWORD]}" "${words[COMP_CWORD - 1]}"
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ')
+    got=${got% }
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL: '$line' offers '$got', expected '$expected'"
+        failures=$((failures + 1))
+    fi
+}
+
+complete_line "quillon --" "--help --version"
+complete_line "quillon-render --h" "--heading --help"
+complete_line "quillon-render --t" "--thumbnail"
+complete_line "quillon-render --grid " "other.dat world.dat"
+complete_line "quillon-render -o " "map.png"
+complete_line "quillon-render --lat " ""
+complete_line "quillon-render --size 16" "1600x800"
+complete_line "quillon-grid " "--help --version export import info"
+complete_line "quillon-grid in" "info"
+complete_line "quillon-grid import " "map.png notes.txt other.dat world.dat"
+complete_line "quillon-grid import map.png --" "--help --size"
+complete_line "quillon-grid import map.png -o " "other.dat world.dat"
+complete_line "quillon-grid export " "other.dat world.dat"
+complete_line "quillon-grid export world.dat -" "--help -o"
+complete_line "quillon-grid export world.dat -o " "map.png"
+complete_line "quillon-grid info -" "--help"
+
+if ((failures > 0)); then
+    echo "$failures completion case(s) failed"
+    exit 1
+fi
+echo "all completion cases passed"
