@@ -58,8 +58,7 @@ void Run(benchmark::State &state, Render render) {
     const double topLat = DegToRad(-51.5);
     const double topLon = DegToRad(0);
     for (auto _ : state) {
-        double lat = topLat;
-        render(SyntheticGrid(), lat, topLon, c.offset, target);
+        render(SyntheticGrid(), RotatedView{topLat, topLon, c.offset}, target);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
@@ -68,22 +67,22 @@ void Run(benchmark::State &state, Render render) {
 }
 
 void Reference(benchmark::State &state) {
-    Run(state, [](const WorldGrid &g, double &lat, double lon, double off, PixelTarget t) {
-        RenderMapReference(g, lat, lon, off, t);
+    Run(state, [](const WorldGrid &g, const RotatedView &view, PixelTarget t) {
+        RenderMapReference(g, view, t);
     });
 }
 
 // RenderMap as the program calls it: threads as the machine has processors.
 void Fast(benchmark::State &state) {
-    Run(state, [](const WorldGrid &g, double &lat, double lon, double off, PixelTarget t) {
-        RenderMap(g, lat, lon, off, t);
+    Run(state, [](const WorldGrid &g, const RotatedView &view, PixelTarget t) {
+        RenderMap(g, view, t);
     });
 }
 
 // The same on the calling thread alone: the gain of the arithmetic by itself.
 void FastOneThread(benchmark::State &state) {
-    Run(state, [](const WorldGrid &g, double &lat, double lon, double off, PixelTarget t) {
-        RenderMapThreads(g, lat, lon, off, t, {}, 1);
+    Run(state, [](const WorldGrid &g, const RotatedView &view, PixelTarget t) {
+        RenderMapThreads(g, view, t, {}, 1);
     });
 }
 

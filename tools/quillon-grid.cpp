@@ -202,12 +202,12 @@ int Import(const QStringList &args) {
     }
     if (image.isNull()) throw std::bad_alloc();
 
-    // The whole file in memory: header words, then the cells in file order.
-    const std::size_t stride = std::size_t(w) + 4;
-    std::vector<std::uint32_t> file(2 + stride * (std::size_t(h) + 4));
-    file[0] = std::uint32_t(w);
-    file[1] = std::uint32_t(h);
-    std::uint32_t *cell = file.data() + 2;
+    // The whole grid in memory, margins included, in file order.
+    WorldGrid grid;
+    grid.lMapWidth = w;
+    grid.lMapHeight = h;
+    grid.cells.resize(GridCells(w, h));
+    ColorRef *cell = grid.cells.data();
     Progress progress(Tool, "importing");
     for (std::int32_t y = -2; y <= h + 1; ++y) {
         // Rows above the north pole and below the south pole repeat the edge
@@ -215,12 +215,12 @@ int Import(const QStringList &args) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(std::clamp(y, 0, h - 1)));
         for (std::int32_t x = -2; x <= w + 1; ++x) {
             const QRgb p = line[((x % w) + w) % w];
-            *cell++ = std::uint32_t(qRed(p)) | std::uint32_t(qGreen(p)) << 8 |
-                      std::uint32_t(qBlue(p)) << 16;  // COLORREF 0x00BBGGRR
+            *cell++ = ColorRef(qRed(p)) | ColorRef(qGreen(p)) << 8 |
+                      ColorRef(qBlue(p)) << 16;  // COLORREF 0x00BBGGRR
         }
         progress.Show(y + 3, std::int64_t(h) + 4);
     }
-    SaveBytes(reinterpret_cast<const char *>(file.data()), file.size() * 4, outPath);
+    SaveGrid(grid, outPath);
     return 0;
 }
 

@@ -12,6 +12,8 @@
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "geometry/sphere.h"
+#include "paint/image_target.h"
+#include "paths/install_paths.h"
 #include "render/render_map.h"
 
 namespace {
@@ -52,12 +54,11 @@ QString Help() {
         .arg(ThumbHeight);
 }
 
-// A Format_RGBX8888 image seen as a pixel target: on a little-endian machine
-// its bytes R, G, B, X are exactly the target's 0xFFBBGGRR pixels.
+// An image as a pixel target; an image that could not be allocated ends the
+// tool.
 PixelTarget TargetOf(QImage &image) {
     if (image.isNull()) throw std::bad_alloc();
-    return PixelTarget{reinterpret_cast<std::uint32_t *>(image.bits()), image.width(),
-                       image.height(), image.bytesPerLine() / 4};
+    return ImageTarget(image);
 }
 
 int Main(const QStringList &args) {
@@ -122,17 +123,18 @@ int Main(const QStringList &args) {
 
     QImage image;
     if (thumbnail) {
-        image = QImage(ThumbWidth, ThumbHeight, QImage::Format_RGBX8888);
+        image = NewMapImage(ThumbWidth, ThumbHeight);
         DrawThumbnail(grid, TargetOf(image));
     } else {
-        image = QImage(size.width, size.height, QImage::Format_RGBX8888);
+        image = NewMapImage(size.width, size.height);
         const PixelTarget target = TargetOf(image);
-        // The top point as the program's SetTopPoint(-lat, lon) stores it:
-        // screen latitude is the negative of geographic latitude.
-        double dTopLat = DegToRad(-lat);
-        const double dTopLon = DegToRad(lon);
+        // The top point as the program's SetTopPoint(-lat, lon) stores it
+        // (screen latitude is the negative of geographic latitude) and its
+        // render raises it.
+        const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon),
+                               DegToRad(heading)};
         Progress progress(Tool, "rendering");
-        RenderMap(grid, dTopLat, dTopLon, DegToRad(heading), target,
+        RenderMap(grid, view, target,
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
     }
     SaveImage(image, outPath, format);

@@ -10,6 +10,7 @@
 
 #include "assets.h"
 #include "files/save_file.h"
+#include "layout/window_layout.h"
 
 namespace quillon {
 
@@ -33,16 +34,16 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
     Picture1->hide();
 
     pctPreview = new forms::PictureBox(this, forms::PictureBox::Kind::Persistent, White);
-    pctPreview->setGeometry(21, 57, 1000, 500);
+    pctPreview->setGeometry(layout::LargePreview);
 
     pctSave = new forms::SpriteButton(this, imgButtons2, QRect(0, 0, 113, 33),
                                       QRect(113, 0, 113, 33));
-    pctSave->move(28, 64);
+    pctSave->move(layout::SaveButton.topLeft());
     pctSave->action = [this] { SaveLargeImage(); };
 
     pctClose = new forms::SpriteButton(this, imgButtons, QRect(0, 0, 20, 20),
                                        QRect(20, 0, 20, 20));
-    pctClose->move(1013, 5);
+    pctClose->move(layout::LargeCloseButton.topLeft());
     // Closing ends the modal showing; the owner of the object then unloads it.
     pctClose->action = [this] { close(); };
 

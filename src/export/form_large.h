@@ -20,6 +20,7 @@
 
 #include "forms/skinned_form.h"
 #include "forms/sprite_button.h"
+#include "layout/window_layout.h"
 
 class QFileDialog;
 class QMessageBox;
@@ -28,8 +29,8 @@ namespace quillon {
 
 class FormLarge : public forms::SkinnedForm {
 public:
-    static constexpr int Width = 1042;
-    static constexpr int Height = 580;
+    static constexpr int Width = layout::LargeWindow.width();
+    static constexpr int Height = layout::LargeWindow.height();
 
     // Loads the window over owner (the main window), which keeps it in front
     // and out of the taskbar. imgButtons is the main window's sheet of window

@@ -288,16 +288,29 @@ SaveError SaveImage(const QImage &image, const std::string &path, const QByteArr
 }
 
 SaveError SaveBytes(const char *data, std::size_t size, const std::string &path) {
+    return SaveWritten(path, [&](const ByteWriter &write) { return write(data, size); });
+}
+
+SaveError SaveWritten(const std::string &path,
+                      const std::function<bool(const ByteWriter &write)> &produce) {
     TempFile temp;
     if (SaveError e = temp.Open(path)) return e;
-    while (size > 0) {
-        const ssize_t n = ::write(temp.fd(), data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return SystemError(errno);
+    int error = 0;
+    const ByteWriter write = [&](const char *data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(temp.fd(), data, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                return false;
+            }
+            data += n;
+            size -= std::size_t(n);
         }
-        data += n;
-        size -= std::size_t(n);
+        return true;
+    };
+    if (!produce(write)) {
+        return error != 0 ? SystemError(error) : SaveError{"the data could not be made"};
     }
     return temp.Commit();
 }

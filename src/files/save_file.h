@@ -20,6 +20,7 @@
 // without the path, so callers put them into their own messages.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,16 @@ SaveError SaveImage(const QImage &image, const std::string &path, const QByteArr
 
 // Writes size bytes from data to path as described above.
 SaveError SaveBytes(const char *data, std::size_t size, const std::string &path);
+
+// Writes size bytes from data onwards; false when they cannot be written.
+using ByteWriter = std::function<bool(const char *data, std::size_t size)>;
+
+// Writes to path as described above what produce hands to its writer, in as
+// many pieces as it likes; produce returns false to give up (after a failed
+// write, whose system reason is then the error, or for a reason of its own:
+// "the data could not be made").
+SaveError SaveWritten(const std::string &path,
+                      const std::function<bool(const ByteWriter &write)> &produce);
 
 // path as it may appear in a one-line message: unchanged when it holds no
 // control characters, otherwise in double quotes with C escapes (\n, \t,

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "mapdata/pixel_target.h"
+
 namespace quillon::forms {
 
-// A colour laid out 0x00BBGGRR, red in the low byte.
-using ColorRef = std::uint32_t;
+// A colour laid out 0x00BBGGRR, red in the low byte (the core's type).
+using quillon::ColorRef;
 
 inline QColor ToQColor(ColorRef c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));

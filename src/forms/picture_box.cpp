@@ -3,14 +3,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "paint/image_target.h"
+
 namespace quillon::forms {
 
 namespace {
 
-constexpr QImage::Format ImageFormat = QImage::Format_RGBX8888;  // 0xFFBBGGRR
-
 QImage BlankImage(QSize size, ColorRef color) {
-    QImage image(size.expandedTo(QSize(0, 0)), ImageFormat);
+    QImage image(size.expandedTo(QSize(0, 0)), MapImageFormat);
     image.fill(ToQColor(color));
     return image;
 }
@@ -78,12 +78,7 @@ void PictureBox::Circle(QPointF centre, double radius, ColorRef color) {
 
 PixelTarget PictureBox::Target() {
     FitImage();
-    PixelTarget target;
-    target.pixels = reinterpret_cast<std::uint32_t *>(m_image.bits());  // detaches snapshots
-    target.width = m_image.width();
-    target.height = m_image.height();
-    target.stride = m_image.bytesPerLine() / 4;
-    return target;
+    return ImageTarget(m_image);  // detaches snapshots
 }
 
 void PictureBox::SetPicture(const QImage &picture) {

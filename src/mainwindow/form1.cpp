@@ -11,9 +11,12 @@
 #include <cmath>
 
 #include "assets.h"
+#include "geometry/plain_view.h"
+#include "geometry/rotated_view.h"
 #include "geometry/rounding.h"
 #include "geometry/sphere.h"
-#include "mainwindow/coordinate_text.h"
+#include "layout/window_layout.h"
+#include "places/coordinate_text.h"
 #include "render/render_map.h"
 
 namespace quillon {
@@ -32,8 +35,8 @@ constexpr ColorRef DialLineColor = 0x00000040;
 constexpr int DialLineWidth = 3;
 
 // The dial: its centre is also the fixed first end of the needle.
-constexpr float DialX = 276;
-constexpr float DialY = 610;
+constexpr float DialX = layout::DialCentre.x();
+constexpr float DialY = layout::DialCentre.y();
 constexpr double DialRadius = 38;
 
 constexpr std::int64_t QuietMs = 500;  // the typing pause
@@ -66,12 +69,12 @@ Form1::Form1(std::string gridPath, Clock clock)
     setWindowIcon(icon);
 
     using Kind = PictureBox::Kind;
-    pctNormal = NewBox(this, Kind::Persistent, White, {21, 49, 500, 250});
+    pctNormal = NewBox(this, Kind::Persistent, White, layout::PlainMap);
     pctNormal->setCursor(Qt::CrossCursor);
-    pctFrame = NewBox(this, Kind::ShowsPicture, Black, {21, 310, 500, 250});
-    pctNew = NewBox(pctFrame, Kind::Persistent, White, {-250, 0, 500, 250});
-    pctTwo = NewBox(pctFrame, Kind::ShowsPicture, White, {250, 0, 500, 250});
-    pctSourceSmall = NewBox(this, Kind::Persistent, White, {472, 152, 184, 68});
+    pctFrame = NewBox(this, Kind::ShowsPicture, Black, layout::PreviewFrame);
+    pctNew = NewBox(pctFrame, Kind::Persistent, White, layout::PreviewNew);
+    pctTwo = NewBox(pctFrame, Kind::ShowsPicture, White, layout::PreviewTwo);
+    pctSourceSmall = NewBox(this, Kind::Persistent, White, layout::SourceSmall);
     pctSourceSmall->hide();
 
     // DejaVu Sans Bold at 12 pixels: at 13 the widest texts ("-188.8",
@@ -89,21 +92,21 @@ Form1::Form1(std::string gridPath, Clock clock)
         box->setText(QStringLiteral("-188.8"));
         return box;
     };
-    txtLat = newTextBox({152, 584, 50, 16});
-    txtLon = newTextBox({152, 613, 50, 16});
+    txtLat = newTextBox(layout::LatitudeBox);
+    txtLon = newTextBox(layout::LongitudeBox);
 
-    pctProgress = NewBox(this, Kind::ShowsPicture, Black, {18, 657, 506, 12});
+    pctProgress = NewBox(this, Kind::ShowsPicture, Black, layout::ProgressBar);
     pctProgress->SetPicture(QImage(QString::fromLatin1(assets::progress)));
     pctProgress->hide();
 
     pctClose = new forms::SpriteButton(this, imgButtons, {0, 0, 20, 20}, {20, 0, 20, 20});
-    pctClose->move(512, 5);
+    pctClose->move(layout::CloseButton.topLeft());
     pctMinimize = new forms::SpriteButton(this, imgButtons, {0, 20, 20, 20}, {20, 20, 20, 20});
-    pctMinimize->move(488, 5);
+    pctMinimize->move(layout::MinimizeButton.topLeft());
     pct1000 = new forms::SpriteButton(this, imgButtons2, {0, 33, 113, 33}, {113, 33, 113, 33});
-    pct1000->move(368, 574);
+    pct1000->move(layout::Export1000Button.topLeft());
     pct1600 = new forms::SpriteButton(this, imgButtons2, {0, 0, 113, 33}, {113, 0, 113, 33});
-    pct1600->move(368, 614);
+    pct1600->move(layout::Export1600Button.topLeft());
 
     auto dialLine = [&](float x1, float y1, float x2, float y2) {
         return AddLine({x1, y1, x2, y2, DialLineColor, DialLineWidth});
@@ -198,9 +201,8 @@ void Form1::SetTopPoint(double lat, double lon) {
 
 void Form1::DrawOverlay() {
     // Marker at the top point (read after the render may have raised it).
-    const float markerX = float(lThumbWidth * dTopLon / TwoPi + lThumbWidth / 2.0);
-    const float markerY = float(lThumbHeight * dTopLat / Pi + lThumbHeight / 2.0);
-    pctNormal->Circle(QPointF(markerX, markerY), 7, MarkerColor);
+    const PicturePoint marker = PlainMap().Marker(dTopLat, dTopLon);
+    pctNormal->Circle(QPointF(marker.x, marker.y), 7, MarkerColor);
 
     // Needle 36 pixels long, arrow head strokes from 30 pixels at ±9°.
     Line1->X2 = float(Line1->X1 - std::sin(dHeading) * 36);
@@ -217,17 +219,16 @@ void Form1::DrawOverlay() {
 
     // Preview strip: the heading in whole degrees, made positive, as a
     // scroll of 0 … 499 pixels with wrap-around.
-    const std::int32_t w = RoundToInt32(dHeading * 180 / Pi + 720);
-    const std::int32_t m = w % 360;
-    const std::int32_t a = RoundToInt32(double(lThumbWidth * m) / 360);
+    const std::int32_t a = PlainMap().StripScroll(dHeading);
     pctNew->move(-a, 0);
-    pctTwo->move(500 - a, 0);
+    pctTwo->move(pctNew->width() - a, 0);
 }
 
 void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset) {
     setCursor(Qt::WaitCursor);
     pctProgress->resize(1, pctProgress->height());
     pctProgress->show();
+    dTopLat = RaiseTopLatitude(dTopLat);
     target->Cls();
     if (preview) pctTwo->SetPicture(QImage());
     repaint();
@@ -247,7 +248,7 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
     // thread reports progress; nothing may paint target meanwhile (the
     // progress repaint touches only the bar, target is marked dirty only
     // afterwards), so no thread reads a half-written image.
-    quillon::RenderMap(worldGrid, dTopLat, dTopLon, lonOffset, target->Target(), progress);
+    quillon::RenderMap(worldGrid, {dTopLat, dTopLon, lonOffset}, target->Target(), progress);
     target->update();
 
     if (preview) pctTwo->SetPicture(target->Image());
@@ -256,17 +257,11 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
 }
 
 void Form1::pctNormal_MouseDown(std::int16_t button, float x, float y) {
+    const PlainView view = PlainMap();
     if (button == forms::LeftButton) {
-        const double lat = y * 180.0 / lThumbHeight - 90;
-        const double lon = x * 360.0 / lThumbWidth - 180;
-        SetTopPoint(lat, lon);
+        SetTopPoint(view.Latitude(y), view.Longitude(x));
     } else if (button == forms::RightButton) {
-        // The antipode.
-        const double lat = (lThumbHeight - double(y)) * 180 / lThumbHeight - 90;
-        const std::int32_t d = RoundToInt32(lThumbWidth / 2.0 + x);
-        const std::int32_t m = d % lThumbWidth;
-        const double lon = double(m * 360) / lThumbWidth - 180;
-        SetTopPoint(lat, lon);
+        SetTopPoint(view.AntipodeLatitude(y), view.AntipodeLongitude(x));
     }
 }
 

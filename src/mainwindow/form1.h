@@ -28,7 +28,9 @@
 #include "forms/skinned_form.h"
 #include "forms/sprite_button.h"
 #include "forms/text_box.h"
+#include "geometry/plain_view.h"
 #include "mapdata/world_grid.h"
+#include "paths/install_paths.h"
 
 class QSplashScreen;
 
@@ -70,7 +72,8 @@ public:
     // is the map's size) with the busy pointer and the progress bar showing.
     // In preview mode pctTwo is emptied first and given a copy of the result
     // at the end. lonOffset (radians) turns every column. Raises dTopLat to
-    // the northern limit of -88° first when it lies further north.
+    // the northern limit of -88° first when it lies further north
+    // (RaiseTopLatitude), and renders for the raised top point.
     void RenderMap(forms::PictureBox *target, bool preview, double lonOffset);
 
     // Exports the rotated map at width × height pixels: loads a new
@@ -123,6 +126,9 @@ public:
     double dTopLat = 0;
     double dTopLon = 0;
     WorldGrid worldGrid;
+
+    // The plain map's pixels and the globe: lThumbWidth × lThumbHeight.
+    PlainView PlainMap() const noexcept { return PlainView(lThumbWidth, lThumbHeight); }
 
 protected:
     void FormMouseDown(std::int16_t button, float x, float y) override;

@@ -5,6 +5,10 @@
 
 namespace quillon {
 
+// A colour laid out 0x00BBGGRR, red in the low byte: the grid's cells and
+// every colour of the windows.
+using ColorRef = std::uint32_t;
+
 // A rectangle of 32-bit pixels that a map is drawn into. Pixels hold the
 // grid's colours with the top byte set to 0xFF, 0xFFBBGGRR, which is
 // QImage::Format_RGBX8888 on a little-endian machine; a cell's own top byte

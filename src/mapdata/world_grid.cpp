@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -17,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "geometry/rounding.h"
+#include "geometry/plain_view.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the grid file is read straight into memory, which needs a little-endian machine");
@@ -202,18 +200,6 @@ bool operator==(const CellStorage &a, const CellStorage &b) noexcept {
            (a.m_size == 0 || std::memcmp(a.m_cells, b.m_cells, a.m_size * sizeof(ColorRef)) == 0);
 }
 
-std::string GetSystemPath() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return "";
-    auto dir = exe.parent_path().parent_path() / "share" / "quillon";
-    std::string path = dir.string();
-    if (path.empty() || path.back() != '/') path += '/';
-    return path;
-}
-
-std::string DefaultGridPath() { return GetSystemPath() + WorldGridFileName; }
-
 std::uint64_t GridCells(std::int32_t width, std::int32_t height) noexcept {
     // Below 2^63 for every pair of non-negative 32-bit sizes.
     return std::uint64_t(std::int64_t{width} + 4) * std::uint64_t(std::int64_t{height} + 4);
@@ -292,6 +278,46 @@ GridError LoadWorldGrid(const std::string &path, WorldGrid &grid,
     return {};
 }
 
+bool WriteWorldGrid(const WorldGrid &grid,
+                    const std::function<bool(const char *data, std::size_t size)> &write) {
+    const std::int32_t header[2] = {grid.lMapWidth, grid.lMapHeight};
+    if (!write(reinterpret_cast<const char *>(header), sizeof header)) return false;
+    // Pieces of at most 64 MiB, so that a writer with a signed or 32-bit
+    // length takes every piece whole.
+    constexpr std::size_t Piece = std::size_t{1} << 26;
+    const char *data = reinterpret_cast<const char *>(grid.cells.data());
+    std::size_t size = grid.cells.size() * sizeof(ColorRef);
+    while (size > 0) {
+        const std::size_t n = size < Piece ? size : Piece;
+        if (!write(data, n)) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(path, std::string("cannot write: ") + std::strerror(errno));
+    const bool written = WriteWorldGrid(grid, [fd](const char *data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t put = ::write(fd, data, size);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+        return true;
+    });
+    const int err = errno;
+    if (::close(fd) != 0 || !written) {
+        return Fail(path, std::string("cannot write: ") + std::strerror(written ? errno : err));
+    }
+    return {};
+}
+
 GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth,
                          std::int32_t thumbHeight, const std::string &path) {
     return CheckThumbnailSize(grid.lMapWidth, grid.lMapHeight,
@@ -312,12 +338,11 @@ GridError CheckThumbnailSize(std::int32_t width, std::int32_t height, ThumbnailS
 }
 
 void DrawThumbnail(const WorldGrid &grid, PixelTarget target) noexcept {
-    const std::int32_t w = grid.lMapWidth;
-    const std::int32_t h = grid.lMapHeight;
+    const PlainView view(target.width, target.height);
     for (std::int32_t x = 0; x < target.width; ++x) {
-        const std::int32_t cx = RoundToInt32(double(w * x) / target.width);
+        const std::int32_t cx = view.GridColumn(grid.lMapWidth, x);
         for (std::int32_t y = 0; y < target.height; ++y) {
-            const std::int32_t cy = RoundToInt32(double(h * y) / target.height);
+            const std::int32_t cy = view.GridRow(grid.lMapHeight, y);
             target.At(x, y) = PixelOf(grid.lMap(cx, cy));
         }
     }

@@ -2,15 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "mapdata/pixel_target.h"
 
 namespace quillon {
-
-// A colour as stored in the grid file: 0x00BBGGRR, red in the low byte.
-using ColorRef = std::uint32_t;
 
 // Zero-filled storage for a grid's cells, used like a std::vector of cells.
 // A large block comes straight from the kernel as fresh anonymous pages: they
@@ -88,12 +86,6 @@ inline constexpr std::size_t GridHeaderBytes = 8;
 // cannot exhaust the machine's memory.
 inline constexpr std::uint64_t MaxGridBytes = std::uint64_t{1} << 30;
 
-// The program's data folder, ending in "/": <prefix>/share/quillon/ beside the
-// bin/ folder holding the running executable (installed or in the build tree).
-// "" when the executable's location cannot be found, which means the current
-// directory.
-std::string GetSystemPath();
-
 // Number of cells, margins included, of a W × H grid: (W + 4) × (H + 4).
 // Exact for all non-negative 32-bit sizes.
 std::uint64_t GridCells(std::int32_t width, std::int32_t height) noexcept;
@@ -145,8 +137,17 @@ GridError ReadGridHeader(const std::string &path, GridHeader &header);
 GridError LoadWorldGrid(const std::string &path, WorldGrid &grid,
                         std::optional<ThumbnailSize> thumbnail = std::nullopt);
 
-// The grid file in the data folder: GetSystemPath() + WorldGridFileName.
-std::string DefaultGridPath();
+// Writes grid as a grid file through write: the header (W and H,
+// little-endian int32, 8 bytes), then every stored cell, margins included, in
+// storage order, which is the file's order, in one or more pieces. Stops and
+// returns false as soon as write returns false. grid must hold its
+// (W + 4) × (H + 4) cells.
+bool WriteWorldGrid(const WorldGrid &grid,
+                    const std::function<bool(const char *data, std::size_t size)> &write);
+
+// Writes grid to the file at path (created or replaced; not atomically), as
+// WriteWorldGrid. An error names the file and the reason.
+GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path);
 
 // Checks that a thumbnail of thumbWidth × thumbHeight can be drawn from grid:
 // the products W × (thumbWidth - 1) and H × (thumbHeight - 1) must be signed

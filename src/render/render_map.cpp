@@ -312,8 +312,10 @@ void MakeLonTables(Frame &f) {
     }
 }
 
-Frame MakeFrame(const WorldGrid &grid, double a, double b, double lonOffset,
-                std::int32_t sw, std::int32_t sh) {
+Frame MakeFrame(const WorldGrid &grid, const RotatedView &view, std::int32_t sw,
+                std::int32_t sh) {
+    const double a = view.topLat;
+    const double b = view.topLon;
     Frame f;
     f.grid = &grid;
     f.a = a;
@@ -321,13 +323,12 @@ Frame MakeFrame(const WorldGrid &grid, double a, double b, double lonOffset,
     f.w = grid.lMapWidth;
     f.h = grid.lMapHeight;
 
-    // The same expressions as the reference loop and FindSourcePoint, hence
-    // the same bits.
+    // The same calls as the reference loop and the same expressions as
+    // FindSourcePoint, hence the same bits.
     f.columns.resize(sw);
     bool finiteAlpha = true;
     for (std::int32_t x = 0; x < sw; ++x) {
-        double alpha = DegToRad(double(x * 360) / sw - 180) + lonOffset;
-        if (alpha >= Pi) alpha -= TwoPi;
+        const double alpha = view.Direction(x, sw);
         const double u = -alpha;
         f.columns[x] = {alpha, std::sin(u), std::cos(u)};
         finiteAlpha = finiteAlpha && std::isfinite(alpha);
@@ -335,7 +336,7 @@ Frame MakeFrame(const WorldGrid &grid, double a, double b, double lonOffset,
     f.rows.resize(sh);
     for (std::int32_t y = 0; y < sh; ++y) {
         Row &r = f.rows[y];
-        r.delta = DegToRad(double(y * 180) / sh);
+        r.delta = view.Distance(y, sh);
         r.sd = std::sin(r.delta);
         r.cd = std::cos(r.delta);
         SetTestThresholds(r);
@@ -533,13 +534,13 @@ constexpr std::int64_t MinThreadedPixels = 32768;
 
 }  // namespace
 
-void RenderMapThreads(const WorldGrid &grid, double &dTopLat, double dTopLon, double lonOffset,
-                      PixelTarget target, const RenderProgress &progress, int threads) {
-    if (dTopLat < TopLatitudeLimit()) dTopLat = TopLatitudeLimit();
+void RenderMapThreads(const WorldGrid &grid, RotatedView view, PixelTarget target,
+                      const RenderProgress &progress, int threads) {
+    view.topLat = RaiseTopLatitude(view.topLat);
     const std::int32_t sw = target.width;
     const std::int32_t sh = std::max(target.height, 0);
     if (sw <= 0) return;
-    const Frame frame = MakeFrame(grid, dTopLat, dTopLon, lonOffset, sw, sh);
+    const Frame frame = MakeFrame(grid, view, sw, sh);
 
     // Chunks of columns, taken in order by every thread; at least ~64 chunks
     // so that progress reports come often.
@@ -615,12 +616,12 @@ void RenderMapThreads(const WorldGrid &grid, double &dTopLat, double dTopLon, do
 double SurelyBelow(double v) noexcept { return v - ThresholdSlack; }
 double SurelyAbove(double v) noexcept { return v + ThresholdSlack; }
 
-std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, double dTopLat,
-                                             double dTopLon, double lonOffset, std::int32_t sw,
-                                             std::int32_t sh, std::int32_t x, std::int32_t y) {
-    if (dTopLat < TopLatitudeLimit()) dTopLat = TopLatitudeLimit();
+std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView view,
+                                             std::int32_t sw, std::int32_t sh, std::int32_t x,
+                                             std::int32_t y) {
+    view.topLat = RaiseTopLatitude(view.topLat);
     if (x < 0 || x >= sw || y < 0 || y >= sh) return std::nullopt;
-    const Frame f = MakeFrame(grid, dTopLat, dTopLon, lonOffset, sw, sh);
+    const Frame f = MakeFrame(grid, view, sw, sh);
     if (!f.fast) return std::nullopt;
     const Column &c = f.columns[x];
     RowPass pass;
@@ -630,9 +631,9 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, double dTopL
     return pixel;
 }
 
-void RenderMap(const WorldGrid &grid, double &dTopLat, double dTopLon, double lonOffset,
-               PixelTarget target, const RenderProgress &progress) {
-    RenderMapThreads(grid, dTopLat, dTopLon, lonOffset, target, progress, 0);
+void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,
+               const RenderProgress &progress) {
+    RenderMapThreads(grid, view, target, progress, 0);
 }
 
 }  // namespace quillon

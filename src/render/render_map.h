@@ -3,16 +3,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "geometry/rotated_view.h"
 #include "geometry/sphere.h"
 #include "mapdata/pixel_target.h"
 #include "mapdata/world_grid.h"
 
 namespace quillon {
-
-// The northernmost top point that is drawn: screen latitude -88°. A top point
-// further north is raised to it before a render, since at the pole itself the
-// directions of the rotated map fold over.
-double TopLatitudeLimit() noexcept;
 
 // Progress of a render: called on the calling thread with x, meaning that
 // columns 0 … x are complete. Calls come in increasing order of x, may skip
@@ -23,14 +19,14 @@ double TopLatitudeLimit() noexcept;
 // columns) and leaves RenderMap.
 using RenderProgress = std::function<void(std::int32_t x)>;
 
-// Draws the rotated map for the top point (dTopLat, dTopLon) into target.
-// Column x of a SW × SH target looks in direction
-// DegToRad((x·360)/SW - 180) + lonOffset around the top point (wrapped once
-// below Pi), row y shows the points at distance DegToRad((y·180)/SH); each
-// pixel takes the nearest map cell of the source point (FindSourcePoint).
+// Draws the rotated map of view into target, SW × SH its width and height:
+// pixel (x, y) shows the map cell (GridCell) of view.SourcePoint(x, y, SW, SH),
+// the point at distance view.Distance(y, SH) in direction view.Direction(x, SW)
+// from the top point.
 //
-// dTopLat is raised to TopLatitudeLimit() first when it is further north,
-// and keeps the raised value.
+// The map is drawn for the top latitude RaiseTopLatitude(view.topLat); the
+// caller's values are not changed. An owner that keeps a top point raises it
+// itself (RaiseTopLatitude) so that its marks agree with the map.
 //
 // A pixel for which FindSourcePoint finds no longitude (or whose longitude
 // SourceCell refuses: below -5000° east of 180° W, which a top longitude
@@ -46,19 +42,16 @@ using RenderProgress = std::function<void(std::int32_t x)>;
 // or more), and most pixels are settled by cheap arithmetic whose rounding
 // margins are proven, the rest by FindSourcePoint itself (see
 // render_map.cpp). The grid and the target must not change while it runs.
-void RenderMap(const WorldGrid &grid, double &dTopLat, double dTopLon, double lonOffset,
-               PixelTarget target, const RenderProgress &progress = {});
+void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,
+               const RenderProgress &progress = {});
 
 // The straightforward per-pixel loop, kept as the definition that RenderMap
 // must match exactly.
-void RenderMapReference(const WorldGrid &grid, double &dTopLat, double dTopLon,
-                        double lonOffset, PixelTarget target,
+void RenderMapReference(const WorldGrid &grid, RotatedView view, PixelTarget target,
                         const RenderProgress &progress = {});
 
-// Sets cell to the map cell that shows the source point p; false when p has
-// no longitude (cell untouched). Steps: degrees from the north pole and east of 180° west,
-// the longitude wrapped into 0 … 360, nearest column and row with ties to
-// even, an index of W or H taken back to 0.
+// Sets cell to the map cell that shows the source point p, the cell
+// GridCell(p, W, H) names; false when p has no longitude (cell untouched).
 bool SourceCell(const WorldGrid &grid, GeoPoint p, std::uint32_t &cell) noexcept;
 
 }  // namespace quillon

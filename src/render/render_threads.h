@@ -8,7 +8,7 @@ namespace quillon {
 // threads <= 0 chooses as RenderMap does (one thread for small targets, else
 // one per processor). The pixels are the same for every choice; tests and
 // benchmarks use this to compare the single-threaded and threaded paths.
-void RenderMapThreads(const WorldGrid &grid, double &dTopLat, double dTopLon, double lonOffset,
-                      PixelTarget target, const RenderProgress &progress, int threads);
+void RenderMapThreads(const WorldGrid &grid, RotatedView view, PixelTarget target,
+                      const RenderProgress &progress, int threads);
 
 }  // namespace quillon

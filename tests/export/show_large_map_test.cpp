@@ -23,6 +23,7 @@
 #include "gui_support.h"
 #include "geometry/sphere.h"
 #include "mainwindow/form1.h"
+#include "paint/image_target.h"
 #include "render/render_map.h"
 
 namespace quillon {
@@ -91,11 +92,8 @@ protected:
     // The core renderer's picture for the main window's top point at the
     // given size and longitude offset.
     QImage CoreRender(int width, int height, double lonOffset) const {
-        QImage image(width, height, QImage::Format_RGBX8888);
-        PixelTarget target{reinterpret_cast<std::uint32_t *>(image.bits()), width, height,
-                           image.bytesPerLine() / 4};
-        double lat = main->dTopLat;
-        RenderMap(main->worldGrid, lat, main->dTopLon, lonOffset, target);
+        QImage image = NewMapImage(width, height);
+        RenderMap(main->worldGrid, {main->dTopLat, main->dTopLon, lonOffset}, ImageTarget(image));
         return image;
     }
 

@@ -187,6 +187,25 @@ TEST_F(SaveFile, ALinkToAFileStaysALinkAndItsFileIsReplaced) {
     EXPECT_EQ(maps, (std::set<std::string>{"a.dat", "b.dat", "new.dat"}));
 }
 
+// A file written in pieces is their concatenation; a producer that gives up
+// part-way leaves the old file whole and no temporary file behind.
+TEST_F(SaveFile, WrittenPiecesMakeTheFileAndGivingUpKeepsTheOldOne) {
+    const std::string path = Path("pieces.dat");
+    ASSERT_FALSE(SaveWritten(path, [](const ByteWriter &write) {
+        return write("grid", 4) && write("", 0) && write(" cells", 6);
+    }));
+    EXPECT_EQ(ReadAll(path), "grid cells");
+
+    const std::set<std::string> before = Listing();
+    const SaveError e = SaveWritten(path, [](const ByteWriter &write) {
+        return write("half", 4) && false;
+    });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e.reason, "the data could not be made");
+    EXPECT_EQ(ReadAll(path), "grid cells");
+    EXPECT_EQ(Listing(), before);
+}
+
 TEST_F(SaveFile, PermissionsOfANewFileFollowTheUmaskAndAReplacedFileKeepsItsOwn) {
     const mode_t old = ::umask(027);
     ASSERT_FALSE(SaveBytes("x", 1, Path("new.dat")));

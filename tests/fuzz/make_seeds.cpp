@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "mapdata/world_grid.h"
+
 namespace {
 
+// Writes the first bytes of words: headers of broken files, or the start of a
+// complete one.
 bool Write(const std::string &path, const std::vector<std::int32_t> &words, std::size_t bytes) {
     std::FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -16,9 +20,23 @@ bool Write(const std::string &path, const std::vector<std::int32_t> &words, std:
 }
 
 // A complete w × h grid whose cells count up.
-std::vector<std::int32_t> Complete(std::int32_t w, std::int32_t h) {
-    std::vector<std::int32_t> words{w, h};
-    for (std::int32_t i = 0; i < (w + 4) * (h + 4); ++i) words.push_back(0x00102030 + i);
+quillon::WorldGrid Complete(std::int32_t w, std::int32_t h) {
+    quillon::WorldGrid grid;
+    grid.lMapWidth = w;
+    grid.lMapHeight = h;
+    grid.cells.resize(quillon::GridCells(w, h));
+    for (std::size_t i = 0; i < grid.cells.size(); ++i) grid.cells[i] = 0x00102030 + i;
+    return grid;
+}
+
+bool Save(const std::string &path, const quillon::WorldGrid &grid) {
+    return !quillon::SaveWorldGrid(grid, path);
+}
+
+// The first words of grid's file: its header and cells.
+std::vector<std::int32_t> Words(const quillon::WorldGrid &grid) {
+    std::vector<std::int32_t> words{grid.lMapWidth, grid.lMapHeight};
+    words.insert(words.end(), grid.cells.begin(), grid.cells.end());
     return words;
 }
 
@@ -32,12 +50,13 @@ int main(int argc, char **argv) {
     const std::string dir = std::string(argv[1]) + "/";
     const auto complete = Complete(3, 2);
     const auto wide = Complete(251, 1);  // the thumbnail reaches column W
+    const auto words = Words(complete);
     const std::vector<std::int32_t> negative{-1, 1}, overflow{2147483647, 1}, huge{1 << 20, 1 << 20};
-    const bool ok = Write(dir + "complete", complete, complete.size() * 4) &&
-                    Write(dir + "short", complete, 20) &&
-                    Write(dir + "header-only", complete, 8) &&
-                    Write(dir + "half-header", complete, 6) &&
-                    Write(dir + "wide", wide, wide.size() * 4) &&
+    const bool ok = Save(dir + "complete", complete) &&
+                    Write(dir + "short", words, 20) &&
+                    Write(dir + "header-only", words, 8) &&
+                    Write(dir + "half-header", words, 6) &&
+                    Save(dir + "wide", wide) &&
                     Write(dir + "negative", negative, 8) &&
                     Write(dir + "overflow", overflow, 8) &&
                     Write(dir + "too-large", huge, 8);

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/window_layout.h"
+
 namespace {
+
+namespace layout = quillon::layout;
 
 struct Picture {
   const char* path;
@@ -82,11 +86,11 @@ TEST(Assets, WhiteAreasLieExactlyUnderTheirControls) {
     QRect rect;
   };
   const Case cases[] = {
-      {":/quillon/main_background.png", QRect(21, 49, 500, 250)},  // plain map
-      {":/quillon/main_background.png", QRect(21, 310, 500, 250)}, // preview strip
-      {":/quillon/main_background.png", QRect(152, 584, 50, 16)},  // latitude box
-      {":/quillon/main_background.png", QRect(152, 613, 50, 16)},  // longitude box
-      {":/quillon/large_background.png", QRect(21, 57, 1000, 500)}, // large preview
+      {":/quillon/main_background.png", layout::PlainMap},
+      {":/quillon/main_background.png", layout::PreviewFrame},
+      {":/quillon/main_background.png", layout::LatitudeBox},
+      {":/quillon/main_background.png", layout::LongitudeBox},
+      {":/quillon/large_background.png", layout::LargePreview},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.rect.x() << "," << c.rect.y());

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/form1.h"
+#include "support/grid_files.h"
 
 namespace quillon::test {
 
@@ -45,15 +46,7 @@ inline std::uint32_t PatternCell(std::int32_t x, std::int32_t y) {
 // Writes a grid file of W × H map cells (plus the margin) to path; cells
 // from PatternCell, the margin included.
 inline void WriteGrid(const std::string &path, std::int32_t w, std::int32_t h) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(&w), 4);
-    out.write(reinterpret_cast<const char *>(&h), 4);
-    for (std::int32_t y = -2; y < h + 2; ++y) {
-        for (std::int32_t x = -2; x < w + 2; ++x) {
-            const std::uint32_t c = PatternCell(x, y);
-            out.write(reinterpret_cast<const char *>(&c), 4);
-        }
-    }
+    test::WriteGrid(path, MakeGrid(w, h, PatternCell));
 }
 
 // Writes raw header bytes only (for broken files).

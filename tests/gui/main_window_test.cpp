@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include "assets.h"
+#include "geometry/plain_view.h"
 #include "geometry/rounding.h"
 #include "geometry/sphere.h"
 #include "gui_support.h"
 #include "mainwindow/form1.h"
+#include "paint/image_target.h"
 #include "render/render_map.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +32,19 @@ using test::TempFolder;
 
 constexpr QRgb Red = 0xFFFF0000;
 
-QImage NewImage(int w, int h) { return QImage(w, h, QImage::Format_RGBX8888); }
+QImage NewImage(int w, int h) { return NewMapImage(w, h); }
 
-PixelTarget TargetOf(QImage &image) {
-    return {reinterpret_cast<std::uint32_t *>(image.bits()), image.width(), image.height(),
-            image.bytesPerLine() / 4};
-}
+PixelTarget TargetOf(QImage &image) { return ImageTarget(image); }
 
 // The preview as the engine draws it for the top point (lat, lon), degrees.
 QImage EngineRender(const WorldGrid &grid, double lat, double lon) {
-    QImage image = NewImage(500, 250);
-    double topLat = DegToRad(lat);
-    RenderMap(grid, topLat, DegToRad(lon), 0, TargetOf(image));
+    QImage image = NewImage(PlainMapWidth, PlainMapHeight);
+    RenderMap(grid, {DegToRad(lat), DegToRad(lon), 0}, TargetOf(image));
     return image;
 }
 
 QImage EngineThumbnail(const WorldGrid &grid) {
-    QImage image = NewImage(500, 250);
+    QImage image = NewImage(PlainMapWidth, PlainMapHeight);
     DrawThumbnail(grid, TargetOf(image));
     return image;
 }
@@ -435,7 +433,7 @@ TEST(MainWindowLoad, MissingDataFileGivesBlackMaps) {
     Form1 form(folder.Path("Zarnscr.dat"));
     ASSERT_FALSE(form.Load());
     EXPECT_EQ(form.txtLat->text(), "90");
-    QImage black = NewImage(500, 250);
+    QImage black = NewImage(PlainMapWidth, PlainMapHeight);
     black.fill(Qt::black);
     EXPECT_EQ(form.pctSourceSmall->Image(), black);
     EXPECT_EQ(form.pctNew->Image(), black);

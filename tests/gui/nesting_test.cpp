@@ -17,6 +17,7 @@
 #include "geometry/sphere.h"
 #include "gui_support.h"
 #include "mainwindow/form1.h"
+#include "paint/image_target.h"
 #include "render/render_map.h"
 
 #include <gtest/gtest.h>
@@ -97,11 +98,8 @@ protected:
 
     // The core renderer's picture of the current top point.
     QImage CoreRender(int width, int height, double lonOffset) const {
-        QImage image(width, height, QImage::Format_RGBX8888);
-        PixelTarget target{reinterpret_cast<std::uint32_t *>(image.bits()), width, height,
-                           image.bytesPerLine() / 4};
-        double lat = form.dTopLat;
-        RenderMap(form.worldGrid, lat, form.dTopLon, lonOffset, target);
+        QImage image = NewMapImage(width, height);
+        RenderMap(form.worldGrid, {form.dTopLat, form.dTopLon, lonOffset}, ImageTarget(image));
         return image;
     }
 

@@ -1,5 +1,6 @@
 #include "mapdata/world_grid.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "geometry/plain_view.h"
 
 namespace quillon {
 namespace {
@@ -325,20 +330,54 @@ TEST_F(GridFile, PresentButUnreadableIsAnError) {
     }
 }
 
+// The writer lays out exactly the bytes the reader's tests lay out by hand,
+// and what it writes reads back whole.
+TEST_F(GridFile, SavedGridIsTheFileLayoutAndReadsBack) {
+    for (const auto &[w, h] : {std::pair{5, 3}, std::pair{0, 0}, std::pair{1, 7}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        const std::vector<std::int32_t> words = Complete(w, h);
+        WorldGrid grid;
+        grid.lMapWidth = w;
+        grid.lMapHeight = h;
+        grid.cells.resize(words.size() - 2);
+        std::copy(words.begin() + 2, words.end(), grid.cells.begin());
+
+        const std::string path = (dir_ / "saved.dat").string();
+        ASSERT_FALSE(SaveWorldGrid(grid, path));
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_EQ(bytes.size(), words.size() * 4);
+        EXPECT_EQ(std::memcmp(bytes.data(), words.data(), bytes.size()), 0);
+
+        WorldGrid back;
+        ASSERT_FALSE(LoadWorldGrid(path, back));
+        EXPECT_EQ(back.lMapWidth, w);
+        EXPECT_EQ(back.lMapHeight, h);
+        EXPECT_EQ(back.cells, grid.cells);
+    }
+}
+
+TEST_F(GridFile, SavingWhereNoFileCanBeMadeIsAnError) {
+    WorldGrid grid;
+    grid.cells.assign(16, 0);
+    const std::string path = (dir_ / "no-such-folder" / "g.dat").string();
+    const GridError error = SaveWorldGrid(grid, path);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error.message.find(path), std::string::npos) << error.message;
+    EXPECT_FALSE(fs::exists(path));
+
+    // A writer that refuses stops the writing at once.
+    int calls = 0;
+    EXPECT_FALSE(WriteWorldGrid(grid, [&](const char *, std::size_t) { return ++calls, false; }));
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(GridFile, FileWithoutReadPermissionIsAnError) {
     const std::string file = Write(Complete(2, 2));
     if (::geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
     fs::permissions(file, fs::perms::none);
     WorldGrid grid;
     EXPECT_TRUE(LoadWorldGrid(file, grid));
-}
-
-TEST(SystemPath, IsTheDataFolderBesideTheExecutablesFolder) {
-    const std::string path = GetSystemPath();
-    ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.back(), '/');
-    EXPECT_NE(path.rfind("/share/quillon/"), std::string::npos) << path;
-    EXPECT_EQ(DefaultGridPath(), path + "Zarnscr.dat");
 }
 
 // Thumbnail pixels carry the cell's (x, y) in their colour so the chosen cell
@@ -355,11 +394,12 @@ protected:
                 g.cells[g.Index(x, y)] = std::uint32_t((x + 2) | ((y + 2) << 12));
         return g;
     }
-    // Draws a 500 × 250 thumbnail; returns the cell shown at (x, y).
+    // Draws the 500 × 250 thumbnail; returns the cell shown at (x, y).
     static std::pair<int, int> Shown(const WorldGrid &g, int x, int y) {
-        std::vector<std::uint32_t> px(500 * 250);
-        DrawThumbnail(g, PixelTarget{px.data(), 500, 250, 500});
-        const std::uint32_t v = px[std::size_t(y) * 500 + std::size_t(x)];
+        constexpr std::int32_t w = PlainMapWidth, h = PlainMapHeight;
+        std::vector<std::uint32_t> px(w * h);
+        DrawThumbnail(g, PixelTarget{px.data(), w, h, w});
+        const std::uint32_t v = px[std::size_t(y) * w + std::size_t(x)];
         EXPECT_EQ(v >> 24, 0xFFu);
         return {int(v & 0xFFF) - 2, int((v >> 12) & 0xFFF) - 2};
     }

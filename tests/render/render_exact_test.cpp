@@ -39,31 +39,25 @@ std::string Describe(const WorldGrid &grid, View v, std::int32_t sw, std::int32_
 }
 
 // The reference's pixels against RenderMap's and those of the threaded entry
-// with the given thread counts; the raised latitude must agree too.
+// with the given thread counts.
 ::testing::AssertionResult MatchesReference(const WorldGrid &grid, View v, std::int32_t sw,
                                             std::int32_t sh, std::vector<int> threadCounts = {1, 3}) {
     const double lat = DegToRad(v.latDeg);
     const double lon = DegToRad(v.lonDeg);
+    const RotatedView view{lat, lon, v.offset};
     Image expected(sw, sh);
-    double refLat = lat;
-    RenderMapReference(grid, refLat, lon, v.offset, expected.Target());
+    RenderMapReference(grid, view, expected.Target());
 
     threadCounts.push_back(0);  // 0: RenderMap itself
     for (const int threads : threadCounts) {
         Image actual(sw, sh);
-        double fastLat = lat;
-        if (threads == 0) RenderMap(grid, fastLat, lon, v.offset, actual.Target());
-        else RenderMapThreads(grid, fastLat, lon, v.offset, actual.Target(), {}, threads);
+        if (threads == 0) RenderMap(grid, view, actual.Target());
+        else RenderMapThreads(grid, view, actual.Target(), {}, threads);
         const auto same = SameImage(expected, actual);
         if (!same) {
             return ::testing::AssertionFailure()
                    << Describe(grid, v, sw, sh) << ", threads " << threads << ": "
                    << same.message();
-        }
-        if (fastLat != refLat) {
-            return ::testing::AssertionFailure() << Describe(grid, v, sw, sh)
-                                                 << ": top latitude " << fastLat << ", expected "
-                                                 << refLat;
         }
     }
     return ::testing::AssertionSuccess();

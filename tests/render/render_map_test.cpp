@@ -27,27 +27,25 @@ using test::Untouched;
 Image Render(const WorldGrid &grid, double latDeg, double lonDeg, double offset,
              std::int32_t sw, std::int32_t sh) {
     Image image(sw, sh);
-    double lat = DegToRad(latDeg);
-    RenderMap(grid, lat, DegToRad(lonDeg), offset, image.Target());
+    RenderMap(grid, {DegToRad(latDeg), DegToRad(lonDeg), offset}, image.Target());
     return image;
 }
 
+// The owner raises its top point with RaiseTopLatitude; the renderer draws
+// for the raised point whatever it is given.
 TEST(RenderMap, RaisesTheTopPointToTheLimit) {
     const WorldGrid grid = CodedGrid(360, 180);
     Image atPole(64, 32), atLimit(64, 32);
-    double lat = DegToRad(-90);
-    RenderMap(grid, lat, 0.5, 0, atPole.Target());
+    const double lat = RaiseTopLatitude(DegToRad(-90));
     EXPECT_EQ(lat, DegToRad(-88));
     EXPECT_EQ(lat, TopLatitudeLimit());
-    lat = DegToRad(-88);
-    RenderMap(grid, lat, 0.5, 0, atLimit.Target());
-    EXPECT_EQ(lat, DegToRad(-88));
+    RenderMap(grid, {DegToRad(-90), 0.5, 0}, atPole.Target());
+    EXPECT_EQ(RaiseTopLatitude(DegToRad(-88)), DegToRad(-88));
+    RenderMap(grid, {DegToRad(-88), 0.5, 0}, atLimit.Target());
     EXPECT_TRUE(SameImage(atLimit, atPole));
 
     for (const double keep : {DegToRad(-87.9), DegToRad(90), DegToRad(120)}) {
-        lat = keep;
-        RenderMap(grid, lat, 0.5, 0, atLimit.Target());
-        EXPECT_EQ(lat, keep);
+        EXPECT_EQ(RaiseTopLatitude(keep), keep);
     }
 }
 
@@ -176,15 +174,12 @@ TEST(RenderMap, PixelWithoutACellRepeatsThePixelAbove) {
     const double lat = DegToRad(-30);
     const double lon = -89.0;  // radians: the far side of some rows has no cell
     Image image(120, 60);
-    double top = lat;
-    RenderMap(grid, top, lon, 0.3, image.Target());
+    const RotatedView view{lat, lon, 0.3};
+    RenderMap(grid, view, image.Target());
     int without = 0;
     for (std::int32_t x = 0; x < image.width; ++x) {
-        double alpha = DegToRad(double(x * 360) / image.width - 180) + 0.3;
-        if (alpha >= Pi) alpha -= TwoPi;
         for (std::int32_t y = 0; y < image.height; ++y) {
-            const GeoPoint p = FindSourcePoint(lat, lon, DegToRad(double(y * 180) / image.height),
-                                               alpha);
+            const GeoPoint p = view.SourcePoint(x, y, image.width, image.height);
             std::uint32_t cell = 0;
             if (SourceCell(grid, p, cell)) continue;
             ++without;
@@ -206,14 +201,13 @@ TEST(RenderMap, EmptyTargetsDrawNothing) {
     int calls = 0;
     const RenderProgress count = [&](std::int32_t) { ++calls; };
     Image none(0, 5);
-    double lat = 0;
-    RenderMap(grid, lat, 0, 0, none.Target(), count);
+    RenderMap(grid, {0, 0, 0}, none.Target(), count);
     EXPECT_EQ(calls, 0);
 
     // No rows: every column is complete at once.
     Image flat(10, 0);
     std::int32_t last = -1;
-    RenderMap(grid, lat, 0, 0, flat.Target(), [&](std::int32_t x) { last = x; });
+    RenderMap(grid, {0, 0, 0}, flat.Target(), [&](std::int32_t x) { last = x; });
     EXPECT_EQ(last, 9);
 }
 
@@ -237,8 +231,7 @@ void CheckProgress(std::int32_t sw, std::int32_t sh, int threads) {
         }
         calls.push_back(x);
     };
-    double lat = DegToRad(-20);
-    RenderMapThreads(grid, lat, 0.2, Pi, image.Target(), progress, threads);
+    RenderMapThreads(grid, {DegToRad(-20), 0.2, Pi}, image.Target(), progress, threads);
     ASSERT_FALSE(calls.empty());
     EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
     EXPECT_EQ(std::adjacent_find(calls.begin(), calls.end()), calls.end()) << "a repeated call";
@@ -264,9 +257,8 @@ TEST(RenderMap, ProgressIncreasesToTheLastColumn) {
 TEST(RenderMap, ProgressMayThrowWhileWorkersRun) {
     const WorldGrid grid = CodedGrid(360, 180);
     Image image(400, 200);
-    double lat = 0;
     const RenderProgress stop = [](std::int32_t) { throw std::runtime_error("stop"); };
-    EXPECT_THROW(RenderMapThreads(grid, lat, 0, 0, image.Target(), stop, 2),
+    EXPECT_THROW(RenderMapThreads(grid, {0, 0, 0}, image.Target(), stop, 2),
                  std::runtime_error);
 }
 

@@ -171,13 +171,13 @@ std::string Describe(const Case &c, const View &v) {
 ::testing::AssertionResult MatchesReference(const Case &c, const WorldGrid &grid,
                                             const View &v) {
     Image expected(c.sw, c.sh), actual(c.sw, c.sh);
-    double refLat = v.lat, fastLat = v.lat;
-    RenderMapReference(grid, refLat, v.lon, v.offset, expected.Target());
-    RenderMapThreads(grid, fastLat, v.lon, v.offset, actual.Target(), {}, 1);
+    const RotatedView view{v.lat, v.lon, v.offset};
+    RenderMapReference(grid, view, expected.Target());
+    RenderMapThreads(grid, view, actual.Target(), {}, 1);
     if (auto same = SameImage(expected, actual); !same) {
         return ::testing::AssertionFailure() << Describe(c, v) << ": " << same.message();
     }
-    const auto shortcut = ShortcutPixelOf(grid, v.lat, v.lon, v.offset, c.sw, c.sh, c.x, c.y);
+    const auto shortcut = ShortcutPixelOf(grid, {v.lat, v.lon, v.offset}, c.sw, c.sh, c.x, c.y);
     if (shortcut && *shortcut != expected.At(c.x, c.y)) {
         return ::testing::AssertionFailure() << Describe(c, v) << ": the shortcut gives 0x"
                                              << std::hex << *shortcut << ", the reference 0x"
@@ -268,7 +268,7 @@ TEST(RenderMargins, ShortcutLeavesPixelsOnBoundariesToTheExactPath) {
         ASSERT_TRUE(found) << Describe(c, c.start) << ": no crossing found near the start";
         const WorldGrid grid = CodedGrid(c.gridW, c.gridH);
         const auto shortcut = [&](const View &v) {
-            return ShortcutPixelOf(grid, v.lat, v.lon, v.offset, c.sw, c.sh, c.x, c.y);
+            return ShortcutPixelOf(grid, {v.lat, v.lon, v.offset}, c.sw, c.sh, c.x, c.y);
         };
         EXPECT_TRUE(shortcut(c.start)) << Describe(c, c.start);
         EXPECT_FALSE(shortcut(found->before)) << Describe(c, found->before);

@@ -31,9 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/plain_view.h"
 #include "geometry/sphere.h"
 #include "mapdata/world_grid.h"
 #include "render/render_map.h"
+#include "support/grid_files.h"
 
 namespace quillon {
 namespace {
@@ -120,14 +122,11 @@ public:
         return run;
     }
 
-    // Writes a grid file: header, then the cells of colour(x, y) in file
-    // order; cut at cutBytes, or padded with extra bytes.
+    // Writes a grid file of W × H map cells whose colours are CellColour;
+    // cut at cutBytes, or padded with extra bytes.
     std::string WriteGrid(const std::string &name, std::int32_t w, std::int32_t h,
                           std::size_t cutBytes = SIZE_MAX, std::size_t extraBytes = 0) const {
-        std::vector<std::uint32_t> words{std::uint32_t(w), std::uint32_t(h)};
-        for (std::int32_t y = -2; y <= h + 1 && w >= 0; ++y)
-            for (std::int32_t x = -2; x <= w + 1; ++x) words.push_back(CellColour(x, y));
-        std::string bytes(reinterpret_cast<const char *>(words.data()), words.size() * 4);
+        std::string bytes = test::GridFileContents(test::MakeGrid(w, h, CellColour));
         bytes.resize(std::min(bytes.size(), cutBytes));
         bytes.append(extraBytes, '\x7f');
         WriteBytes(name, bytes);
@@ -189,8 +188,8 @@ void ExpectSamePixels(const std::vector<std::uint32_t> &actual,
 std::vector<std::uint32_t> Rendered(const WorldGrid &grid, double lat, double lon,
                                     double heading, std::int32_t w, std::int32_t h) {
     std::vector<std::uint32_t> px(std::size_t(w) * h);
-    double dTopLat = DegToRad(-lat);
-    RenderMap(grid, dTopLat, DegToRad(lon), DegToRad(heading), PixelTarget{px.data(), w, h, w});
+    const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    RenderMap(grid, view, PixelTarget{px.data(), w, h, w});
     return px;
 }
 
@@ -271,8 +270,8 @@ TEST_F(Tools, ThumbnailIsTheLibrarysThumbnail) {
     // A narrow grid, so that the thumbnail reaches the margin column W.
     const std::string gridPath = WriteGrid("grid.dat", 36, 18);
     const WorldGrid grid = Load(gridPath);
-    std::vector<std::uint32_t> expected(500 * 250);
-    DrawThumbnail(grid, PixelTarget{expected.data(), 500, 250, 500});
+    std::vector<std::uint32_t> expected(PlainMapWidth * PlainMapHeight);
+    DrawThumbnail(grid, PixelTarget{expected.data(), PlainMapWidth, PlainMapHeight, PlainMapWidth});
     for (const char *extension : {"bmp", "png"}) {
         const std::string out = Path(std::string("thumb.") + extension);
         const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--thumbnail", "-o", out});

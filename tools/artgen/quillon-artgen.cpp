@@ -33,9 +33,12 @@
 #include <vector>
 
 #include "files/save_file.h"
+#include "layout/window_layout.h"
 #include "quillon_version.h"
 
 namespace {
+
+namespace layout = quillon::layout;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -681,7 +684,7 @@ QImage mainBackground() {
   drawText(img, caption, "Quillon", originForInkTopLeft(caption, "Quillon", QPoint(13, 8)), Qt::white);
 
   // A recessed slot behind the minimize and close buttons.
-  const QRect slot(486, 3, 48, 24);
+  const QRect slot = layout::MinimizeButton.united(layout::CloseButton).adjusted(-2, -2, 2, 2);
   scaleRect(img, slot.adjusted(1, 1, -1, -1), 0.7);
   bevel(img, slot, 1, false, 0.9);
 
@@ -690,7 +693,7 @@ QImage mainBackground() {
   WoodStyle frameWood;
   frameWood.brightness = 1.15;
   frameWood.ringSpacing = 5.0;
-  for (const QRect panel : {QRect(21, 49, 500, 250), QRect(21, 310, 500, 250)}) {
+  for (const QRect panel : {layout::PlainMap, layout::PreviewFrame}) {
     const QRect frame = panel.adjusted(-5, -5, 5, 5);
     const QImage rails = wood(frame.width(), frame.height(), 1003 + std::uint32_t(panel.y()), frameWood);
     const QImage stiles = woodVertical(frame.width(), frame.height(), 1013 + std::uint32_t(panel.y()), frameWood);
@@ -713,8 +716,8 @@ QImage mainBackground() {
     int labelTop;
     QRect box;
   };
-  for (const Entry& e : {Entry{"Top latitude", 586, QRect(152, 584, 50, 16)},
-                         Entry{"Top longitude", 615, QRect(152, 613, 50, 16)}}) {
+  for (const Entry& e : {Entry{"Top latitude", 586, layout::LatitudeBox},
+                         Entry{"Top longitude", 615, layout::LongitudeBox}}) {
     const QString text = QString::fromLatin1(e.text);
     const QRect ink = inkBounds(label, text);
     const QPoint origin(142 - ink.right(), e.labelTop - ink.top());
@@ -782,14 +785,14 @@ QImage mainBackground() {
   }
 
   // Shallow recesses behind the two export buttons.
-  for (const QRect button : {QRect(368, 574, 113, 33), QRect(368, 614, 113, 33)}) {
+  for (const QRect button : {layout::Export1000Button, layout::Export1600Button}) {
     const QRect slotRect = button.adjusted(-2, -2, 2, 2);
     scaleRect(img, slotRect, 0.7);
     bevel(img, slotRect, 2, false, 0.85);
   }
 
   // The groove along the bottom that the progress bar fills.
-  const QRect groove(16, 655, 510, 16); // x 16 … 525, y 655 … 670
+  const QRect groove = layout::ProgressBar.adjusted(-2, -2, 2, 2); // x 16 … 525, y 655 … 670
   const QRect channel = groove.adjusted(2, 2, -2, -2);
   scaleRect(img, channel, 0.38);
   innerShadow(img, channel, 3, 0.45);
@@ -902,7 +905,7 @@ QImage largeBackground() {
   const QFont caption = font(14, true);
   const QString text = QStringLiteral("Your map is ready to save");
   drawText(img, caption, text, originForInkTopLeft(caption, text, QPoint(13, 8)), Qt::white);
-  const QRect slot(1011, 3, 24, 24); // behind the close button
+  const QRect slot = layout::LargeCloseButton.adjusted(-2, -2, 2, 2); // behind the close button
   scaleRect(img, slot.adjusted(1, 1, -1, -1), 0.7);
   bevel(img, slot, 1, false, 0.9);
 
@@ -916,7 +919,7 @@ QImage largeBackground() {
 
   // The white panel behind the 1000 x 500 preview, framed like the main
   // window's panels.
-  const QRect panel(21, 57, 1000, 500);
+  const QRect panel = layout::LargePreview;
   const QRect frame = panel.adjusted(-5, -5, 5, 5);
   WoodStyle frameWood;
   frameWood.brightness = 1.15;

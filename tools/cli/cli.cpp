@@ -386,8 +386,10 @@ void SaveImage(const QImage &image, const std::string &path, const QByteArray &f
     if (const files::SaveError e = files::SaveImage(out, path, format)) CannotWrite(path, e);
 }
 
-void SaveBytes(const char *data, std::size_t size, const std::string &path) {
-    if (const files::SaveError e = files::SaveBytes(data, size, path)) CannotWrite(path, e);
+void SaveGrid(const WorldGrid &grid, const std::string &path) {
+    const files::SaveError e = files::SaveWritten(
+        path, [&](const files::ByteWriter &write) { return WriteWorldGrid(grid, write); });
+    if (e) CannotWrite(path, e);
 }
 
 Progress::Progress(const char *tool, const char *what)

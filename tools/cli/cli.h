@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "geometry/plain_view.h"
 #include "mapdata/world_grid.h"
 
 namespace quillon::cli {
@@ -115,8 +116,8 @@ int OpenInputFile(const std::string &path, const char *what);
 WorldGrid LoadUsableGrid(const std::string &path);
 
 // Size of the program's plain map, the thumbnail of the grid.
-inline constexpr std::int32_t ThumbWidth = 500;
-inline constexpr std::int32_t ThumbHeight = 250;
+inline constexpr std::int32_t ThumbWidth = PlainMapWidth;
+inline constexpr std::int32_t ThumbHeight = PlainMapHeight;
 
 // Why a grid of width × height cells cannot be used by the program (empty
 // when it can): beyond MaxGridBytes, or too large for the thumbnail. path
@@ -164,8 +165,8 @@ void CheckGridOutputName(const std::string &path);
 // in the file system's own encoding.
 void SaveImage(const QImage &image, const std::string &path, const QByteArray &format);
 
-// Writes bytes to path the same way.
-void SaveBytes(const char *data, std::size_t size, const std::string &path);
+// Writes grid as a grid file (WriteWorldGrid) to path the same way.
+void SaveGrid(const WorldGrid &grid, const std::string &path);
 
 // A progress line on stderr, shown only when stderr is a terminal and erased
 // when the work ends.

@@ -1,5 +1,5 @@
-// The main window's export: Form1::ShowLargeMap, kept beside the large-image
-// window it loads. Compiled into the main window's library.
+// The main window's export: Form1::ShowLargeMap loads the large-image window
+// (src/export), which knows nothing of the main window, and renders into it.
 #include <QRect>
 
 #include "export/form_large.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/coordinate_text.h"
+#include "places/coordinate_text.h"
 
 #include <charconv>
 #include <cstdint>
