@@ -1,4 +1,5 @@
 #include "files/save_file.h"
+#include "mapdata/file_kind.h"
 
 #include <cerrno>
 #include <csignal>
@@ -66,19 +67,9 @@ Target Resolve(const std::string &path) {
     }
 }
 
-// What an existing non-regular file is, for messages.
-const char *KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
 SaveError NotARegularFile(const std::string &path, const Target &t) {
     if (!t.exists || S_ISREG(t.st.st_mode)) return {};
-    const std::string kind = KindOf(t.st.st_mode);
+    const std::string kind = FileKindName(t.st.st_mode);
     return SaveError{t.path == path ? "is " + kind + ", not a file"
                                     : "is a symbolic link to " + kind + ", not to a file"};
 }

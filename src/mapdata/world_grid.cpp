@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "geometry/plain_view.h"
+#include "mapdata/file_kind.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the grid file is read straight into memory, which needs a little-endian machine");
@@ -69,17 +70,8 @@ void MakeEmpty(WorldGrid &grid) {
     grid.cells.clear();
 }
 
-const char *KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "a special file";
-}
-
 GridError NotAGridFile(const std::string &path, mode_t mode) {
-    return Fail(path, std::string("is ") + KindOf(mode) + ", not a grid file");
+    return Fail(path, std::string("is ") + FileKindName(mode) + ", not a grid file");
 }
 
 // An open grid file, closed when it goes.

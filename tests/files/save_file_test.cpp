@@ -28,9 +28,14 @@
 #include <gtest/gtest.h>
 
 #include "files/save_file.h"
+#include "support/file_nodes.h"
 
 namespace quillon::files {
 namespace {
+
+using test::MakeSocket;
+using test::Node;
+using test::NodeAt;
 
 namespace fs = std::filesystem;
 
@@ -63,37 +68,6 @@ protected:
 
     fs::path dir_;
 };
-
-// What lstat says of a name: its type, inode and, for a link, its target.
-struct Node {
-    mode_t type = 0;
-    ino_t inode = 0;
-    std::string target;
-    bool operator==(const Node &) const = default;
-};
-
-Node NodeAt(const std::string &path) {
-    struct stat st {};
-    Node n;
-    if (::lstat(path.c_str(), &st) != 0) return n;
-    n.type = st.st_mode & S_IFMT;
-    n.inode = st.st_ino;
-    if (S_ISLNK(st.st_mode)) n.target = fs::read_symlink(path).string();
-    return n;
-}
-
-// A listening-less socket bound to path; false when the path is too long
-// for a socket address.
-bool MakeSocket(const std::string &path) {
-    sockaddr_un addr{};
-    if (path.size() >= sizeof addr.sun_path) return false;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    if (fd >= 0) ::close(fd);
-    return ok;
-}
 
 QImage SmallPicture() {
     QImage image(6, 4, QImage::Format_RGB32);

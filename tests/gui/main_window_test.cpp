@@ -406,7 +406,7 @@ TEST(MainWindowLoad, UnusableDataFileStopsWithItsMessageWhileTheSplashShows) {
         {"too wide for the thumbnail", [](const std::string &p) { test::WriteHeader(p, 4303575, 0); },
          "width 4303575 is too large for the thumbnail"},
         {"a FIFO", [](const std::string &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         "is a FIFO, not a grid file"},
+         "is a named pipe (FIFO), not a grid file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -278,8 +278,8 @@ TEST_F(GridFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
         const char *reason;  // nullptr: a grid
     };
     const Case cases[] = {
-        {fifo, "is a FIFO, not a grid file"},
-        {(dir_ / "link-to-fifo").string(), "is a FIFO, not a grid file"},
+        {fifo, "is a named pipe (FIFO), not a grid file"},
+        {(dir_ / "link-to-fifo").string(), "is a named pipe (FIFO), not a grid file"},
         {"/dev/null", "is a character device, not a grid file"},
         {"/dev/zero", "is a character device, not a grid file"},
         {socketPath, "is a socket, not a grid file"},

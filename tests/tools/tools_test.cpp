@@ -35,10 +35,15 @@
 #include "geometry/sphere.h"
 #include "mapdata/world_grid.h"
 #include "render/render_map.h"
+#include "support/file_nodes.h"
 #include "support/grid_files.h"
 
 namespace quillon {
 namespace {
+
+using test::MakeSocket;
+using test::Node;
+using test::NodeAt;
 
 namespace fs = std::filesystem;
 
@@ -566,18 +571,18 @@ TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
     WriteGrid("grid.dat", 36, 18);
     const InputCase cases[] = {
         {"render from a FIFO", true, {"--grid", "@fifo", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
-         1, "@fifo: is a FIFO, not a grid file"},
+         1, "@fifo: is a named pipe (FIFO), not a grid file"},
         {"thumbnail of a device", true, {"--grid", "/dev/zero", "--thumbnail", "-o", "@out.png"},
          1, "/dev/zero: is a character device, not a grid file"},
         {"export of a FIFO", false, {"export", "@fifo", "-o", "@out.png"},
-         1, "@fifo: is a FIFO, not a grid file"},
+         1, "@fifo: is a named pipe (FIFO), not a grid file"},
         {"export of a folder", false, {"export", "@folder", "-o", "@out.png"},
          1, "@folder: is a folder, not a grid file"},
-        {"info of a FIFO", false, {"info", "@fifo"}, 1, "@fifo: is a FIFO, not a grid file"},
+        {"info of a FIFO", false, {"info", "@fifo"}, 1, "@fifo: is a named pipe (FIFO), not a grid file"},
         {"info of /dev/urandom", false, {"info", "/dev/urandom"},
          1, "/dev/urandom: is a character device, not a grid file"},
         {"import of a FIFO", false, {"import", "@fifo", "-o", "@out.dat"},
-         1, "@fifo: is a FIFO, not an image"},
+         1, "@fifo: is a named pipe (FIFO), not an image"},
         {"import of a folder", false, {"import", "@folder", "-o", "@out.dat"},
          1, "@folder: is a folder, not an image"},
         {"import of a device", false, {"import", "/dev/zero", "-o", "@out.dat"},
@@ -663,35 +668,6 @@ TEST_F(Tools, HelpGoesToStdoutAndSucceeds) {
         EXPECT_EQ(run.out.substr(0, 7), "Usage: ");
         EXPECT_EQ(run.err, "");
     }
-}
-
-// What lstat says of a name: its type, inode and, for a link, its target.
-struct Node {
-    mode_t type = 0;
-    ino_t inode = 0;
-    std::string target;
-    bool operator==(const Node &) const = default;
-};
-
-Node NodeAt(const std::string &path) {
-    struct stat st {};
-    Node n;
-    if (::lstat(path.c_str(), &st) != 0) return n;
-    n.type = st.st_mode & S_IFMT;
-    n.inode = st.st_ino;
-    if (S_ISLNK(st.st_mode)) n.target = fs::read_symlink(path).string();
-    return n;
-}
-
-bool MakeSocket(const std::string &path) {
-    sockaddr_un addr{};
-    if (path.size() >= sizeof addr.sun_path) return false;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    if (fd >= 0) ::close(fd);
-    return ok;
 }
 
 // Checks the one-line failure of a tool: status, the line and a piece of it.

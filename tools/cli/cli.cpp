@@ -17,6 +17,7 @@
 #include <QImageWriter>
 
 #include "files/save_file.h"
+#include "mapdata/file_kind.h"
 
 namespace quillon::cli {
 
@@ -185,15 +186,6 @@ QString DecodeArgument(const char *arg) {
     return text;
 }
 
-const char *KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "a special file";
-}
-
 }  // namespace
 
 QStringList Arguments(int argc, char **argv) {
@@ -237,13 +229,13 @@ int OpenInputFile(const std::string &path, const char *what) {
         if (errno == ENOENT) Failure(path + ": no such file");
         Failure(path + ": cannot open: " + std::strerror(errno));
     }
-    if (!S_ISREG(st.st_mode)) Failure(path + ": is " + KindOf(st.st_mode) + ", not " + what);
+    if (!S_ISREG(st.st_mode)) Failure(path + ": is " + FileKindName(st.st_mode) + ", not " + what);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) Failure(path + ": cannot open: " + std::strerror(errno));
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const std::string reason = S_ISREG(st.st_mode) ? std::strerror(errno) : KindOf(st.st_mode);
+        const std::string reason = S_ISREG(st.st_mode) ? std::strerror(errno) : FileKindName(st.st_mode);
         ::close(fd);
         Failure(path + ": cannot open: " + reason);
     }
