@@ -10,10 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <QImageReader>
 
 #include "cli/cli.h"
+#include "files/save_file.h"
 #include "quillon_version.h"
 #include "mapdata/world_grid.h"
 
@@ -144,24 +146,11 @@ int Import(const QStringList &args) {
     // the program accepts.
     QImageReader::setAllocationLimit(int(MaxGridBytes >> 20));
     // Image plugins report damaged files (a truncated PNG or JPEG) as Qt
-    // warnings and may still hand back a partly decoded picture: catch the
-    // warnings, so that a damaged image is an error and stderr keeps one line.
-    static QString decodeWarning;
-    decodeWarning.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-            if (type != QtDebugMsg && type != QtInfoMsg && decodeWarning.isEmpty()) {
-                decodeWarning = msg.trimmed();
-            }
-        });
-    // libpng also prints its own errors straight to stderr: silence stderr
-    // while decoding, since the one line below says what went wrong.
-    std::fflush(stderr);
-    const int savedStderr = ::dup(STDERR_FILENO);
-    if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
-        ::dup2(devNull, STDERR_FILENO);
-        ::close(devNull);
-    }
+    // warnings and may still hand back a partly decoded picture, and libpng
+    // prints its own errors straight to stderr: while decoding, the warnings
+    // are caught and stderr is silenced, so that a damaged image is an error
+    // and stderr keeps to the one line below.
+    std::optional<files::QuietLibraries> quiet(std::in_place);
     // An image beyond the limit is refused with the limit named, before it
     // is decoded; Qt would only say that it cannot read the image data.
     std::string tooLarge;
@@ -179,18 +168,15 @@ int Import(const QStringList &args) {
         }
     }
     QImage image = tooLarge.empty() ? reader.read() : QImage();
-    if (savedStderr >= 0) {
-        ::dup2(savedStderr, STDERR_FILENO);
-        ::close(savedStderr);
-    }
-    qInstallMessageHandler(previous);
+    const std::string decodeWarning = files::QuietLibraries::Warning();
+    quiet.reset();
     if (!tooLarge.empty()) Failure(tooLarge);
     if (image.isNull()) {
         Failure(imagePath + ": cannot read the image: " +
                 reader.errorString().toStdString());
     }
-    if (!decodeWarning.isEmpty()) {
-        Failure(imagePath + ": the image is damaged: " + decodeWarning.toStdString());
+    if (!decodeWarning.empty()) {
+        Failure(imagePath + ": the image is damaged: " + decodeWarning);
     }
     const std::int32_t w = size ? size->width : image.width();
     const std::int32_t h = size ? size->height : image.height();
@@ -288,11 +274,9 @@ int Export(const QStringList &args) {
                 line[3 * x] = uchar(c);
                 line[3 * x + 1] = uchar(c >> 8);
                 line[3 * x + 2] = uchar(c >> 16);
-            } else if (pixels == QImage::Format_RGB32) {
+            } else {  // Format_RGB32
                 reinterpret_cast<QRgb *>(line)[x] = qRgb(int(c & 0xFF), int(c >> 8 & 0xFF),
                                                          int(c >> 16 & 0xFF));
-            } else {
-                image.setPixel(x, y, qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
             }
         }
         progress.Show(y + 1, h);

@@ -1,5 +1,5 @@
 #include "files/save_file.h"
-#include "mapdata/file_kind.h"
+#include "mapdata/file_io.h"
 
 #include <cerrno>
 #include <csignal>
@@ -21,6 +21,9 @@ namespace quillon::files {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The first warning Qt gave while a QuietLibraries lived.
+QString g_libraryWarning;
 
 SaveError SystemError(int error) { return SaveError{std::strerror(error)}; }
 
@@ -191,17 +194,11 @@ public:
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 len) override {
-        qint64 done = 0;
-        while (done < len) {
-            const ssize_t n = ::write(m_fd, data + done, std::size_t(len - done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                m_errno = errno;
-                return -1;
-            }
-            done += n;
+        if (!WriteFully(m_fd, data, std::size_t(len))) {
+            m_errno = errno;
+            return -1;
         }
-        return done;
+        return len;
     }
 
 private:
@@ -209,47 +206,34 @@ private:
     int m_errno = 0;
 };
 
-// While it lives, stderr goes nowhere and Qt's warnings are kept, not shown:
-// image plugins report failures there (libpng prints "libpng error: Write
-// Error" itself), and the caller reports them in one line of its own.
-class QuietLibraries {
-public:
-    QuietLibraries() {
-        s_warning.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-                if (type != QtDebugMsg && type != QtInfoMsg && s_warning.isEmpty()) {
-                    s_warning = msg.simplified();
-                }
-            });
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
-            ::dup2(devNull, STDERR_FILENO);
-            ::close(devNull);
-        }
-    }
-    ~QuietLibraries() {
-        std::fflush(stderr);
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-        }
-        qInstallMessageHandler(m_previous);
-    }
-    QuietLibraries(const QuietLibraries &) = delete;
-    QuietLibraries &operator=(const QuietLibraries &) = delete;
-
-    // The first warning given meanwhile, or "".
-    static std::string Warning() { return s_warning.toStdString(); }
-
-private:
-    static inline QString s_warning;
-    QtMessageHandler m_previous = nullptr;
-    int m_saved = -1;
-};
-
 }  // namespace
+
+QuietLibraries::QuietLibraries() {
+    g_libraryWarning.clear();
+    m_previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+            if (type != QtDebugMsg && type != QtInfoMsg && g_libraryWarning.isEmpty()) {
+                g_libraryWarning = msg.simplified();
+            }
+        });
+    std::fflush(stderr);
+    m_saved = ::dup(STDERR_FILENO);
+    if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
+        ::dup2(devNull, STDERR_FILENO);
+        ::close(devNull);
+    }
+}
+
+QuietLibraries::~QuietLibraries() {
+    std::fflush(stderr);
+    if (m_saved >= 0) {
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    qInstallMessageHandler(m_previous);
+}
+
+std::string QuietLibraries::Warning() { return g_libraryWarning.toStdString(); }
 
 SaveError NotARegularFile(const std::string &path) { return NotARegularFile(path, Resolve(path)); }
 
@@ -288,17 +272,9 @@ SaveError SaveWritten(const std::string &path,
     if (SaveError e = temp.Open(path)) return e;
     int error = 0;
     const ByteWriter write = [&](const char *data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::write(temp.fd(), data, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-                return false;
-            }
-            data += n;
-            size -= std::size_t(n);
-        }
-        return true;
+        if (WriteFully(temp.fd(), data, size)) return true;
+        error = errno;
+        return false;
     };
     if (!produce(write)) {
         return error != 0 ? SystemError(error) : SaveError{"the data could not be made"};

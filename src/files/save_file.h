@@ -26,6 +26,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QtGlobal>
 
 namespace quillon::files {
 
@@ -66,6 +67,25 @@ using ByteWriter = std::function<bool(const char *data, std::size_t size)>;
 // "the data could not be made").
 SaveError SaveWritten(const std::string &path,
                       const std::function<bool(const ByteWriter &write)> &produce);
+
+// While it lives, stderr goes nowhere and Qt's warnings are kept, not shown:
+// image plugins report failures there (libpng prints "libpng error: Write
+// Error" itself, a truncated JPEG draws a warning), and the caller reports
+// them in one line of its own. One at a time.
+class QuietLibraries {
+public:
+    QuietLibraries();
+    ~QuietLibraries();
+    QuietLibraries(const QuietLibraries &) = delete;
+    QuietLibraries &operator=(const QuietLibraries &) = delete;
+
+    // The first warning given meanwhile, on one line, or "".
+    static std::string Warning();
+
+private:
+    QtMessageHandler m_previous = nullptr;
+    int m_saved = -1;
+};
 
 // path as it may appear in a one-line message: unchanged when it holds no
 // control characters, otherwise in double quotes with C escapes (\n, \t,

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "geometry/plain_view.h"
-#include "mapdata/file_kind.h"
+#include "mapdata/file_io.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the grid file is read straight into memory, which needs a little-endian machine");
@@ -74,44 +74,21 @@ GridError NotAGridFile(const std::string &path, mode_t mode) {
     return Fail(path, std::string("is ") + FileKindName(mode) + ", not a grid file");
 }
 
-// An open grid file, closed when it goes.
-struct GridFd {
-    int fd = -1;
-    struct stat st {};
-    GridFd() = default;
-    GridFd(const GridFd &) = delete;
-    GridFd &operator=(const GridFd &) = delete;
-    ~GridFd() {
-        if (fd >= 0) ::close(fd);
+// Opens the grid file at path for reading (see RegularFile): a folder, FIFO,
+// device or socket is refused by its type without waiting on it. A missing
+// file gives status Missing and no error.
+GridError OpenGridFile(const std::string &path, const RegularFile &file) {
+    switch (file.status()) {
+        case RegularFile::Status::Opened:
+        case RegularFile::Status::Missing:
+            return {};
+        case RegularFile::Status::NotRegular:
+            return NotAGridFile(path, file.info().st_mode);
+        case RegularFile::Status::Failed:
+            break;
     }
-};
-
-// Opens the grid file at path for reading. Only a regular file is opened: a
-// folder, FIFO, device or socket is refused by its type before any open, and
-// the open does not wait (O_NONBLOCK) in case the path has meanwhile become a
-// FIFO, which would otherwise block until some writer came. A missing file
-// leaves file.fd at -1 with no error.
-GridError OpenGridFile(const std::string &path, GridFd &file) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return {};
-        return Fail(path, std::string("cannot open: ") + std::strerror(errno));
-    }
-    if (!S_ISREG(st.st_mode)) return NotAGridFile(path, st.st_mode);
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file.fd < 0) {
-        if (errno == ENOENT) return {};
-        return Fail(path, std::string("cannot open: ") + std::strerror(errno));
-    }
-    if (::fstat(file.fd, &file.st) != 0) {
-        return Fail(path, std::string("cannot read: ") + std::strerror(errno));
-    }
-    if (!S_ISREG(file.st.st_mode)) return NotAGridFile(path, file.st.st_mode);
-    const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return Fail(path, std::string("cannot read: ") + std::strerror(errno));
-    }
-    return {};
+    return Fail(path, std::string(file.failedAfterOpen() ? "cannot read: " : "cannot open: ") +
+                          std::strerror(file.error()));
 }
 
 // Reads the header words of an open grid file: 0 where the file ends.
@@ -218,15 +195,15 @@ GridError CheckGridSize(std::int32_t w, std::int32_t h, const std::string &path)
 
 GridError ReadGridHeader(const std::string &path, GridHeader &header) {
     header = GridHeader{};
-    GridFd file;
+    const RegularFile file(path);
     if (GridError error = OpenGridFile(path, file)) return error;
-    if (file.fd < 0) return {};
+    if (file.status() == RegularFile::Status::Missing) return {};
     std::int32_t words[2];
-    if (GridError error = ReadHeaderWords(path, file.fd, words)) return error;
+    if (GridError error = ReadHeaderWords(path, file.fd(), words)) return error;
     header.exists = true;
     header.width = words[0];
     header.height = words[1];
-    header.fileBytes = static_cast<std::uint64_t>(file.st.st_size);
+    header.fileBytes = static_cast<std::uint64_t>(file.info().st_size);
     return {};
 }
 
@@ -234,16 +211,16 @@ GridError LoadWorldGrid(const std::string &path, WorldGrid &grid,
                         std::optional<ThumbnailSize> thumbnail) {
     MakeEmpty(grid);
 
-    GridFd file;
+    const RegularFile file(path);
     if (GridError error = OpenGridFile(path, file)) return error;
-    if (file.fd < 0) {
+    if (file.status() == RegularFile::Status::Missing) {
         // A missing file is an empty one: W = H = 0 and 4 × 4 black cells.
         grid.cells.assign(16, 0);
         return {};
     }
 
     std::int32_t header[2];
-    if (GridError error = ReadHeaderWords(path, file.fd, header)) return error;
+    if (GridError error = ReadHeaderWords(path, file.fd(), header)) return error;
     const std::int32_t w = header[0];
     const std::int32_t h = header[1];
     if (GridError error = CheckGridSize(w, h, path)) return error;
@@ -260,7 +237,7 @@ GridError LoadWorldGrid(const std::string &path, WorldGrid &grid,
         return Fail(path, "not enough memory for a grid of " + std::to_string(w) + " x " +
                               std::to_string(h) + " cells");
     }
-    if (!ReadFully(file.fd, grid.cells.data(), cells * 4)) {
+    if (!ReadFully(file.fd(), grid.cells.data(), cells * 4)) {
         const int err = errno;
         MakeEmpty(grid);
         return Fail(path, std::string("cannot read: ") + std::strerror(err));
@@ -291,18 +268,8 @@ bool WriteWorldGrid(const WorldGrid &grid,
 GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Fail(path, std::string("cannot write: ") + std::strerror(errno));
-    const bool written = WriteWorldGrid(grid, [fd](const char *data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t put = ::write(fd, data, size);
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            data += put;
-            size -= static_cast<std::size_t>(put);
-        }
-        return true;
-    });
+    const bool written = WriteWorldGrid(
+        grid, [fd](const char *data, std::size_t size) { return WriteFully(fd, data, size); });
     const int err = errno;
     if (::close(fd) != 0 || !written) {
         return Fail(path, std::string("cannot write: ") + std::strerror(written ? errno : err));

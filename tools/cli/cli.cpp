@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +16,7 @@
 #include <QImageWriter>
 
 #include "files/save_file.h"
-#include "mapdata/file_kind.h"
+#include "mapdata/file_io.h"
 
 namespace quillon::cli {
 
@@ -221,25 +220,21 @@ bool PathExists(const std::string &path) {
 }
 
 int OpenInputFile(const std::string &path, const char *what) {
-    // The type is checked before opening: opening a FIFO would wait for a
-    // writer, and opening a device may do something. O_NONBLOCK keeps the
-    // open from waiting should the path have become a FIFO meanwhile.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) Failure(path + ": no such file");
-        Failure(path + ": cannot open: " + std::strerror(errno));
+    RegularFile file(path);
+    switch (file.status()) {
+        case RegularFile::Status::Opened:
+            return file.release();
+        case RegularFile::Status::Missing:
+            Failure(path + ": no such file");
+        case RegularFile::Status::NotRegular:
+            if (file.failedAfterOpen()) {
+                Failure(path + ": cannot open: " + FileKindName(file.info().st_mode));
+            }
+            Failure(path + ": is " + FileKindName(file.info().st_mode) + ", not " + what);
+        case RegularFile::Status::Failed:
+            break;
     }
-    if (!S_ISREG(st.st_mode)) Failure(path + ": is " + FileKindName(st.st_mode) + ", not " + what);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) Failure(path + ": cannot open: " + std::strerror(errno));
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const std::string reason = S_ISREG(st.st_mode) ? std::strerror(errno) : FileKindName(st.st_mode);
-        ::close(fd);
-        Failure(path + ": cannot open: " + reason);
-    }
-    return fd;
+    Failure(path + ": cannot open: " + std::strerror(file.error()));
 }
 
 WorldGrid LoadUsableGrid(const std::string &path) {
