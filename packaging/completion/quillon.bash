@@ -21,9 +21,12 @@ _quillon_render() {
         --size)
             COMPREPLY=($(compgen -W '1000x500 1600x800 4000x2000' -- "$cur"))
             return ;;
+        --shape)
+            COMPREPLY=($(compgen -W 'rect round' -- "$cur"))
+            return ;;
     esac
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
-        --help --version' -- "$cur"))
+        --shape --night --help --version' -- "$cur"))
 }
 
 _quillon_grid() {
