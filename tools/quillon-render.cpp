@@ -10,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "cli/maps.h"
+#include "cli/overlay_cli.h"
 #include "cli/views.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
@@ -63,6 +64,7 @@ QString Help() {
                "                 without TIME: now\n"
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
                "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
+               "%6"
                "  -h, --help     show this help\n"
                "  --version      show the version\n"
                "\n"
@@ -72,7 +74,8 @@ QString Help() {
         .arg(MaxSide)
         .arg(ThumbWidth)
         .arg(ThumbHeight)
-        .arg(QString::fromStdString(BundledMapNames()));
+        .arg(QString::fromStdString(BundledMapNames()))
+        .arg(OverlayHelp());
 }
 
 // An image as a pixel target; an image that could not be allocated ends the
@@ -98,6 +101,7 @@ int Main(const QStringList &args) {
         {QStringLiteral("night"), QString(), QStringLiteral("TIME")},
         {QStringLiteral("o"), QString(), QStringLiteral("OUT")},
     });
+    parser.addOptions(OverlayCommandOptions());
     Options options(parser);
     if (!options.Parse(WithDefaultValue(args, QStringLiteral("--night"), QStringLiteral("now")),
                        Help(), 0)) {
@@ -155,6 +159,16 @@ int Main(const QStringList &args) {
             }
         }
     }
+    // The layers over the map, or the readout of one pixel instead of a map.
+    const OverlayRequest overlay = ParseOverlayRequest(options, parser, thumbnail, size);
+    // The top point as the program's SetTopPoint(-lat, lon) stores it (screen
+    // latitude is the negative of geographic latitude) and its render raises it.
+    const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    if (overlay.describe) {
+        PrintDescription(overlay, view, size);
+        return 0;
+    }
+
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
@@ -188,14 +202,10 @@ int Main(const QStringList &args) {
     } else {
         image = NewMapImage(size.width, size.height);
         const PixelTarget target = TargetOf(image);
-        // The top point as the program's SetTopPoint(-lat, lon) stores it
-        // (screen latitude is the negative of geographic latitude) and its
-        // render raises it.
-        const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon),
-                               DegToRad(heading)};
         Progress progress(Tool, "rendering");
         RenderMap(grid, view, target,
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
+        DrawOverlay(image, view, overlay, Tool);
     }
     if (!round || thumbnail) SaveImage(image, outPath, format);
     if (gridMissing) {
@@ -209,6 +219,6 @@ int Main(const QStringList &args) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    const auto app = MakeApplication(argc, argv);
     return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
 }
