@@ -165,6 +165,7 @@ int Main(const QStringList &args) {
     // latitude is the negative of geographic latitude) and its render raises it.
     const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
     if (overlay.describe) {
+        if (round) UsageError("--describe reads the rectangle: leave out --shape round");
         PrintDescription(overlay, view, size);
         return 0;
     }
@@ -195,6 +196,7 @@ int Main(const QStringList &args) {
         Progress progress(Tool, "rendering");
         RenderRound(grid, view, target, 0,
                     [&](std::int32_t y) { progress.Show(y + 1, size.height); });
+        DrawRoundOverlay(image, view, overlay, Tool);
         SaveImageWithAlpha(image, outPath, format);
     } else if (thumbnail) {
         image = NewMapImage(ThumbWidth, ThumbHeight);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -1127,6 +1128,33 @@ TEST_F(Tools, RenderRoundWritesTheLibrarysPixels) {
             EXPECT_EQ(RgbaPixelsOf(image)[0], std::string(c.extension) == "png" ? 0u : 0xFF000000u);
         }
     }
+}
+
+// The overlay in the disc: drawn over the map, nothing outside the disc but
+// the antialiased edge of the rim, which stays partly transparent.
+TEST_F(Tools, RenderRoundWithOverlay) {
+    const std::string gridPath = WriteGrid("grid.dat", 72, 36);
+    const WorldGrid grid = Load(gridPath);
+    const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "51.5",
+                                           "--lon", "0", "--size", "300", "--overlay",
+                                           "rings,bearings", "-o", Path("disc.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::uint32_t> drawn = RgbaPixelsOf(QImage(QString::fromStdString(Path("disc.png"))));
+    const std::vector<std::uint32_t> plain = RenderedRound(grid, 51.5, 0, 0, 300);
+    ASSERT_EQ(drawn.size(), plain.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const std::int32_t x = std::int32_t(i % 300), y = std::int32_t(i / 300);
+        const double r = std::hypot(x + 0.5 - 150, y + 0.5 - 150);
+        if (r > 152) EXPECT_EQ(drawn[i], 0u) << x << ", " << y;   // clear outside
+        if (r < 148) EXPECT_EQ(drawn[i] >> 24, 0xFFu) << x << ", " << y;  // opaque inside
+        changed += drawn[i] != plain[i];
+    }
+    EXPECT_GT(changed, 1000u);
+    const ToolRun describe = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat",
+                                                "1", "--lon", "2", "--describe", "3,4"});
+    EXPECT_EQ(describe.status, 2);
+    EXPECT_NE(describe.err.find("--describe reads the rectangle"), std::string::npos);
 }
 
 TEST_F(Tools, RenderRoundAndNightRefuseBadOptions) {

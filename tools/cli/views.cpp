@@ -1,12 +1,17 @@
 #include "cli/views.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 #include <QDateTime>
 #include <QString>
 
 #include "cli/cli.h"
+#include "overlay/atlas.h"
+#include "overlay/round_overlay.h"
+#include "paint/overlay_painter.h"
 
 namespace quillon::cli {
 
@@ -74,6 +79,25 @@ void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray 
     }
     image.reinterpretAsFormat(QImage::Format_RGBA8888);
     SaveImageAsIs(image, path, format);
+}
+
+void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
+                      const char *tool) {
+    if (!request.options.Any()) return;
+    Atlas atlas;
+    if (request.options.coast || request.options.borders) {
+        const std::string problem = LoadAtlas(request.atlasPath, atlas);
+        if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
+    }
+    const Overlay overlay =
+        BuildRoundOverlay(view, std::min(image.width(), image.height()), request.options, &atlas);
+    // Painted with the alpha channel, so that the background stays clear.
+    const QImage::Format format = image.format();
+    image.reinterpretAsFormat(QImage::Format_RGBA8888);
+    image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    PaintOverlay(image, overlay);
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    image.reinterpretAsFormat(format);
 }
 
 }  // namespace quillon::cli

@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QStringList>
 
+#include "cli/overlay_cli.h"
+#include "geometry/round_view.h"
+
 namespace quillon::cli {
 
 // "N" or "NxN" with 1 <= N <= MaxSide, decimal digits only: the diameter of a
@@ -35,5 +38,12 @@ QStringList WithDefaultValue(QStringList args, const QString &option, const QStr
 // SaveImage does, keeping the transparency where the format has it: PNG as
 // RGBA, BMP as 24-bit RGB with transparent pixels black.
 void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format);
+
+// Paints the layers of request over image, the round map of view (a map
+// picture whose pixels outside the disc are transparent, 0): rings as
+// circles, bearings as radii (overlay/round_overlay.h). Antialiased edges
+// outside the disc stay partly transparent. Nothing is painted without layers.
+void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
+                      const char *tool);
 
 }  // namespace quillon::cli
