@@ -29,13 +29,6 @@ std::int32_t AxisSteps(std::int32_t ax, std::int32_t ay, std::int32_t directions
                     : directions / 4 - OctantSteps(ay, ax, directions);
 }
 
-std::int32_t StepClockwise(std::int32_t c, std::int32_t directions) noexcept {
-    std::int32_t step = directions / 2 - c;
-    if (step < 0) step += directions;
-    if (step >= directions) step -= directions;
-    return step;
-}
-
 bool RoundView::PixelOf(std::int32_t x, std::int32_t y, std::int32_t n,
                         RoundPixel &pixel) noexcept {
     if (x < 0 || y < 0 || x >= n || y >= n) return false;

@@ -69,7 +69,12 @@ std::int32_t AxisSteps(std::int32_t ax, std::int32_t ay, std::int32_t directions
 // c = c0 up-right, M - c0 up-left, M/2 - c0 down-right, M/2 + c0 down-left
 // (dy <= 0 counting as up, dx >= 0 as right; on the axes, where c0 is 0 or
 // M/4, both sides give the same step).
-std::int32_t StepClockwise(std::int32_t c, std::int32_t directions) noexcept;
+constexpr std::int32_t StepClockwise(std::int32_t c, std::int32_t directions) noexcept {
+    std::int32_t step = directions / 2 - c;
+    if (step < 0) step += directions;
+    if (step >= directions) step -= directions;
+    return step;
+}
 
 // Ring of a pixel whose twice-offsets from the centre are dx, dy: the integer
 // nearest to √(4·(dx² + dy²)), by integers alone. |dx|, |dy| < 2^30.

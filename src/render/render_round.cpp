@@ -15,8 +15,9 @@
 // the margins there must be made here too.)
 //
 // A pixel's ring and direction come from RoundView's own functions: the
-// direction, the one arc tangent per pixel, is taken once for the four pixels
-// mirrored about the two axes, which share it by construction.
+// direction, the one arc tangent per pixel, is shared by the eight pixels
+// mirrored about the axes and diagonals, and kept in a table for the next
+// render of the same size.
 //
 // The work is shared among threads by pairs of picture rows (row y and its
 // mirror N - 1 - y); each pixel depends on nothing but its position, so the
@@ -328,27 +329,15 @@ struct RowPass {
     std::array<std::uint8_t, MaxChunk> decision;
 };
 
-// Up to MaxChunk pixels of one picture row, each with the values of its ring
-// and direction copied side by side, so that the pass runs over plain arrays.
+// Up to MaxChunk pixels of one picture row: their rings and directions.
 struct Batch {
-    std::array<double, MaxChunk> sd, cd, su, cu, passLo, passHi, failLo, failHi;
     std::array<std::int32_t, MaxChunk> ring, step;
     std::int32_t size = 0;
 
-    void Add(const Frame &f, std::int32_t r, std::int32_t k) noexcept {
-        const Row &row = f.rings[r];
-        const Column &dir = f.directions[k];
-        const std::int32_t i = size++;
-        sd[i] = row.sd;
-        cd[i] = row.cd;
-        passLo[i] = row.passLo;
-        passHi[i] = row.passHi;
-        failLo[i] = row.failLo;
-        failHi[i] = row.failHi;
-        su[i] = dir.su;
-        cu[i] = dir.cu;
-        ring[i] = r;
-        step[i] = k;
+    void Add(std::int32_t r, std::int32_t k) noexcept {
+        ring[size] = r;
+        step[size] = k;
+        ++size;
     }
 };
 
@@ -361,12 +350,14 @@ inline void ArithmeticPass(const Frame &f, const Batch &in, RowPass &out) noexce
     const int columns1 = static_cast<int>(f.lon1.lo.size()) - 1;
     const int columns2 = static_cast<int>(f.lon2.lo.size()) - 1;
     for (std::int32_t i = 0; i < n; ++i) {
-        const double su = in.su[i];
-        const double cu = in.cu[i];
-        const double sd = in.sd[i];
+        const Row &r = f.rings[in.ring[i]];
+        const Column &dir = f.directions[in.step[i]];
+        const double su = dir.su;
+        const double cu = dir.cu;
+        const double sd = r.sd;
         // The reference's s: the same operations on the same values.
         const double sdSinTheta = sd * f.sinTheta;
-        const double cosThetaCd = f.cosTheta * in.cd[i];
+        const double cosThetaCd = f.cosTheta * r.cd;
         const double s = (sdSinTheta * cu) + cosThetaCd;
         const double d = std::sqrt(std::fabs(1 - s * s));
         const double inv = 1 / d;
@@ -390,9 +381,9 @@ inline void ArithmeticPass(const Frame &f, const Batch &in, RowPass &out) noexce
         const double across = f.cosC1 * s;
         const double s1 = along - across;
         const double s2 = -along - across;
-        const bool pass1 = (s1 - es >= in.passLo[i]) & (s1 + es <= in.passHi[i]);
-        const bool fail1 = (s1 - es > in.failHi[i]) | (s1 + es < in.failLo[i]);
-        const bool pass2 = (s2 - es >= in.passLo[i]) & (s2 + es <= in.passHi[i]);
+        const bool pass1 = (s1 - es >= r.passLo) & (s1 + es <= r.passHi);
+        const bool fail1 = (s1 - es > r.failHi) | (s1 + es < r.failLo);
+        const bool pass2 = (s2 - es >= r.passLo) & (s2 + es <= r.passHi);
         const int decision = pass1 ? Candidate1 : ((fail1 & pass2) ? Candidate2 : Unsure);
 
         // Starting points: X ≈ angle of (s, d), φ ≈ angle of (c~, q~) - π/2.
@@ -515,6 +506,51 @@ void Flush(const Frame &f, Batch &batch, RowPass &pass, std::uint32_t *out) noex
     batch.size = 0;
 }
 
+// OctantSteps(a, b, 8N) for every pair of twice-offsets 0 <= a <= b < N of
+// an N-pixel disc (both of N + 1's parity), filled by that very function:
+// the one arc tangent a pixel needs, taken once for all renders of a size.
+// Entry (a >> 1) + (b >> 1)·((b >> 1) + 1)/2.
+class OctantTable {
+public:
+    explicit OctantTable(std::int32_t n) : m_n(n) {
+        const std::int32_t m = RoundView::DirectionCount(n);
+        const std::int32_t first = (n + 1) % 2;  // the smallest twice-offset
+        for (std::int32_t b = first; b < n; b += 2) {
+            for (std::int32_t a = first; a <= b; a += 2) m_steps.push_back(OctantSteps(a, b, m));
+        }
+    }
+
+    std::int32_t Size() const noexcept { return m_n; }
+
+    // AxisSteps(ax, ay, 8N), from the table.
+    std::int32_t AxisSteps(std::int32_t ax, std::int32_t ay) const noexcept {
+        const bool low = ax <= ay;
+        const std::size_t a = static_cast<std::size_t>(low ? ax : ay) >> 1;
+        const std::size_t b = static_cast<std::size_t>(low ? ay : ax) >> 1;
+        const std::int32_t j = m_steps[a + b * (b + 1) / 2];
+        return low ? j : RoundView::DirectionCount(m_n) / 4 - j;
+    }
+
+private:
+    std::int32_t m_n;
+    std::vector<std::int32_t> m_steps;
+};
+
+// Discs up to this size keep their octant table (at most 8.4 million entries,
+// 34 MB) for the next render of the same size; larger ones take the arc
+// tangents as they go.
+constexpr std::int32_t MaxTabledSize = 4096;
+
+// The table of the last size drawn, shared by renders that run at once.
+std::shared_ptr<const OctantTable> OctantTableFor(std::int32_t n) {
+    if (n > MaxTabledSize) return nullptr;
+    static std::mutex mutex;
+    static std::shared_ptr<const OctantTable> last;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!last || last->Size() != n) last = std::make_shared<const OctantTable>(n);
+    return last;
+}
+
 // Per thread: the rings and steps from the vertical axis (AxisSteps) of the
 // left half of a row, shared with its mirror row.
 struct RowScratch {
@@ -527,8 +563,9 @@ struct RowScratch {
 // rows of the target: the disc's pixels, background around them. Each row is
 // drawn from left to right, so that neighbouring pixels of a pass show
 // neighbouring places and read neighbouring grid cells.
-void RenderRowPair(const Frame &f, std::int32_t y, const PixelTarget &target,
-                   std::uint32_t background, RowScratch &scratch) noexcept {
+void RenderRowPair(const Frame &f, const OctantTable *octants, std::int32_t y,
+                   const PixelTarget &target, std::uint32_t background,
+                   RowScratch &scratch) noexcept {
     const std::int32_t n = f.n;
     const std::int32_t m = RoundView::DirectionCount(n);
     const std::int32_t half = (n - 1) / 2;  // the middle column, or the last of the left half
@@ -546,7 +583,8 @@ void RenderRowPair(const Frame &f, std::int32_t y, const PixelTarget &target,
     for (std::int32_t x = x0; x <= half; ++x) {
         const std::int64_t dx = 2 * std::int64_t{x} + 1 - n;  // <= 0
         scratch.ring[x] = RingOf(dx, dy);
-        scratch.c0[x] = AxisSteps(static_cast<std::int32_t>(-dx), ay, m);
+        const auto ax = static_cast<std::int32_t>(-dx);
+        scratch.c0[x] = octants ? octants->AxisSteps(ax, ay) : AxisSteps(ax, ay, m);
     }
 
     Batch batch;
@@ -557,19 +595,28 @@ void RenderRowPair(const Frame &f, std::int32_t y, const PixelTarget &target,
         std::uint32_t *line = &target.At(0, row);
         std::fill(line, line + x0, background);
         std::fill(line + (n - x0), line + target.width, background);
+        // Steps clockwise from straight up (see StepClockwise): up-left
+        // M - c0, up-right c0, down-left M/2 + c0, down-right M/2 - c0.
         const bool up = row == y;  // dy <= 0
+        const std::int32_t leftBase = up ? m : m / 2;
+        const std::int32_t rightBase = up ? 0 : m / 2;
         std::int32_t start = x0;
-        for (std::int32_t x = x0; x < n - x0; ++x) {
-            const bool left = x <= half && 2 * std::int64_t{x} + 1 - n < 0;
-            const std::int32_t mirror = x <= half ? x : n - 1 - x;
-            const std::int32_t c0 = scratch.c0[mirror];
-            // Clockwise from straight up (see StepClockwise).
-            const std::int32_t c = up ? (left ? m - c0 : c0) : (left ? m / 2 + c0 : m / 2 - c0);
-            batch.Add(f, scratch.ring[mirror], StepClockwise(c, m));
+        const auto add = [&](std::int32_t x, std::int32_t mirror, std::int32_t c) {
+            batch.Add(scratch.ring[mirror], StepClockwise(c, m));
             if (batch.size == MaxChunk) {
                 Flush(f, batch, pass, line + start);
                 start = x + 1;
             }
+        };
+        // The left half (dx < 0), then the middle column of an odd N and the
+        // right half, the mirror images of the left.
+        const std::int32_t leftEnd = n / 2;  // first x with dx >= 0
+        for (std::int32_t x = x0; x < leftEnd; ++x) {
+            add(x, x, up ? leftBase - scratch.c0[x] : leftBase + scratch.c0[x]);
+        }
+        for (std::int32_t x = leftEnd; x < n - x0; ++x) {
+            const std::int32_t mirror = n - 1 - x;
+            add(x, mirror, up ? rightBase + scratch.c0[mirror] : rightBase - scratch.c0[mirror]);
         }
         Flush(f, batch, pass, line + start);
         if (yMirror == y) break;  // the middle row of an odd N
@@ -600,6 +647,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         return;
     }
     const Frame frame = MakeFrame(grid, view, n);
+    const std::shared_ptr<const OctantTable> octants = OctantTableFor(n);
     const std::int32_t pairs = (n + 1) / 2;
     // Rows finished by work item c: two, or one for the middle row of an odd N.
     const auto rowsOf = [&](std::int32_t c) { return c == n - 1 - c ? 1 : 2; };
@@ -620,7 +668,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
     if (threads == 1) {
         std::int32_t done = height - n;
         for (std::int32_t c = 0; c < pairs; ++c) {
-            RenderRowPair(frame, c, target, background, scratch);
+            RenderRowPair(frame, octants.get(), c, target, background, scratch);
             done += rowsOf(c);
             report(done);
         }
@@ -643,7 +691,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
             while (!stop.stop_requested()) {
                 const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
                 if (c >= pairs) break;
-                RenderRowPair(frame, c, target, background, scratch);
+                RenderRowPair(frame, octants.get(), c, target, background, scratch);
                 rowsDone.fetch_add(rowsOf(c), std::memory_order_release);
                 { const std::lock_guard<std::mutex> lock(mutex); }  // no lost wake-up
                 finished.notify_one();
@@ -653,7 +701,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
     for (;;) {
         const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
         if (c >= pairs) break;
-        RenderRowPair(frame, c, target, background, scratch);
+        RenderRowPair(frame, octants.get(), c, target, background, scratch);
         report(rowsDone.fetch_add(rowsOf(c), std::memory_order_acq_rel) + rowsOf(c));
     }
     while (reported < height) {
