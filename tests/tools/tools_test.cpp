@@ -1146,8 +1146,12 @@ TEST_F(Tools, RenderRoundWithOverlay) {
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const std::int32_t x = std::int32_t(i % 300), y = std::int32_t(i / 300);
         const double r = std::hypot(x + 0.5 - 150, y + 0.5 - 150);
-        if (r > 152) EXPECT_EQ(drawn[i], 0u) << x << ", " << y;   // clear outside
-        if (r < 148) EXPECT_EQ(drawn[i] >> 24, 0xFFu) << x << ", " << y;  // opaque inside
+        if (r > 152) {
+            EXPECT_EQ(drawn[i], 0u) << x << ", " << y;  // clear outside
+        }
+        if (r < 148) {
+            EXPECT_EQ(drawn[i] >> 24, 0xFFu) << x << ", " << y;  // opaque inside
+        }
         changed += drawn[i] != plain[i];
     }
     EXPECT_GT(changed, 1000u);
