@@ -1,5 +1,5 @@
-# bash completion for Quillon's programs: quillon, quillon-render and
-# quillon-grid. Installed once under each program's name, where
+# bash completion for Quillon's programs: quillon, quillon-render,
+# quillon-grid and quillon-path. Installed once under each program's name, where
 # bash-completion loads it on the first Tab after that name.
 
 _quillon_render() {
@@ -73,3 +73,18 @@ _quillon() {
 complete -F _quillon_render quillon-render
 complete -F _quillon_grid quillon-grid
 complete -F _quillon quillon
+
+# quillon-path FROM TO: the places are typed, only the options complete.
+_quillon_path() {
+    local cur prev words cword
+    _init_completion || return
+    case $prev in
+        --units)
+            COMPREPLY=($(compgen -W 'km mi nmi' -- "$cur"))
+            return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--units --json --help --version' -- "$cur"))
+    fi
+}
+complete -F _quillon_path quillon-path

@@ -79,17 +79,8 @@ LatLon Destination(LatLon a, double bearing, double sigma) noexcept {
     return {phi2 / Deg, WrapLongitude(a.lon + dLambda / Deg)};
 }
 
-double KmPerUnit(DistanceUnit unit) noexcept {
-    switch (unit) {
-    case DistanceUnit::Mi: return 1.609344;
-    case DistanceUnit::Nmi: return 1.852;
-    case DistanceUnit::Km: break;
-    }
-    return 1;
-}
-
-double ArcLength(double sigma, DistanceUnit unit) noexcept {
-    return sigma * EarthRadiusKm / KmPerUnit(unit);
+double ArcLength(double sigma, Units units) noexcept {
+    return sigma * EarthRadiusKm / KmPerUnit(units);
 }
 
 }  // namespace quillon

@@ -20,10 +20,11 @@
 
 #include <optional>
 
-namespace quillon {
+// The sphere (EarthRadiusKm) and the distance units (Units, KmPerUnit) are
+// the overlay's, so that the readout and the paths measure alike.
+#include "overlay/overlay.h"
 
-// Mean radius of the earth (the IUGG's R1), kilometres.
-inline constexpr double EarthRadiusKm = 6371.0088;
+namespace quillon {
 
 struct LatLon {
     double lat = 0;  // degrees, north positive
@@ -67,14 +68,7 @@ GreatCircle Solve(LatLon a, LatLon b) noexcept;
 // (degrees clockwise from north). The longitude is in [-180, 180).
 LatLon Destination(LatLon a, double bearing, double sigma) noexcept;
 
-// Distance units for printing: kilometres, statute miles (1.609344 km) and
-// nautical miles (1.852 km).
-enum class DistanceUnit { Km, Mi, Nmi };
-
-// Kilometres in one unit.
-double KmPerUnit(DistanceUnit unit) noexcept;
-
-// The central angle sigma (radians) on the sphere of EarthRadiusKm, in unit.
-double ArcLength(double sigma, DistanceUnit unit) noexcept;
+// The central angle sigma (radians) on the sphere of EarthRadiusKm, in units.
+double ArcLength(double sigma, Units units) noexcept;
 
 }  // namespace quillon

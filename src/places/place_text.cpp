@@ -577,32 +577,30 @@ std::vector<std::string> NearestNames(std::string_view text,
     return out;
 }
 
+bool IsNameText(std::string_view text) {
+    const std::string_view s = Trim(text);
+    if (s.empty() || std::any_of(s.begin(), s.end(), IsDigit)) return false;
+    if (LooksLikeLocator(s) && LocatorCentre(s)) return false;
+    // Lone hemisphere letters ("N", "N W") are coordinates without numbers.
+    std::vector<Token> toks;
+    std::string why;
+    return !Tokenize(s, toks, why) || toks.empty();
+}
+
 PlaceReading ReadPlace(std::string_view text, std::span<const NamedPlace> names) {
     const std::string_view s = Trim(text);
     if (s.empty()) return Refuse("no place was given");
+    if (IsNameText(s)) return ReadName(s, names);
     if (LooksLikeLocator(s)) {
         std::string why;
         const std::optional<LatLon> centre = LocatorCentre(s, &why);
-        // Two or more letters alone may be a name rather than a locator.
-        const bool lettersOnly = std::all_of(s.begin(), s.end(), IsAsciiLetter);
-        if (centre) {
-            PlaceReading r;
-            r.kind = PlaceKind::Locator;
-            r.position = centre;
-            return r;
-        }
-        if (!lettersOnly) return Refuse(why);
+        if (!centre) return Refuse(why);
+        PlaceReading r;
+        r.kind = PlaceKind::Locator;
+        r.position = centre;
+        return r;
     }
-    if (std::none_of(s.begin(), s.end(), IsDigit)) {
-        // Lone hemisphere letters ("N", "N W") are coordinates without
-        // numbers, not names.
-        std::vector<Token> toks;
-        std::string why;
-        if (Tokenize(s, toks, why) && !toks.empty()) {
-            return Refuse(Quoted(s) + " has no number");
-        }
-        return ReadName(s, names);
-    }
+    if (std::none_of(s.begin(), s.end(), IsDigit)) return Refuse(Quoted(s) + " has no number");
     return ReadDegrees(s);
 }
 

@@ -50,6 +50,10 @@ struct PlaceReading {
 // fraction is allowed on the last number of a coordinate only.
 PlaceReading ReadPlace(std::string_view text, std::span<const NamedPlace> names = {});
 
+// Whether ReadPlace reads text as a name (no digit, not a locator, not
+// hemisphere letters), so that a caller may load the names only then.
+bool IsNameText(std::string_view text);
+
 // The centre of the Maidenhead square named by locator (2, 4, 6 or 8
 // characters, any case); none when it is not a locator. why, when given,
 // receives the reason.

@@ -54,6 +54,9 @@ complete_line "quillon-grid export " "other.dat world.dat"
 complete_line "quillon-grid export world.dat -" "--help -o"
 complete_line "quillon-grid export world.dat -o " "map.png"
 complete_line "quillon-grid info -" "--help"
+complete_line "quillon-path --" "--help --json --units --version"
+complete_line "quillon-path --units " "km mi nmi"
+complete_line "quillon-path IO91wm " ""
 
 if ((failures > 0)); then
     echo "$failures completion case(s) failed"

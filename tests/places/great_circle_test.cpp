@@ -71,13 +71,13 @@ TEST(GreatCircle, HandCheckableCases) {
 TEST(GreatCircle, DistancesInEachUnit) {
     // A quarter of a great circle: π/2 × 6371.0088 km.
     const double sigma = Solve({0, 0}, {0, 90}).sigma;
-    EXPECT_NEAR(ArcLength(sigma, DistanceUnit::Km), 10007.557221017486, 1e-9);
-    EXPECT_NEAR(ArcLength(sigma, DistanceUnit::Mi), 10007.557221017486 / 1.609344, 1e-9);
-    EXPECT_NEAR(ArcLength(sigma, DistanceUnit::Nmi), 10007.557221017486 / 1.852, 1e-9);
+    EXPECT_NEAR(ArcLength(sigma, Units::Km), 10007.557221017486, 1e-9);
+    EXPECT_NEAR(ArcLength(sigma, Units::Mi), 10007.557221017486 / 1.609344, 1e-9);
+    EXPECT_NEAR(ArcLength(sigma, Units::Nmi), 10007.557221017486 / 1.852, 1e-9);
     // One minute of arc along a meridian is close to a nautical mile.
-    EXPECT_NEAR(ArcLength(Solve({0, 0}, {1.0 / 60, 0}).sigma, DistanceUnit::Nmi), 1.0006, 1e-4);
+    EXPECT_NEAR(ArcLength(Solve({0, 0}, {1.0 / 60, 0}).sigma, Units::Nmi), 1.0006, 1e-4);
     // The long path is the rest of the circle.
-    EXPECT_NEAR(ArcLength(2 * pi - sigma, DistanceUnit::Km), 3 * 10007.557221017486, 1e-8);
+    EXPECT_NEAR(ArcLength(2 * pi - sigma, Units::Km), 3 * 10007.557221017486, 1e-8);
 }
 
 // Published great-circle figures.
@@ -88,11 +88,11 @@ TEST(GreatCircle, PublishedCityPairs) {
     EXPECT_NEAR(vs.sigma * 180 / pi, 168.56, 0.005);
     ASSERT_TRUE(vs.shortBearing);
     EXPECT_NEAR(*vs.shortBearing, 360 - 94.41, 0.005);
-    EXPECT_NEAR(ArcLength(vs.sigma, DistanceUnit::Km), 18743, 0.5);
+    EXPECT_NEAR(ArcLength(vs.sigma, Units::Km), 18743, 0.5);
     // Nashville (BNA) to Los Angeles (LAX), the haversine example:
     // 2887.2599506071106 km on a sphere of 6372.8 km, so the same angle on ours.
     const GreatCircle bl = Solve({36.12, -86.67}, {33.94, -118.40});
-    EXPECT_NEAR(ArcLength(bl.sigma, DistanceUnit::Km), 2887.2599506071106 / 6372.8 * 6371.0088,
+    EXPECT_NEAR(ArcLength(bl.sigma, Units::Km), 2887.2599506071106 / 6372.8 * 6371.0088,
                 1e-9);
 }
 
