@@ -43,7 +43,7 @@ QString Help() {
         "(51.5, -0.12 or 51.5N 0.12W), degrees, minutes and seconds (51\u00B030'26\"N\n"
         "0\u00B07'39\"W or 51 30 26 N 0 7 39 W), a Maidenhead locator of 2, 4, 6 or 8\n"
         "characters (IO91wm: the centre of the square) or a country name (New\n"
-        "Zealand). Places that begin with \"-\" follow \"--\".\n"
+        "Zealand).\n"
         "\n"
         "  --units UNITS  km (default), mi (statute miles) or nmi (nautical miles)\n"
         "  --json         print one JSON object instead of text\n"
@@ -131,7 +131,32 @@ Geodesic SolveWgs84(LatLon a, LatLon b) {
     return g;
 }
 
-int Main(const QStringList &args) {
+// A place that starts like a negative number ("-33.87 151.21", "−33.87 …")
+// is an argument, not an option: each is replaced by a stand-in that the
+// parser takes as a positional argument, and put back after parsing. After
+// "--" the parser itself takes everything as positional.
+QStringList ShieldNegativePlaces(const QStringList &args, QStringList &shielded) {
+    QStringList out;
+    bool rest = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QStringLiteral("--")) rest = true;
+        const bool negative = arg.size() >= 2 &&
+                              (arg[0] == u'-' || arg[0] == QChar(0x2212)) &&
+                              (arg[1].isDigit() || arg[1] == u'.');
+        if (i > 0 && !rest && negative) {
+            out.append(QStringLiteral("\x01%1").arg(shielded.size()));
+            shielded.append(arg);
+        } else {
+            out.append(arg);
+        }
+    }
+    return out;
+}
+
+int Main(const QStringList &rawArgs) {
+    QStringList shielded;
+    const QStringList args = ShieldNegativePlaces(rawArgs, shielded);
     QCommandLineParser parser;
     parser.addOptions({
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
@@ -145,7 +170,10 @@ int Main(const QStringList &args) {
         std::printf("%s (Quillon) %s\n", Tool, Version);
         return 0;
     }
-    const QStringList places = options.Positionals();
+    QStringList places = options.Positionals();
+    for (QString &place : places) {
+        if (place.startsWith(QChar(1))) place = shielded[place.mid(1).toInt()];
+    }
     if (places.size() < 2) {
         UsageError(places.empty() ? "FROM and TO are missing (see --help)"
                                   : "TO is missing (see --help)");

@@ -127,7 +127,9 @@ TEST(GreatCircle, DestinationFollowsThePath) {
                                           << c.bearing << " for " << c.sigmaDeg << "°");
         const LatLon p = Destination(c.from, c.bearing, c.sigmaDeg * pi / 180);
         EXPECT_NEAR(p.lat, c.to.lat, Tight);
-        if (std::fabs(c.to.lat) < 90) EXPECT_TRUE(SameLongitude(p.lon, c.to.lon));
+        if (std::fabs(c.to.lat) < 90) {
+            EXPECT_TRUE(SameLongitude(p.lon, c.to.lon));
+        }
     }
     // Along the short path of a real pair, the end is reached.
     const LatLon a{-33, -71.6}, b{31.4, 121.8};

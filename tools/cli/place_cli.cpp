@@ -13,7 +13,7 @@ namespace {
 // The countries of the bundled atlas as named places, read once.
 const std::vector<NamedPlace> &AtlasPlaces() {
     static const std::vector<NamedPlace> places = [] {
-        const std::string path = GetSystemPath() + AtlasFileName;
+        const std::string path = DefaultAtlasPath();
         Atlas atlas;
         const std::string problem = LoadAtlas(path, atlas);
         if (!problem.empty()) Failure("country names need the world atlas: " + problem);
@@ -33,7 +33,7 @@ PlaceReading PlaceArgument(std::string_view what, const std::string &text) {
     const std::span<const NamedPlace> names =
         IsNameText(text) ? std::span<const NamedPlace>(AtlasPlaces()) : std::span<const NamedPlace>();
     PlaceReading r = ReadPlace(text, names);
-    if (!r) UsageError(std::string(what) + " '" + text + "': " + r.error);
+    if (!r) UsageError(std::string(what) + ": " + r.error);
     return r;
 }
 

@@ -12,8 +12,8 @@
 namespace quillon::cli {
 
 // A place read from text. what names the argument in messages ("FROM",
-// "--at"). Text that is not understood is a UsageError: "<what> '<text>':
-// <why>". A country name without a usable atlas file is a Failure naming
+// "--at"). Text that is not understood is a UsageError: "<what>: <why>",
+// the reason quoting the text. A country name without a usable atlas file is a Failure naming
 // the file.
 PlaceReading PlaceArgument(std::string_view what, const std::string &text);
 
