@@ -36,6 +36,11 @@ LineStyle StyleOf(LineKind kind) {
     case LineKind::Graticule: return {QColor(200, 225, 255, 120), 0.6, faint, 1.0};
     case LineKind::Coast: return {QColor(255, 255, 255), 0.9, strong, 1.5};
     case LineKind::Border: return {QColor(255, 160, 110), 0.8, strong, 1.2};
+    // The target: one opaque pixel column for the short path (see
+    // overlay/target_overlay.h), a translucent one for the long path.
+    case LineKind::TargetShort: return {QColor(80, 255, 120), 1.0, strong, 2.0};
+    case LineKind::TargetLong: return {QColor(80, 255, 120, 110), 1.0, faint, 1.0};
+    case LineKind::TargetMarker: return {QColor(80, 255, 120), 2.0, strong, 1.5};
     }
     return {QColor(255, 255, 255), 1.0, strong, 1.5};
 }
