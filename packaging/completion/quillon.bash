@@ -14,12 +14,15 @@ _quillon_render() {
             return ;;
         --lat | --lon | --heading)
             return ;;
+        --at | --target)
+            return ;;
         --size)
             COMPREPLY=($(compgen -W '1000x500 1600x800 4000x2000' -- "$cur"))
             return ;;
     esac
     COMPREPLY=($(compgen -W '--grid --lat --lon --heading --size --thumbnail -o
-        --help --version' -- "$cur"))
+        --help --version
+        --at --target' -- "$cur"))
 }
 
 _quillon_grid() {

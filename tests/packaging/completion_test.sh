@@ -40,7 +40,9 @@ complete_line() {
 
 complete_line "quillon --" "--help --version"
 complete_line "quillon-render --h" "--heading --help"
-complete_line "quillon-render --t" "--thumbnail"
+complete_line "quillon-render --t" "--target --thumbnail"
+complete_line "quillon-render --a" "--at"
+complete_line "quillon-render --target " ""
 complete_line "quillon-render --grid " "other.dat world.dat"
 complete_line "quillon-render -o " "map.png"
 complete_line "quillon-render --lat " ""

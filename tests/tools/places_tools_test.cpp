@@ -1,12 +1,18 @@
-// quillon-path end to end: run as a separate process on the places of the
-// worked examples, its figures compared with the core's own, and bad input
-// refused with one line and exit status 2.
+// Places on the command line, end to end: quillon-path run as a separate
+// process, its figures compared with the core's own; quillon-render --at and
+// --target against the plain render; bad input refused with one line and
+// exit status 2.
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -27,11 +33,11 @@ struct PathRun {
     std::string err;
 };
 
-PathRun RunPath(const std::vector<std::string> &args) {
+PathRun RunTool(const char *tool, const std::vector<std::string> &args) {
     QStringList list;
     for (const std::string &a : args) list.append(QString::fromStdString(a));
     QProcess process;
-    process.start(QStringLiteral(QUILLON_PATH), list);
+    process.start(QString::fromUtf8(tool), list);
     PathRun run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         return run;
@@ -41,6 +47,8 @@ PathRun RunPath(const std::vector<std::string> &args) {
     run.err = process.readAllStandardError().toStdString();
     return run;
 }
+
+PathRun RunPath(const std::vector<std::string> &args) { return RunTool(QUILLON_PATH, args); }
 
 const QJsonObject RunJson(const std::vector<std::string> &args) {
     std::vector<std::string> withJson = args;
@@ -180,6 +188,118 @@ TEST(PathTool, BadInputIsOneLineAndStatus2) {
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// quillon-render --at and --target. Each test renders small maps of the
+// bundled grid into a folder of its own.
+class RenderPlaces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("quillon-places-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Renders a 400 x 200 map with args; the image, or a null one.
+    QImage Render(std::vector<std::string> args, const char *name) {
+        const std::string out = (dir_ / name).string();
+        args.insert(args.end(), {"--size", "400x200", "-o", out});
+        const PathRun run = RunTool(QUILLON_RENDER, args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return QImage(QString::fromStdString(out));
+    }
+
+    std::filesystem::path dir_;
+};
+
+// The shortest text that reads back as the same double.
+std::string Exact(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+TEST_F(RenderPlaces, AtIsTheSameTopPointAsLatAndLon) {
+    // The locator's centre, and a country's label point as quillon-path
+    // reads it: the same map as the numbers typed out.
+    const QJsonObject nz = RunJson({"New Zealand", "IO91"});
+    const double nzLat = nz["from"]["latitude"].toDouble();
+    const double nzLon = nz["from"]["longitude"].toDouble();
+    struct Case {
+        std::string at, lat, lon;
+    };
+    const Case cases[] = {
+        {"IO91", "51.5", "-1"},
+        {"51 30 N 0 7.5 W", "51.5", "-0.125"},
+        {"New Zealand", Exact(nzLat), Exact(nzLon)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.at);
+        const QImage at = Render({"--at", c.at}, "at.png");
+        const QImage numbers = Render({"--lat", c.lat, "--lon", c.lon}, "numbers.png");
+        ASSERT_FALSE(at.isNull());
+        EXPECT_TRUE(at == numbers);
+    }
+}
+
+// The target changes only the pixels near its marker and its two columns:
+// everything else stays exactly the render's.
+TEST_F(RenderPlaces, TargetDrawsOnlyItsPathsAndMarker) {
+    const std::vector<std::string> top = {"--at", "IO91wm", "--heading", "0"};
+    const QImage plain = Render(top, "plain.png");
+    std::vector<std::string> withTarget = top;
+    withTarget.insert(withTarget.end(), {"--target", "40.7, -74"});
+    const QImage drawn = Render(withTarget, "target.png");
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(drawn.size(), plain.size());
+    // Where the target lies: its bearing column and distance row (heading 0:
+    // column = (180 - bearing)·W/360, row = distance·H/π).
+    const LatLon from = *ReadPlace("IO91wm").position;
+    const GreatCircle gc = Solve(from, {40.7, -74});
+    const double w = 400, h = 200;
+    double k = std::nearbyint((180 - *gc.shortBearing) * w / 360);
+    k -= std::floor(k / w) * w;
+    const double column = k + 0.5;
+    const double opposite = std::fmod(column + w / 2, w);
+    const double row = gc.sigma * h / std::numbers::pi;
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) == drawn.pixel(x, y)) continue;
+            ++changed;
+            const double cx = x + 0.5, cy = y + 0.5;
+            const bool nearColumn = std::fabs(cx - column) < 3 || std::fabs(cx - opposite) < 3;
+            const bool nearMarker = std::hypot(cx - column, cy - row) < 9;
+            EXPECT_TRUE(nearColumn || nearMarker) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(changed, 200);  // both columns, top to bottom, were drawn
+}
+
+TEST_F(RenderPlaces, BadPlacesAreOneLineAndStatus2) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const std::string out = (dir_ / "x.png").string();
+    const Case cases[] = {
+        {{"--at", "IO9", "-o", out},
+         "quillon-render: --at: 'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters\n"},
+        {{"--at", "IO91", "--target", "51\xC2\xB0" "70'", "-o", out},
+         "quillon-render: --target: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
+        {{"--at", "IO91", "--lat", "5", "-o", out},
+         "quillon-render: --at cannot be combined with --lat\n"},
+        {{"--thumbnail", "--target", "IO91", "-o", out},
+         "quillon-render: --thumbnail cannot be combined with --target\n"},
+    };
+    for (const Case &c : cases) {
+        const PathRun run = RunTool(QUILLON_RENDER, c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 
