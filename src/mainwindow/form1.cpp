@@ -1,9 +1,13 @@
 #include "mainwindow/form1.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
+#include <QMenu>
 #include <QSplashScreen>
 #include <QTimer>
 
@@ -95,6 +99,19 @@ Form1::Form1(std::string gridPath, Clock clock)
     txtLat = newTextBox(layout::LatitudeBox);
     txtLon = newTextBox(layout::LongitudeBox);
 
+    // The readout lies in the groove behind the progress bar, which covers
+    // it while a render runs. White lettering like the window's captions.
+    lblReadout = new QLabel(this);
+    lblReadout->setGeometry(layout::ProgressBar);
+    QFont readoutFont(QStringLiteral("DejaVu Sans"));
+    readoutFont.setPixelSize(10);
+    readoutFont.setBold(true);
+    lblReadout->setFont(readoutFont);
+    lblReadout->setStyleSheet(QStringLiteral("QLabel { color: #f0f0f0; background: transparent; }"));
+    lblReadout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblReadout->setContentsMargins(4, 0, 4, 0);
+    lblReadout->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     pctProgress = NewBox(this, Kind::ShowsPicture, Black, layout::ProgressBar);
     pctProgress->SetPicture(QImage(QString::fromLatin1(assets::progress)));
     pctProgress->hide();
@@ -134,6 +151,94 @@ Form1::Form1(std::string gridPath, Clock clock)
     pctMinimize->action = [this] { showMinimized(); };
     pct1000->action = [this] { ShowLargeMap(1000, 500); };
     pct1600->action = [this] { ShowLargeMap(1600, 800); };
+
+    mnuPreview = new QMenu(this);
+    AddLayerAndUnitSections();
+    for (PictureBox *strip : {pctNew, pctTwo}) {
+        strip->onMouseDown = [this, strip](std::int16_t b, float x, float y) {
+            if (b == forms::RightButton) {
+                ShowPreviewMenu(strip->mapToGlobal(QPointF(x, y)).toPoint());
+            }
+        };
+    }
+    choices = LoadWindowChoices();
+    SyncMenuChecks();
+}
+
+QAction *Form1::NewMenuAction(const QString &text, const QKeySequence &key, bool checkable) {
+    auto *action = new QAction(text, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setCheckable(checkable);
+    addAction(action);  // the shortcut works with the menu closed
+    return action;
+}
+
+void Form1::AddLayerAndUnitSections() {
+    mnuRings = NewMenuAction(QStringLiteral("Distance &rings"), Qt::Key_R, true);
+    mnuBearings = NewMenuAction(QStringLiteral("&Bearing lines"), Qt::Key_B, true);
+    mnuGraticule = NewMenuAction(QStringLiteral("&Graticule"), Qt::Key_G, true);
+    mnuCoast = NewMenuAction(QStringLiteral("&Coastlines"), Qt::Key_C, true);
+    mnuBorders = NewMenuAction(QStringLiteral("Country b&orders"), Qt::Key_O, true);
+    mnuKilometres = NewMenuAction(QStringLiteral("&Kilometres"), Qt::Key_K, true);
+    mnuMiles = NewMenuAction(QStringLiteral("&Miles"), Qt::Key_M, true);
+    mnuNauticalMiles = NewMenuAction(QStringLiteral("&Nautical miles"), Qt::Key_N, true);
+    m_unitGroup = new QActionGroup(this);
+    for (QAction *unit : {mnuKilometres, mnuMiles, mnuNauticalMiles}) m_unitGroup->addAction(unit);
+
+    for (QAction *action : {mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders,
+                            mnuKilometres, mnuMiles, mnuNauticalMiles}) {
+        connect(action, &QAction::triggered, this, [this] { ChoicesChanged(); });
+    }
+    previewMenuSections.Add([this](QMenu &menu) {
+        menu.addActions({mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders});
+    });
+    previewMenuSections.Add([this](QMenu &menu) {
+        menu.addActions({mnuKilometres, mnuMiles, mnuNauticalMiles});
+    });
+}
+
+void Form1::SyncMenuChecks() {
+    mnuRings->setChecked(choices.rings);
+    mnuBearings->setChecked(choices.bearings);
+    mnuGraticule->setChecked(choices.graticule);
+    mnuCoast->setChecked(choices.coast);
+    mnuBorders->setChecked(choices.borders);
+    mnuKilometres->setChecked(choices.units == DistanceUnit::Kilometres);
+    mnuMiles->setChecked(choices.units == DistanceUnit::StatuteMiles);
+    mnuNauticalMiles->setChecked(choices.units == DistanceUnit::NauticalMiles);
+}
+
+void Form1::ShowPreviewMenu(QPoint globalPos) {
+    previewMenuSections.FillMenu(*mnuPreview);
+    mnuPreview->popup(globalPos);
+}
+
+void Form1::ChoicesChanged() {
+    WindowChoices next = choices;
+    next.rings = mnuRings->isChecked();
+    next.bearings = mnuBearings->isChecked();
+    next.graticule = mnuGraticule->isChecked();
+    next.coast = mnuCoast->isChecked();
+    next.borders = mnuBorders->isChecked();
+    const DistanceUnit units = mnuMiles->isChecked()         ? DistanceUnit::StatuteMiles
+                               : mnuNauticalMiles->isChecked() ? DistanceUnit::NauticalMiles
+                                                               : DistanceUnit::Kilometres;
+    if (units != next.units) {
+        next.units = units;
+        next.unitsChosen = true;
+    }
+    if (next == choices) return;
+    choices = next;
+    SaveWindowChoices(choices);
+    ShowPreview();
+}
+
+void Form1::ShowPreview() {
+    // Drawn on the unscrolled render, so the layers slide with the strip.
+    QImage shown = m_previewRender;
+    pctNew->PaintPicture(shown, shown.rect(), shown.rect());
+    pctTwo->SetPicture(shown);
 }
 
 Form1::~Form1() = default;
@@ -196,6 +301,8 @@ void Form1::SetTopPoint(double lat, double lon) {
     bUpdating = false;
 
     RenderMap(pctNew, true, 0);
+    m_previewRender = pctNew->Image();
+    if (choices.AnyLayer()) ShowPreview();
     DrawOverlay();
 }
 

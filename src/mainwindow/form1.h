@@ -18,6 +18,8 @@
 // straight up.
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QKeySequence>
 
 #include <cstdint>
 #include <functional>
@@ -29,9 +31,15 @@
 #include "forms/sprite_button.h"
 #include "forms/text_box.h"
 #include "geometry/plain_view.h"
+#include "mainwindow/menu_sections.h"
+#include "mainwindow/window_choices.h"
 #include "mapdata/world_grid.h"
 #include "paths/install_paths.h"
 
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
 class QSplashScreen;
 
 namespace quillon {
@@ -117,6 +125,36 @@ public:
     forms::LineShape *Line2;  // arrow head strokes
     forms::LineShape *Line3;
 
+    // The context menu of the rotated preview (its right button), filled
+    // from previewMenuSections each time it opens. The window's own sections
+    // are the layers, the units and the maps; others are added with
+    // previewMenuSections.Add in the constructor, each with its actions
+    // added to this window (QWidget::addAction) so that their shortcuts work
+    // while the menu is closed. Shortcuts taken: R, B, G, C, O (layers),
+    // K, M, N (units), Ctrl+1 … Ctrl+9 (bundled maps), Ctrl+O (own image).
+    MenuSections previewMenuSections;
+    QMenu *mnuPreview;
+    // Opens the preview's menu at globalPos (screen pixels), without waiting.
+    void ShowPreviewMenu(QPoint globalPos);
+
+    // Layer toggles and units, checkable; triggering one changes choices,
+    // stores it and redraws the maps.
+    QAction *mnuRings;
+    QAction *mnuBearings;
+    QAction *mnuGraticule;
+    QAction *mnuCoast;
+    QAction *mnuBorders;
+    QAction *mnuKilometres;
+    QAction *mnuMiles;
+    QAction *mnuNauticalMiles;
+
+    // The choices that outlive a run (layers, units, map), as stored.
+    WindowChoices choices;
+
+    // The readout in the bottom groove, under the progress bar: what lies
+    // under the pointer while it is over a map, or a one-line notice.
+    QLabel *lblReadout;
+
     // State.
     std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls: 0 or 1
     bool bUpdating = false;       // set while SetTopPoint writes the boxes
@@ -141,6 +179,18 @@ private:
     void SetBoxColors(forms::ColorRef back, forms::ColorRef fore);
     void DialPress(std::int16_t button, float x, float y);
     void DialMove(std::int16_t button, float x, float y);
+    QAction *NewMenuAction(const QString &text, const QKeySequence &key, bool checkable);
+    void AddLayerAndUnitSections();
+    // Takes the checked states of the menu's actions into choices, stores
+    // them and redraws what depends on them.
+    void ChoicesChanged();
+    // Puts the last preview render, with the layers that are on drawn over
+    // it, into pctNew and pctTwo.
+    void ShowPreview();
+    void SyncMenuChecks();
+
+    QImage m_previewRender;  // the preview as rendered, no layers
+    QActionGroup *m_unitGroup;
 
     std::string m_gridPath;
     QElapsedTimer m_monotonic;
