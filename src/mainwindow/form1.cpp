@@ -49,6 +49,12 @@ constexpr std::int64_t QuietMs = 500;  // the typing pause
 // render finishes many columns between two frames and nobody sees more.
 constexpr qint64 ProgressFrameMs = 16;
 
+// The file name in the folder of path ("" folder: the current one).
+std::string DataFileBeside(const std::string &path, const char *name) {
+    const std::size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+}
+
 PictureBox *NewBox(QWidget *parent, PictureBox::Kind kind, ColorRef back, QRect place) {
     auto *box = new PictureBox(parent, kind, back);
     box->setGeometry(place);
@@ -61,6 +67,7 @@ Form1::Form1(std::string gridPath, Clock clock)
     : SkinnedForm(QString::fromLatin1(assets::mainBackground)),
       imgButtons(QString::fromLatin1(assets::windowButtons)),
       imgButtons2(QString::fromLatin1(assets::exportButtons)),
+      atlasPath(DataFileBeside(gridPath, AtlasFileName)),
       m_gridPath(std::move(gridPath)),
       m_clock(std::move(clock)) {
     m_monotonic.start();
@@ -163,6 +170,12 @@ Form1::Form1(std::string gridPath, Clock clock)
     }
     choices = LoadWindowChoices();
     SyncMenuChecks();
+
+    // The readout follows the pointer over the plain map and the strip.
+    for (PictureBox *map : {pctNormal, pctNew, pctTwo}) {
+        map->setMouseTracking(true);
+        map->installEventFilter(this);
+    }
 }
 
 QAction *Form1::NewMenuAction(const QString &text, const QKeySequence &key, bool checkable) {
@@ -204,9 +217,9 @@ void Form1::SyncMenuChecks() {
     mnuGraticule->setChecked(choices.graticule);
     mnuCoast->setChecked(choices.coast);
     mnuBorders->setChecked(choices.borders);
-    mnuKilometres->setChecked(choices.units == DistanceUnit::Kilometres);
-    mnuMiles->setChecked(choices.units == DistanceUnit::StatuteMiles);
-    mnuNauticalMiles->setChecked(choices.units == DistanceUnit::NauticalMiles);
+    mnuKilometres->setChecked(choices.units == Units::Km);
+    mnuMiles->setChecked(choices.units == Units::Mi);
+    mnuNauticalMiles->setChecked(choices.units == Units::Nmi);
 }
 
 void Form1::ShowPreviewMenu(QPoint globalPos) {
@@ -221,9 +234,9 @@ void Form1::ChoicesChanged() {
     next.graticule = mnuGraticule->isChecked();
     next.coast = mnuCoast->isChecked();
     next.borders = mnuBorders->isChecked();
-    const DistanceUnit units = mnuMiles->isChecked()         ? DistanceUnit::StatuteMiles
-                               : mnuNauticalMiles->isChecked() ? DistanceUnit::NauticalMiles
-                                                               : DistanceUnit::Kilometres;
+    const Units units = mnuMiles->isChecked()         ? Units::Mi
+                               : mnuNauticalMiles->isChecked() ? Units::Nmi
+                                                               : Units::Km;
     if (units != next.units) {
         next.units = units;
         next.unitsChosen = true;
@@ -234,12 +247,6 @@ void Form1::ChoicesChanged() {
     ShowPreview();
 }
 
-void Form1::ShowPreview() {
-    // Drawn on the unscrolled render, so the layers slide with the strip.
-    QImage shown = m_previewRender;
-    pctNew->PaintPicture(shown, shown.rect(), shown.rect());
-    pctTwo->SetPicture(shown);
-}
 
 Form1::~Form1() = default;
 

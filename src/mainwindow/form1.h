@@ -34,6 +34,8 @@
 #include "mainwindow/menu_sections.h"
 #include "mainwindow/window_choices.h"
 #include "mapdata/world_grid.h"
+#include "overlay/atlas.h"
+#include "overlay/overlay.h"
 #include "paths/install_paths.h"
 
 class QAction;
@@ -154,6 +156,19 @@ public:
     // The readout in the bottom groove, under the progress bar: what lies
     // under the pointer while it is over a map, or a one-line notice.
     QLabel *lblReadout;
+    // Shows text in the readout groove until the pointer next moves over a
+    // map or leaves one.
+    void ShowNotice(const QString &text);
+
+    // The coastlines and borders, read from this file the first time a
+    // layer needs them: world-atlas.dat beside the grid file.
+    std::string atlasPath;
+
+    // The layers that are on, for an SW × SH rotated map of view (its
+    // raised top latitude); empty when every layer is off. A missing or
+    // damaged atlas leaves out the coasts and borders and puts its message
+    // in the readout groove.
+    Overlay Layers(const RotatedView &view, std::int32_t width, std::int32_t height);
 
     // State.
     std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls: 0 or 1
@@ -172,6 +187,7 @@ protected:
     void FormMouseDown(std::int16_t button, float x, float y) override;
     void FormMouseMove(std::int16_t button, float x, float y) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void pctNormal_MouseDown(std::int16_t button, float x, float y);
@@ -189,7 +205,14 @@ private:
     void ShowPreview();
     void SyncMenuChecks();
 
+    // The readout for the pointer at (x, y) of pctNormal or of the strip.
+    QString PlainReadout(float x, float y) const;
+    QString PreviewReadout(float x, float y) const;
+
     QImage m_previewRender;  // the preview as rendered, no layers
+    Atlas m_atlas;
+    bool m_atlasRead = false;   // tried once, whether it worked or not
+    std::string m_atlasError;
     QActionGroup *m_unitGroup;
 
     std::string m_gridPath;

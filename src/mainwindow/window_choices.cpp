@@ -16,15 +16,6 @@ const QString UnitsKey = QStringLiteral("units");
 const QString MapKey = QStringLiteral("map/name");
 const QString MapFileKey = QStringLiteral("map/file");
 
-QString UnitName(DistanceUnit unit) {
-    switch (unit) {
-    case DistanceUnit::StatuteMiles: return QStringLiteral("mi");
-    case DistanceUnit::NauticalMiles: return QStringLiteral("nmi");
-    case DistanceUnit::Kilometres: break;
-    }
-    return QStringLiteral("km");
-}
-
 // A stored switch: only "true" turns it on. (QVariant reads any other
 // non-empty text, "perhaps" say, as true too.)
 bool ReadSwitch(const QSettings &settings, const QString &key) {
@@ -35,9 +26,20 @@ bool ReadSwitch(const QSettings &settings, const QString &key) {
 
 }  // namespace
 
-DistanceUnit LocaleUnit(const QLocale &locale) {
-    return locale.measurementSystem() == QLocale::MetricSystem ? DistanceUnit::Kilometres
-                                                               : DistanceUnit::StatuteMiles;
+Units LocaleUnit(const QLocale &locale) {
+    return locale.measurementSystem() == QLocale::MetricSystem ? Units::Km
+                                                               : Units::Mi;
+}
+
+OverlayOptions WindowChoices::Overlay() const {
+    OverlayOptions o;
+    o.rings = rings;
+    o.bearings = bearings;
+    o.graticule = graticule;
+    o.coast = coast;
+    o.borders = borders;
+    o.units = units;
+    return o;
 }
 
 WindowChoices LoadWindowChoices(const QLocale &locale) {
@@ -51,13 +53,7 @@ WindowChoices LoadWindowChoices(const QLocale &locale) {
 
     c.units = LocaleUnit(locale);
     const QString units = settings.value(UnitsKey).toString();
-    for (DistanceUnit u : {DistanceUnit::Kilometres, DistanceUnit::StatuteMiles,
-                           DistanceUnit::NauticalMiles}) {
-        if (units == UnitName(u)) {
-            c.units = u;
-            c.unitsChosen = true;
-        }
-    }
+    if (ParseUnits(units.toStdString(), c.units)) c.unitsChosen = true;
 
     const QString file = settings.value(MapFileKey).toString();
     if (!file.isEmpty()) {
@@ -76,7 +72,7 @@ void SaveWindowChoices(const WindowChoices &c) {
     settings.setValue(GraticuleKey, c.graticule);
     settings.setValue(CoastKey, c.coast);
     settings.setValue(BordersKey, c.borders);
-    if (c.unitsChosen) settings.setValue(UnitsKey, UnitName(c.units));
+    if (c.unitsChosen) settings.setValue(UnitsKey, QString::fromLatin1(UnitName(c.units)));
     if (c.imageFile) {
         settings.remove(MapKey);
         settings.setValue(MapFileKey, c.map);

@@ -10,13 +10,13 @@
 #include <QLocale>
 #include <QString>
 
-namespace quillon {
+#include "overlay/overlay.h"
 
-enum class DistanceUnit { Kilometres, StatuteMiles, NauticalMiles };
+namespace quillon {
 
 // The units a locale measures in: miles where it measures in imperial units
 // (the United States, the United Kingdom), kilometres everywhere else.
-DistanceUnit LocaleUnit(const QLocale &locale);
+Units LocaleUnit(const QLocale &locale);
 
 struct WindowChoices {
     // Layers drawn over the rotated maps; all off at first.
@@ -25,7 +25,7 @@ struct WindowChoices {
     bool graticule = false;
     bool coast = false;
     bool borders = false;
-    DistanceUnit units = DistanceUnit::Kilometres;
+    Units units = Units::Km;
     // Whether units were picked by the user; until then they follow the
     // locale and are not stored.
     bool unitsChosen = false;
@@ -35,6 +35,8 @@ struct WindowChoices {
     bool imageFile = false;
 
     bool AnyLayer() const { return rings || bearings || graticule || coast || borders; }
+    // The layers and units as the overlay takes them (default ring step).
+    OverlayOptions Overlay() const;
     friend bool operator==(const WindowChoices &, const WindowChoices &) = default;
 };
 

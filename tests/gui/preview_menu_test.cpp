@@ -59,15 +59,15 @@ TEST_F(PreviewMenu, EveryLayerStartsOffAndUnitsFollowTheLocale) {
         EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
     }
     EXPECT_FALSE(form.choices.AnyLayer());
-    EXPECT_EQ(form.mnuKilometres->isChecked(), LocaleUnit(QLocale()) == DistanceUnit::Kilometres);
+    EXPECT_EQ(form.mnuKilometres->isChecked(), LocaleUnit(QLocale()) == Units::Km);
     // Nothing is stored by merely starting.
     EXPECT_TRUE(QSettings().allKeys().isEmpty());
 
-    EXPECT_EQ(LocaleUnit(QLocale(QLocale::German, QLocale::Germany)), DistanceUnit::Kilometres);
+    EXPECT_EQ(LocaleUnit(QLocale(QLocale::German, QLocale::Germany)), Units::Km);
     EXPECT_EQ(LocaleUnit(QLocale(QLocale::English, QLocale::UnitedStates)),
-              DistanceUnit::StatuteMiles);
+              Units::Mi);
     EXPECT_EQ(LocaleUnit(QLocale(QLocale::English, QLocale::UnitedKingdom)),
-              DistanceUnit::StatuteMiles);
+              Units::Mi);
 }
 
 // Each shortcut flips its choice, which a newly started window finds again.
@@ -78,7 +78,7 @@ TEST_F(PreviewMenu, ShortcutsToggleChoicesThatPersist) {
     struct Case {
         Qt::Key key;
         bool WindowChoices::*layer;  // null for a unit
-        DistanceUnit unit;
+        Units unit;
     };
     const Case cases[] = {
         {Qt::Key_R, &WindowChoices::rings, {}},
@@ -86,9 +86,9 @@ TEST_F(PreviewMenu, ShortcutsToggleChoicesThatPersist) {
         {Qt::Key_G, &WindowChoices::graticule, {}},
         {Qt::Key_C, &WindowChoices::coast, {}},
         {Qt::Key_O, &WindowChoices::borders, {}},
-        {Qt::Key_N, nullptr, DistanceUnit::NauticalMiles},
-        {Qt::Key_M, nullptr, DistanceUnit::StatuteMiles},
-        {Qt::Key_K, nullptr, DistanceUnit::Kilometres},
+        {Qt::Key_N, nullptr, Units::Nmi},
+        {Qt::Key_M, nullptr, Units::Mi},
+        {Qt::Key_K, nullptr, Units::Km},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
@@ -108,7 +108,7 @@ TEST_F(PreviewMenu, ShortcutsToggleChoicesThatPersist) {
     }
     // Units picked by the user stay picked even where the locale differs.
     EXPECT_EQ(LoadWindowChoices(QLocale(QLocale::English, QLocale::UnitedStates)).units,
-              DistanceUnit::Kilometres);
+              Units::Km);
 }
 
 // A key typed into a coordinate box is text, never a shortcut.
@@ -128,7 +128,7 @@ TEST(WindowChoicesStore, UnreadableValuesFallBackToTheFirstRun) {
     settings.setValue("units", "furlongs");
     settings.setValue("layers/rings", "perhaps");
     const WindowChoices c = LoadWindowChoices(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(c.units, DistanceUnit::StatuteMiles);
+    EXPECT_EQ(c.units, Units::Mi);
     EXPECT_FALSE(c.unitsChosen);
     EXPECT_FALSE(c.rings);
 }
