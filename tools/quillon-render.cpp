@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "cli/cli.h"
+#include "cli/overlay_cli.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "geometry/sphere.h"
@@ -43,6 +44,7 @@ QString Help() {
                "  --size WxH     size of the map in pixels (default 1600x800, at most %2 a side)\n"
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
                "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
+               "%5"
                "  -h, --help     show this help\n"
                "  --version      show the version\n"
                "\n"
@@ -51,7 +53,8 @@ QString Help() {
         .arg(QString::fromStdString(DefaultGridPath()))
         .arg(MaxSide)
         .arg(ThumbWidth)
-        .arg(ThumbHeight);
+        .arg(ThumbHeight)
+        .arg(OverlayHelp());
 }
 
 // An image as a pixel target; an image that could not be allocated ends the
@@ -74,6 +77,7 @@ int Main(const QStringList &args) {
         {QStringLiteral("thumbnail"), QString()},
         {QStringLiteral("o"), QString(), QStringLiteral("OUT")},
     });
+    parser.addOptions(OverlayCommandOptions());
     Options options(parser);
     if (!options.Parse(args, Help(), 0)) return 0;
     if (options.IsSet(QStringLiteral("version"))) {
@@ -108,6 +112,16 @@ int Main(const QStringList &args) {
             size = ParseSize("--size", options.Value(QStringLiteral("size")));
         }
     }
+    // The layers over the map, or the readout of one pixel instead of a map.
+    const OverlayRequest overlay = ParseOverlayRequest(options, parser, thumbnail, size);
+    // The top point as the program's SetTopPoint(-lat, lon) stores it (screen
+    // latitude is the negative of geographic latitude) and its render raises it.
+    const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    if (overlay.describe) {
+        PrintDescription(overlay, view, size);
+        return 0;
+    }
+
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
@@ -128,14 +142,10 @@ int Main(const QStringList &args) {
     } else {
         image = NewMapImage(size.width, size.height);
         const PixelTarget target = TargetOf(image);
-        // The top point as the program's SetTopPoint(-lat, lon) stores it
-        // (screen latitude is the negative of geographic latitude) and its
-        // render raises it.
-        const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon),
-                               DegToRad(heading)};
         Progress progress(Tool, "rendering");
         RenderMap(grid, view, target,
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
+        DrawOverlay(image, view, overlay, Tool);
     }
     SaveImage(image, outPath, format);
     if (gridMissing) {
@@ -149,6 +159,6 @@ int Main(const QStringList &args) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    const auto app = MakeApplication(argc, argv);
     return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
 }

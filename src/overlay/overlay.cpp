@@ -17,8 +17,9 @@ constexpr double DegToRadExact = ExactPi / 180;
 
 // Pieces of a curve stay within this many pixels of the true curve.
 constexpr double Tolerance = 0.25;
-// Rings at least this far apart, pixels (a step given by the user: RingStepGiven).
-constexpr double RingSpacing = 40;
+// Rings about 40 px apart at least (35 px: 1000 km rings on an 800-row map
+// lie 39.97 px apart), a step the user gives at least 8 px apart.
+constexpr double RingSpacing = 35;
 constexpr double RingSpacingGiven = 8;
 // Below this height the graticule takes 30° steps instead of 15°.
 constexpr std::int32_t SmallMapHeight = 400;

@@ -13,29 +13,31 @@ namespace quillon {
 
 namespace {
 
-// How each kind of line is drawn: its colour and width in pixels. Every line
-// gets a dark halo HaloWidth wider, drawn under all strokes.
+// How each kind of line is drawn: its colour and width in pixels, over a
+// dark halo haloWidth wider (all halos go under all strokes).
 struct LineStyle {
     QColor colour;
     double width;
+    QColor halo;
+    double haloWidth;
 };
 
-constexpr double HaloWidth = 2;
-const QColor HaloColour(0, 0, 0, 150);
 const QColor LabelColour(255, 255, 255);
+const QColor LabelHalo(0, 0, 0, 170);
 
 LineStyle StyleOf(LineKind kind) {
+    const QColor strong(0, 0, 0, 140), faint(0, 0, 0, 70);
     switch (kind) {
-    case LineKind::Ring: return {QColor(255, 214, 92), 1.0};
-    case LineKind::TopEdge: return {QColor(255, 80, 64), 2.0};
-    case LineKind::Antipode: return {QColor(120, 200, 255), 2.0};
-    case LineKind::Bearing: return {QColor(255, 255, 255, 150), 0.7};
-    case LineKind::BearingMajor: return {QColor(255, 255, 255, 220), 1.2};
-    case LineKind::Graticule: return {QColor(170, 210, 255, 170), 0.7};
-    case LineKind::Coast: return {QColor(255, 255, 255), 1.0};
-    case LineKind::Border: return {QColor(255, 170, 120), 0.8};
+    case LineKind::Ring: return {QColor(255, 214, 92), 1.0, strong, 1.5};
+    case LineKind::TopEdge: return {QColor(255, 80, 64), 2.0, strong, 1.5};
+    case LineKind::Antipode: return {QColor(110, 200, 255), 2.0, strong, 1.5};
+    case LineKind::Bearing: return {QColor(255, 255, 255, 110), 0.6, faint, 1.0};
+    case LineKind::BearingMajor: return {QColor(255, 255, 255, 200), 1.0, strong, 1.5};
+    case LineKind::Graticule: return {QColor(200, 225, 255, 120), 0.6, faint, 1.0};
+    case LineKind::Coast: return {QColor(255, 255, 255), 0.9, strong, 1.5};
+    case LineKind::Border: return {QColor(255, 160, 110), 0.8, strong, 1.2};
     }
-    return {QColor(255, 255, 255), 1.0};
+    return {QColor(255, 255, 255), 1.0, strong, 1.5};
 }
 
 // Lettering that fits the map: larger on the large exports.
@@ -51,7 +53,7 @@ void StrokeLines(QPainter &painter, const Overlay &overlay, bool halo) {
     std::vector<QPointF> points;
     for (const OverlayLine &line : overlay.lines) {
         const LineStyle style = StyleOf(line.kind);
-        QPen pen(halo ? HaloColour : style.colour, style.width + (halo ? HaloWidth : 0));
+        QPen pen(halo ? style.halo : style.colour, style.width + (halo ? style.haloWidth : 0));
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
@@ -94,7 +96,7 @@ void PaintOverlay(QPainter &painter, const Overlay &overlay, int bandTop) {
 
     const QFont font = LabelFont(overlay);
     const QFontMetricsF metrics(font);
-    QPen halo(HaloColour, 3);
+    QPen halo(LabelHalo, 2.5);
     halo.setJoinStyle(Qt::RoundJoin);
     for (const OverlayLabel &label : overlay.labels) {
         const QPainterPath path = LabelPath(label, font, metrics, overlay.width);

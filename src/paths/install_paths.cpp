@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "mapdata/world_grid.h"
+#include "overlay/atlas.h"
 
 namespace quillon {
 
@@ -18,5 +19,11 @@ std::string GetSystemPath() {
 }
 
 std::string DefaultGridPath() { return GetSystemPath() + WorldGridFileName; }
+
+}  // namespace quillon
+
+namespace quillon {
+
+std::string DefaultAtlasPath() { return GetSystemPath() + AtlasFileName; }
 
 }  // namespace quillon

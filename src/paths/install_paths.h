@@ -17,4 +17,7 @@ std::string GetSystemPath();
 // The world grid file in the data folder: GetSystemPath() + WorldGridFileName.
 std::string DefaultGridPath();
 
+// The world atlas file in the data folder: GetSystemPath() + AtlasFileName.
+std::string DefaultAtlasPath();
+
 }  // namespace quillon
