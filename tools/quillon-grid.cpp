@@ -25,7 +25,9 @@
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "mapdata/world_grid.h"
+#include "mapdata/bundled_maps.h"
 #include "mapimport/map_image.h"
+#include "paths/install_paths.h"
 
 namespace {
 
@@ -38,12 +40,14 @@ const QString GeneralHelp = QStringLiteral(
     "Usage: quillon-grid import IMAGE -o FILE [--size WxH]\n"
     "       quillon-grid export FILE -o IMAGE\n"
     "       quillon-grid info FILE\n"
+    "       quillon-grid list\n"
     "\n"
     "  import  turn a plate carree image that Qt reads (PNG, JPEG, BMP...) into a\n"
     "          world grid file\n"
     "  export  write the map cells of a world grid file as an image\n"
     "  info    tell the sizes and length of a world grid file and whether it is\n"
     "          complete, short or unusable\n"
+    "  list    list the bundled maps with their sizes, sources and files\n"
     "\n"
     "  -h, --help     show this help\n"
     "  --version      show the version\n"
@@ -95,6 +99,15 @@ const QString InfoHelp = QStringLiteral(
     "A complete file may be longer than needed (the rest is ignored); a short\n"
     "file's missing cells read as black; an unusable file stops the program.\n"
     "Exit status: 0 complete or short, 1 unusable or unreadable, 2 bad command line.\n"
+    "\n"
+    "  -h, --help  show this help\n");
+
+const QString ListHelp = QStringLiteral(
+    "Usage: quillon-grid list\n"
+    "\n"
+    "Lists the world maps that come with Quillon, one a line after a heading:\n"
+    "the short name that quillon-render --map takes, the size in cells, the name\n"
+    "the program's menu shows, where the map comes from, and its grid file.\n"
     "\n"
     "  -h, --help  show this help\n");
 
@@ -269,8 +282,37 @@ int Info(const QStringList &args) {
     return error ? ExitFailure : 0;
 }
 
+int List(const QStringList &args) {
+    QCommandLineParser parser;
+    parser.addOption(HelpOption());
+    Options options(parser);
+    if (!options.Parse(args, ListHelp, 0)) return 0;
+    std::vector<std::vector<std::string>> rows{{"NAME", "SIZE", "MAP", "SOURCE", "FILE"}};
+    for (const BundledMap &map : BundledMaps()) {
+        rows.push_back({map.shortName, std::to_string(map.width) + "x" + std::to_string(map.height),
+                        map.displayName, map.source, files::QuotedPath(BundledMapPath(map))});
+    }
+    // Columns padded to their widest entry (all of them ASCII), the last one
+    // not.
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto &row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    }
+    for (const auto &row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+            line += row[i] + std::string(widths[i] - row[i].size() + 2, ' ');
+        }
+        line += row.back();
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
 int Main(const QStringList &args) {
-    if (args.size() < 2) UsageError("a command is missing: import, export or info (see --help)");
+    if (args.size() < 2) {
+        UsageError("a command is missing: import, export, info or list (see --help)");
+    }
     const QString command = args[1];
     if (command == QLatin1String("-h") || command == QLatin1String("--help")) {
         std::fputs(GeneralHelp.toLocal8Bit().constData(), stdout);
@@ -286,8 +328,9 @@ int Main(const QStringList &args) {
     if (command == QLatin1String("import")) return Import(rest);
     if (command == QLatin1String("export")) return Export(rest);
     if (command == QLatin1String("info")) return Info(rest);
+    if (command == QLatin1String("list")) return List(rest);
     UsageError("unknown command '" + command.toStdString() +
-               "': use import, export or info (see --help)");
+               "': use import, export, info or list (see --help)");
 }
 
 }  // namespace

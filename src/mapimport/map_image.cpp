@@ -111,6 +111,7 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
 
     QImage image;
     std::string warning;
+    bool sized = false;  // the header was read and told the size
     {
         // Image plugins report damaged files (a truncated PNG or JPEG) as Qt
         // warnings and may still hand back a partly decoded picture, and
@@ -121,18 +122,27 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
         // What the header tells is checked before anything is decoded: an
         // image beyond the limit is refused with the limit named (Qt would
         // only say that it cannot read the image data), and one that is no
-        // world map is not read at all.
+        // world map, or too large a one, is not read at all.
         if (const QSize dims = reader.size(); dims.isValid()) {
+            sized = true;
             if (GridError e = CheckDecodable(name, dims, reader.imageFormat())) return e;
             if (GridError e = CheckAspect(name, dims.width(), dims.height())) return e;
+            if (!resample) {
+                if (GridError e = CheckGrid(name, dims.width(), dims.height())) return e;
+            }
         }
         image = reader.read();
         warning = files::QuietLibraries::Warning();
     }
-    if (image.isNull()) {
+    if (image.isNull() && !sized) {
         return Fail(name, "cannot read the image: " + reader.errorString().toStdString());
     }
+    // A picture whose header reads but whose pixels do not (a file cut
+    // short) is damaged, even when its reader gave no warning of its own.
     if (!warning.empty()) return Fail(name, "the image is damaged: " + warning);
+    if (image.isNull()) {
+        return Fail(name, "the image is damaged: " + reader.errorString().toStdString());
+    }
     if (GridError e = CheckAspect(name, image.width(), image.height())) return e;
     const std::int32_t w = resample ? options.width : image.width();
     const std::int32_t h = resample ? options.height : image.height();
