@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QThread>
 #include <QSplashScreen>
 #include <QTimer>
 
@@ -161,6 +162,7 @@ Form1::Form1(std::string gridPath, Clock clock)
 
     mnuPreview = new QMenu(this);
     AddLayerAndUnitSections();
+    AddMapSection();
     for (PictureBox *strip : {pctNew, pctTwo}) {
         strip->onMouseDown = [this, strip](std::int16_t b, float x, float y) {
             if (b == forms::RightButton) {
@@ -248,7 +250,14 @@ void Form1::ChoicesChanged() {
 }
 
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // A map still loading finishes first; its result is dropped.
+    for (QThread *thread : m_loadThreads) {
+        thread->disconnect(this);
+        thread->wait();
+        delete thread;
+    }
+}
 
 GridError Form1::Load() {
     // 1. The splash, painted once: nothing else is painted until the main
@@ -275,10 +284,8 @@ GridError Form1::Load() {
     // 6. - 7. The grid and its thumbnail.
     // Every size limit, the thumbnail's included, is checked on the file's
     // header before the cells are allocated.
-    if (GridError error = LoadWorldGrid(m_gridPath, worldGrid,
-                                        ThumbnailSize{lThumbWidth, lThumbHeight})) {
-        return error;
-    }
+    // The map chosen in an earlier run, or the default map.
+    if (GridError error = LoadChosenMap()) return error;
     pctSourceSmall->resize(lThumbWidth, lThumbHeight);
     DrawThumbnail(worldGrid, pctSourceSmall->Target());
 

@@ -21,10 +21,12 @@
 #include <QImage>
 #include <QKeySequence>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/picture_box.h"
 #include "forms/skinned_form.h"
@@ -33,6 +35,7 @@
 #include "geometry/plain_view.h"
 #include "mainwindow/menu_sections.h"
 #include "mainwindow/window_choices.h"
+#include "mapdata/bundled_maps.h"
 #include "mapdata/world_grid.h"
 #include "overlay/atlas.h"
 #include "overlay/overlay.h"
@@ -41,8 +44,13 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QDragEnterEvent;
+class QDropEvent;
 class QMenu;
+class QMessageBox;
 class QSplashScreen;
+class QThread;
+class QTimer;
 
 namespace quillon {
 
@@ -160,6 +168,29 @@ public:
     // map or leaves one.
     void ShowNotice(const QString &text);
 
+    // The maps. The bundled maps' grid files lie beside the grid file the
+    // window was made with (the data folder), which is the default map's.
+    std::string MapPath(const BundledMap &map) const;
+    // Loads a bundled map, or an image file of the user's own (path), off
+    // the user-interface thread with the progress bar running; returns at
+    // once. Once loaded it replaces the grid of the plain map and of every
+    // render, the maps are redrawn for the same top point and the choice is
+    // stored. A map that cannot be used is named in a message box (shown by
+    // showMessage) and the current map stays. Of loads started one after
+    // another only the last one counts.
+    void ChooseBundledMap(const BundledMap &map);
+    void ChooseMapImage(const QString &path);
+    // Whether a chosen map is still being loaded.
+    bool MapLoading() const { return m_loadsRunning > 0; }
+    // Asks for an image file to open as the map; "" when cancelled. A file
+    // dialog unless replaced (tests do).
+    std::function<QString()> askMapImage;
+    // How a message box of this window is shown: exec() unless replaced.
+    std::function<int(QMessageBox &)> showMessage;
+
+    QAction *mnuOpenMap;  // "Open map image…"
+    std::vector<QAction *> mnuMaps;  // one per bundled map, in BundledMaps() order
+
     // The coastlines and borders, read from this file the first time a
     // layer needs them: world-atlas.dat beside the grid file.
     std::string atlasPath;
@@ -188,6 +219,8 @@ protected:
     void FormMouseMove(std::int16_t button, float x, float y) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void pctNormal_MouseDown(std::int16_t button, float x, float y);
@@ -205,11 +238,34 @@ private:
     void ShowPreview();
     void SyncMenuChecks();
 
+    void AddMapSection();
+    // Reads the stored map choice into worldGrid at start-up, or the
+    // default map when there is none or it cannot be used (then with a
+    // notice, and the default stored). The default map's error is returned.
+    GridError LoadChosenMap();
+    // Runs load on a thread of its own; apply gets its grid on this thread.
+    void StartMapLoad(std::function<GridError(WorldGrid &, std::atomic<double> &)> load,
+                      std::function<void()> chosen);
+    void MapLoaded(WorldGrid &grid);
+    void TickLoadProgress();
+    // Redraws the plain map and the preview from worldGrid for the same top
+    // point.
+    void RedrawMaps();
+    void ShowMessageBox(const QString &text);
+
     // The readout for the pointer at (x, y) of pctNormal or of the strip.
     QString PlainReadout(float x, float y) const;
     QString PreviewReadout(float x, float y) const;
 
     QImage m_previewRender;  // the preview as rendered, no layers
+    std::int64_t m_loadGeneration = 0;  // of the latest map load started
+    int m_loadsRunning = 0;
+    std::vector<QThread *> m_loadThreads;
+    std::shared_ptr<std::atomic<double>> m_loadProgress;  // 0 … 1, or < 0: unknown
+    QTimer *m_loadTicker;
+    int m_loadTicks = 0;
+    QActionGroup *m_mapGroup;
+    QAction *m_ownImage;  // shows the user's own image as the chosen map
     Atlas m_atlas;
     bool m_atlasRead = false;   // tried once, whether it worked or not
     std::string m_atlasError;
