@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "mapdata/bundled_maps.h"
+
 namespace quillon {
 
 // The program's data folder, ending in "/": <prefix>/share/quillon/ beside the
@@ -19,5 +21,9 @@ std::string DefaultGridPath();
 
 // The world atlas file in the data folder: GetSystemPath() + AtlasFileName.
 std::string DefaultAtlasPath();
+
+// The grid file of a bundled map in the data folder: GetSystemPath() +
+// map.fileName (DefaultGridPath() for the default map).
+std::string BundledMapPath(const BundledMap &map);
 
 }  // namespace quillon

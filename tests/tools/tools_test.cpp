@@ -307,28 +307,29 @@ void ExpectMarginFromTheMap(const WorldGrid &grid) {
 }
 
 TEST_F(Tools, ImportThenExportGivesTheImageBack) {
-    const QImage source = TestImage(8, 5);
+    // Odd sizes, and one pixel off 2:1 (the most a world map may be).
+    const QImage source = TestImage(9, 5);
     ASSERT_TRUE(source.save(QString::fromStdString(Path("source.png"))));
     ToolRun run = Start(GridTool, {"import", Path("source.png"), "-o", Path("grid.dat")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
     const WorldGrid grid = Load(Path("grid.dat"));
-    ASSERT_EQ(grid.lMapWidth, 8);
+    ASSERT_EQ(grid.lMapWidth, 9);
     ASSERT_EQ(grid.lMapHeight, 5);
-    EXPECT_EQ(fs::file_size(Path("grid.dat")), GridFileBytes(8, 5));
+    EXPECT_EQ(fs::file_size(Path("grid.dat")), GridFileBytes(9, 5));
     for (std::int32_t y = 0; y < 5; ++y) {
-        for (std::int32_t x = 0; x < 8; ++x) {
+        for (std::int32_t x = 0; x < 9; ++x) {
             const QRgb p = source.pixel(x, y);
             EXPECT_EQ(grid.lMap(x, y), ColorRef(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16));
         }
     }
     // Columns -2, -1 are W-2, W-1 and W, W+1 are 0, 1; rows -2, -1 repeat
     // row 0 and H, H+1 row H-1.
-    EXPECT_EQ(grid.lMap(-2, 3), grid.lMap(6, 3));
-    EXPECT_EQ(grid.lMap(9, 3), grid.lMap(1, 3));
-    EXPECT_EQ(grid.lMap(-1, -2), grid.lMap(7, 0));
-    EXPECT_EQ(grid.lMap(8, 6), grid.lMap(0, 4));
+    EXPECT_EQ(grid.lMap(-2, 3), grid.lMap(7, 3));
+    EXPECT_EQ(grid.lMap(10, 3), grid.lMap(1, 3));
+    EXPECT_EQ(grid.lMap(-1, -2), grid.lMap(8, 0));
+    EXPECT_EQ(grid.lMap(9, 6), grid.lMap(0, 4));
     ExpectMarginFromTheMap(grid);
 
     // Every lossless type, TIFF among them, whose writer goes back in the
@@ -338,7 +339,7 @@ TEST_F(Tools, ImportThenExportGivesTheImageBack) {
         const std::string out = Path(std::string("export.") + extension);
         run = Start(GridTool, {"export", Path("grid.dat"), "-o", out});
         ASSERT_EQ(run.status, 0) << run.err;
-        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(out))), PixelsOf(source), 8);
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(out))), PixelsOf(source), 9);
     }
 }
 
