@@ -173,6 +173,9 @@ Form1::Form1(std::string gridPath, Clock clock)
     choices = LoadWindowChoices();
     SyncMenuChecks();
 
+    // Before the readout's filters, so that the target's run after them.
+    targetControls = new TargetControls(*this);
+
     // The readout follows the pointer over the plain map and the strip.
     for (PictureBox *map : {pctNormal, pctNew, pctTwo}) {
         map->setMouseTracking(true);
@@ -316,7 +319,8 @@ void Form1::SetTopPoint(double lat, double lon) {
 
     RenderMap(pctNew, true, 0);
     m_previewRender = pctNew->Image();
-    if (choices.AnyLayer()) ShowPreview();
+    if (choices.AnyLayer() || targetControls->Target()) ShowPreview();
+    targetControls->DrawOnPlain();
     DrawOverlay();
 }
 

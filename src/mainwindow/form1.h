@@ -34,6 +34,7 @@
 #include "forms/text_box.h"
 #include "geometry/plain_view.h"
 #include "mainwindow/menu_sections.h"
+#include "mainwindow/target_controls.h"
 #include "mainwindow/window_choices.h"
 #include "mapdata/bundled_maps.h"
 #include "mapdata/world_grid.h"
@@ -161,6 +162,9 @@ public:
     // The choices that outlive a run (layers, units, map), as stored.
     WindowChoices choices;
 
+    // The target, its paths and readout, and "Go to…" (target_controls.h).
+    TargetControls *targetControls = nullptr;
+
     // The readout in the bottom groove, under the progress bar: what lies
     // under the pointer while it is over a map, or a one-line notice.
     QLabel *lblReadout;
@@ -215,6 +219,7 @@ public:
     PlainView PlainMap() const noexcept { return PlainView(lThumbWidth, lThumbHeight); }
 
 protected:
+    friend class TargetControls;
     void FormMouseDown(std::int16_t button, float x, float y) override;
     void FormMouseMove(std::int16_t button, float x, float y) override;
     void closeEvent(QCloseEvent *event) override;

@@ -229,7 +229,8 @@ void Form1::RedrawMaps() {
     pctNormal->RefreshNow();
     RenderMap(pctNew, true, 0);
     m_previewRender = pctNew->Image();
-    if (choices.AnyLayer()) ShowPreview();
+    if (choices.AnyLayer() || targetControls->Target()) ShowPreview();
+    targetControls->DrawOnPlain();
     DrawOverlay();
 }
 

@@ -16,7 +16,13 @@ namespace quillon {
 
 Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t height) {
     const OverlayOptions options = choices.Overlay();
-    if (!options.Any()) return {};
+    if (!options.Any()) {
+        Overlay target;  // the target alone, or nothing
+        target.width = width;
+        target.height = height;
+        targetControls->AddToRotated(view, target);
+        return target;
+    }
     const Atlas *atlas = nullptr;
     if (options.coast || options.borders) {
         if (!m_atlasRead) {
@@ -29,7 +35,9 @@ Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t 
             ShowNotice(QString::fromStdString(m_atlasError));
         }
     }
-    return BuildOverlay(view, width, height, options, atlas);
+    Overlay overlay = BuildOverlay(view, width, height, options, atlas);
+    targetControls->AddToRotated(view, overlay);
+    return overlay;
 }
 
 void Form1::ShowPreview() {
