@@ -128,9 +128,12 @@ std::optional<LatLon> GoToDialog::Place() {
 
 void GoToDialog::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    // The main window's own artwork: its title band and the panel below.
+    // The main window's own artwork: a stretch of its title band clear of
+    // the title and the buttons, and the wood of its frame below.
     const QImage &skin = m_form.Background();
-    painter.drawImage(QRect(0, 0, width(), height()), skin, QRect(0, 0, width(), height()));
+    painter.fillRect(rect(), skin.isNull() ? QColor(58, 36, 22) : QColor(skin.pixel(4, 300)));
+    painter.drawImage(QRect(0, 0, width(), GoToTitleHeight), skin,
+                      QRect(120, 0, width(), GoToTitleHeight));
     painter.setPen(QColor(240, 240, 240));
     painter.setFont(WindowFont());
     painter.drawText(QRect(12, 0, width() - 24, GoToTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
