@@ -526,8 +526,15 @@ std::string Locator(LatLon p, int length) {
     // so that the characters follow by integer division.
     const double lat = std::clamp(p.lat, -90.0, 90.0);
     const double lon = WrapLongitude(p.lon);
-    const auto n = std::clamp(static_cast<long>(std::floor((lon + 180) * 120)), 0L, 43199L);
-    const auto m = std::clamp(static_cast<long>(std::floor((lat + 90) * 240)), 0L, 43199L);
+    // A position typed on a boundary (40.7 is 40°42') is a hair off it in
+    // binary; within a billionth of a unit it counts as on it, and so lies
+    // in the square to its north-east like every boundary point.
+    const auto units = [](double v) {
+        const double whole = std::nearbyint(v);
+        return static_cast<long>(std::fabs(v - whole) < 1e-9 ? whole : std::floor(v));
+    };
+    const auto n = std::clamp(units((lon + 180) * 120), 0L, 43199L);
+    const auto m = std::clamp(units((lat + 90) * 240), 0L, 43199L);
     std::string out;
     out += char('A' + n / 2400);
     out += char('A' + m / 2400);

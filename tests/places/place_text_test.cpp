@@ -189,6 +189,7 @@ TEST(PlaceText, LocatorOfAPosition) {
         {{90, 180}, 8, "AR09ax09"},  // top row; 180 is -180
         {{90.5, 0}, 4, "JR09"},      // clamped
         {{0, 0}, 6, "JJ00aa"},       // corners belong to the square north-east of them
+        {{40.7, -74}, 8, "FN30aq08"},  // 40°42' exactly, though 40.7 is a hair below it
         {{-0.000001, -0.000001}, 6, "II99xx"},
     };
     for (const Case &c : cases) {
