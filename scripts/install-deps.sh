@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # TIFF, WebP and other formats for quillon-grid import
   qt6-image-formats-plugins
+  # WGS84 geodesics for quillon-path
+  libgeographiclib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the grid reader fuzzer: clang with its libFuzzer and sanitizer runtimes

@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "cli/maps.h"
 #include "cli/overlay_cli.h"
+#include "cli/place_cli.h"
 #include "cli/views.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
@@ -65,6 +66,7 @@ QString Help() {
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
                "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
                "%6"
+               "%7"
                "  -h, --help     show this help\n"
                "  --version      show the version\n"
                "\n"
@@ -75,7 +77,8 @@ QString Help() {
         .arg(ThumbWidth)
         .arg(ThumbHeight)
         .arg(QString::fromStdString(BundledMapNames()))
-        .arg(OverlayHelp());
+        .arg(OverlayHelp())
+        .arg(PlaceHelp());
 }
 
 // An image as a pixel target; an image that could not be allocated ends the
@@ -102,6 +105,7 @@ int Main(const QStringList &args) {
         {QStringLiteral("o"), QString(), QStringLiteral("OUT")},
     });
     parser.addOptions(OverlayCommandOptions());
+    parser.addOptions(PlaceCommandOptions());
     Options options(parser);
     if (!options.Parse(WithDefaultValue(args, QStringLiteral("--night"), QStringLiteral("now")),
                        Help(), 0)) {
@@ -136,8 +140,10 @@ int Main(const QStringList &args) {
             }
         }
     } else {
-        lat = ParseNumberIn("--lat", options.Required(QStringLiteral("lat")), -90, 90);
-        lon = ParseNumberIn("--lon", options.Required(QStringLiteral("lon")), -180, 180);
+        if (!options.IsSet(QStringLiteral("at"))) {
+            lat = ParseNumberIn("--lat", options.Required(QStringLiteral("lat")), -90, 90);
+            lon = ParseNumberIn("--lon", options.Required(QStringLiteral("lon")), -180, 180);
+        }
         if (options.IsSet(QStringLiteral("heading"))) {
             const std::string text = options.Value(QStringLiteral("heading"));
             const std::optional<double> value = ParseNumber(text);
@@ -161,6 +167,12 @@ int Main(const QStringList &args) {
     }
     // The layers over the map, or the readout of one pixel instead of a map.
     const OverlayRequest overlay = ParseOverlayRequest(options, parser, thumbnail, size);
+    // --at and --target: places typed in any of the usual forms.
+    const PlaceRequest places = ParsePlaceRequest(options, thumbnail, overlay.atlasPath);
+    if (places.at) {
+        lat = places.at->lat;
+        lon = places.at->lon;
+    }
     // The top point as the program's SetTopPoint(-lat, lon) stores it (screen
     // latitude is the negative of geographic latitude) and its render raises it.
     const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
@@ -208,6 +220,7 @@ int Main(const QStringList &args) {
         RenderMap(grid, view, target,
                   [&](std::int32_t x) { progress.Show(x + 1, size.width); });
         DrawOverlay(image, view, overlay, Tool);
+        DrawTarget(image, view, places);
     }
     if (!round || thumbnail) SaveImage(image, outPath, format);
     if (gridMissing) {

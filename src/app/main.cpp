@@ -1,6 +1,6 @@
 // Quillon: the desktop program. Starts the main window and runs until it
-// closes. The program has no settings; its command line knows only --help and
-// --version (besides Qt's own options).
+// closes. Its command line knows only --help and --version (besides Qt's own
+// options); the choices made in its menus are kept with QSettings.
 
 #include <cstdio>
 #include <cstring>
@@ -51,6 +51,8 @@ bool AnswerInfoOption(int argc, char *argv[]) {
 int main(int argc, char *argv[]) {
     if (AnswerInfoOption(argc, argv)) return 0;
     QApplication app(argc, argv);
+    // Where QSettings keeps the user's choices (~/.config/Quillon/Quillon.conf).
+    QApplication::setOrganizationName(QStringLiteral("Quillon"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setDesktopFileName(QStringLiteral("quillon"));
     QIcon icon;

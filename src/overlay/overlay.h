@@ -73,6 +73,9 @@ enum class LineKind : std::uint8_t {
     Graticule,     // a meridian or parallel
     Coast,
     Border,
+    TargetShort,   // the short great-circle path to the target
+    TargetLong,    // the long path, fainter
+    TargetMarker,  // the ring round the target
 };
 
 enum class LabelKind : std::uint8_t {
