@@ -9,7 +9,8 @@ inline constexpr char mainBackground[] = ":/quillon/main_background.png";
 inline constexpr char windowButtons[] = ":/quillon/window_buttons.png";
 // "1600 x 800" (row y 0) and "1000 x 500" (row y 33) cells, 113 x 33; normal x 0, pressed x 113.
 inline constexpr char exportButtons[] = ":/quillon/export_buttons.png";
-// Save button cells of the large-image window, 113 x 33; normal x 0, pressed x 113.
+// Buttons of the large-image window, 113 x 33: "Save image" (row y 0), "Round map"
+// (row y 33) and "Rectangle" (row y 66); normal x 0, pressed x 113.
 inline constexpr char saveButton[] = ":/quillon/save_button.png";
 // Progress bar face, 506 x 12.
 inline constexpr char progress[] = ":/quillon/progress.png";

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "assets.h"
 #include "files/save_file.h"
 #include "layout/window_layout.h"
@@ -26,6 +28,13 @@ const QString PngFilter = QStringLiteral("PNG images (*.png)");
 
 // The band right of the caption, left of the close button.
 constexpr QRect ReadoutPlace(300, 7, 700, 16);
+
+// The normal cells of the round map's switch: "Round map", "Rectangle".
+constexpr QRect RoundMapCell(0, 33, 113, 33);
+constexpr QRect RectangleCell(0, 66, 113, 33);
+
+// The preview: Picture1 fills it for a rectangle.
+constexpr QRect PreviewPlace(0, 0, 1000, 500);
 
 }  // namespace
 
@@ -49,6 +58,10 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
                                       QRect(113, 0, 113, 33));
     pctSave->move(layout::SaveButton.topLeft());
     pctSave->action = [this] { SaveLargeImage(); };
+
+    pctRound = new forms::SpriteButton(this, imgButtons2, RoundMapCell, RoundMapCell.translated(113, 0));
+    pctRound->move(layout::RoundButton.topLeft());
+    pctRound->action = [this] { ToggleRound(); };
 
     pctClose = new forms::SpriteButton(this, imgButtons, QRect(0, 0, 20, 20),
                                        QRect(20, 0, 20, 20));
@@ -88,6 +101,45 @@ void FormLarge::Load() {
     iMouseMode = 0;
     pctClose->PaintNormal();
     pctSave->PaintNormal();
+    pctRound->PaintNormal();
+}
+
+void FormLarge::ToggleRound() {
+    if (!makeRound) return;
+    if (m_showingRound) {
+        m_showingRound = false;
+        pctRound->SetCells(RoundMapCell, RoundMapCell.translated(113, 0));
+        ShowPicture(m_rectangle, PreviewPlace);
+        return;
+    }
+    if (m_round.isNull()) {
+        m_rectangle = Picture1->Image();
+        m_round = makeRound();
+        if (m_round.isNull()) return;
+        m_round = m_round.convertToFormat(QImage::Format_RGBA8888);
+    }
+    m_showingRound = true;
+    pctRound->SetCells(RectangleCell, RectangleCell.translated(113, 0));
+    // Picture1 holds what a bitmap of the disc holds: the colours as they
+    // are, the transparent outside black.
+    QImage opaque = m_round;
+    opaque.reinterpretAsFormat(QImage::Format_RGBX8888);
+    // A disc as high as the preview, at its middle.
+    const int side = std::min(PreviewPlace.height(), opaque.height());
+    ShowPicture(opaque, QRect((PreviewPlace.width() - side) / 2, 0, side, side));
+}
+
+void FormLarge::ShowPicture(const QImage &picture, const QRect &place) {
+    Picture1->resize(picture.size());
+    Picture1->PaintPicture(picture, picture.rect(), picture.rect());
+    m_shownPlace = place;
+    // The preview's room beside a disc is black, as a bitmap's outside.
+    if (place != PreviewPlace) {
+        QImage black(pctPreview->size(), QImage::Format_RGBX8888);
+        black.fill(Qt::black);
+        pctPreview->PaintPicture(black, PreviewPlace, PreviewPlace);
+    }
+    pctPreview->PaintPicture(picture, place, picture.rect(), place.size() != picture.size());
 }
 
 void FormLarge::SaveLargeImage() {
@@ -130,8 +182,12 @@ void FormLarge::SaveLargeImage() {
         // The name decides the format; a name without ".png" (no extension,
         // ".bmp" or any other) is written as a bitmap, as it always was.
         const bool png = QFileInfo(F).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-        const QString reason = WritePicture(Picture1->Image(), path,
-                                            png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp"));
+        // A PNG of the disc keeps its transparent outside.
+        const QString reason =
+            png && m_showingRound
+                ? QString::fromStdString(files::SaveImage(m_round, path, QByteArrayLiteral("png")).reason)
+                : WritePicture(Picture1->Image(), path,
+                               png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp"));
         if (!reason.isEmpty()) ShowSaveFailure(F, reason);
         return;
     }
@@ -153,19 +209,21 @@ QString FormLarge::WritePicture(const QImage &picture, const std::string &path,
 }
 
 bool FormLarge::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == pctPreview && describe) {
+    const auto &read = m_showingRound ? describeRound : describe;
+    if (watched == pctPreview && read) {
         if (event->type() == QEvent::MouseMove) {
-            // The preview shows Picture1 scaled to its size: the pixel under
-            // the pointer is the one of Picture1 it was taken from.
-            const QPointF at = static_cast<QMouseEvent *>(event)->position();
+            // The preview shows Picture1 scaled into m_shownPlace: the pixel
+            // under the pointer is the one of Picture1 it was taken from.
+            const QPointF at = static_cast<QMouseEvent *>(event)->position() -
+                               QPointF(m_shownPlace.topLeft());
             const int w = Picture1->width();
             const int h = Picture1->height();
-            const int x = int(at.x() * w / pctPreview->width());
-            const int y = int(at.y() * h / pctPreview->height());
+            const int x = int(at.x() * w / m_shownPlace.width());
+            const int y = int(at.y() * h / m_shownPlace.height());
             if (at.x() < 0 || at.y() < 0 || x >= w || y >= h) {
                 lblReadout->clear();
             } else {
-                lblReadout->setText(describe(x, y));
+                lblReadout->setText(read(x, y));
             }
         } else if (event->type() == QEvent::Leave) {
             lblReadout->clear();

@@ -55,12 +55,14 @@ public:
     // symbolic link to a file stays a link; the file it names is replaced.
     void SaveLargeImage();
 
-    // Sprite sheet of the save button: normal cell 0, 0, 113, 33, pressed
-    // cell 113, 0, 113, 33.
+    // Sprite sheet of the save button (normal cell 0, 0, 113, 33, pressed
+    // cell 113, 0, 113, 33) and of the round map's switch ("Round map" in
+    // row y 33, "Rectangle" in row y 66).
     forms::SpriteSheet imgButtons2;
 
     // Front to back.
     forms::SpriteButton *pctClose = nullptr;   // 1013, 5; closes the window
+    forms::SpriteButton *pctRound = nullptr;   // 147, 64; runs ToggleRound
     forms::SpriteButton *pctSave = nullptr;    // 28, 64; runs SaveLargeImage
     forms::PictureBox *pctPreview = nullptr;   // 21, 57, 1000 × 500, white
     forms::PictureBox *Picture1 = nullptr;     // hidden, resized to the export
@@ -70,6 +72,21 @@ public:
     // is over the preview, nothing otherwise (and nothing without describe).
     QLabel *lblReadout = nullptr;
     std::function<QString(int x, int y)> describe;
+
+    // The round map. Once the export has put the rectangle into Picture1 and
+    // the preview, ToggleRound (the "Round map" button) switches what the
+    // window shows and saves to the disc that makeRound draws (asked for at
+    // the first switch and kept): Picture1 becomes the disc, black outside
+    // it, and the preview shows it at its middle, pixel for pixel when it is
+    // 500 pixels across, smoothly reduced when larger, on black. Saving then
+    // writes the disc: a PNG keeps the outside transparent, a bitmap has it
+    // black. Pressed again (now labelled "Rectangle") it brings back the
+    // rectangle exactly as it was. Without makeRound the button does
+    // nothing. describeRound reads pixel (x, y) of the disc ("" outside it).
+    std::function<QImage()> makeRound;  // N × N, Format_RGBA8888, 0 outside
+    std::function<QString(int x, int y)> describeRound;
+    void ToggleRound();
+    bool ShowingRound() const { return m_showingRound; }
 
     // The save dialog, kept for the window's life so that it offers the last
     // name chosen. Never given a title, default suffix, folder or name.
@@ -91,6 +108,14 @@ private:
     void Load();
 
     QString m_fileName;  // the last name chosen in the save dialog
+    // Shows picture (Picture1's new contents) in the preview, within the
+    // preview rectangle place.
+    void ShowPicture(const QImage &picture, const QRect &place);
+
+    bool m_showingRound = false;
+    QImage m_rectangle;  // Picture1 as the export left it
+    QImage m_round;      // the disc with its transparent outside, once made
+    QRect m_shownPlace{0, 0, 1000, 500};  // where the preview shows Picture1
     // Writes picture to path (F in the file system's encoding) in format
     // ("bmp" or "png"), through a temporary file. Gives why it failed, ""
     // when written; on failure F is untouched.

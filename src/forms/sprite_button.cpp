@@ -15,6 +15,12 @@ void SpriteButton::PaintNormal() { PaintCell(m_normalCell); }
 
 void SpriteButton::PaintPressed() { PaintCell(m_pressedCell); }
 
+void SpriteButton::SetCells(QRect normalCell, QRect pressedCell) {
+    m_normalCell = normalCell;
+    m_pressedCell = pressedCell;
+    PaintNormal();
+}
+
 void SpriteButton::PaintCell(const QRect &cell) {
     PaintPicture(m_sheet, QRect(QPoint(0, 0), cell.size()), cell);
 }

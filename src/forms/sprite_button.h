@@ -45,6 +45,10 @@ public:
     void PaintNormal();
     void PaintPressed();
 
+    // Takes other cells of the sheet (a button whose label changes with what
+    // it does) and paints the new normal cell.
+    void SetCells(QRect normalCell, QRect pressedCell);
+
     // Run by a left release on the button, inside its release event. It may
     // close the window but must not delete the button synchronously (use
     // deleteLater for that).

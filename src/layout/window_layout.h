@@ -37,5 +37,6 @@ inline constexpr QSize LargeWindow{1042, 580};
 inline constexpr QRect LargePreview{21, 57, 1000, 500};      // pctPreview
 inline constexpr QRect LargeCloseButton{1013, 5, 20, 20};    // pctClose
 inline constexpr QRect SaveButton{28, 64, 113, 33};          // pctSave
+inline constexpr QRect RoundButton{147, 64, 113, 33};        // pctRound, right of pctSave
 
 }  // namespace quillon::layout

@@ -1,8 +1,11 @@
 // The large-image window on its own: its layout and load step, its close
 // button and drag band, and saving Picture1 through a scripted user.
 #include <QApplication>
+#include <QColor>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +102,7 @@ TEST_F(LargeWindow, ControlsLieWhereTheLayoutPutsThem) {
     const Place places[] = {
         {"pctClose", fresh.pctClose, QRect(1013, 5, 20, 20)},
         {"pctSave", fresh.pctSave, QRect(28, 64, 113, 33)},
+        {"pctRound", fresh.pctRound, QRect(147, 64, 113, 33)},
         {"pctPreview", fresh.pctPreview, QRect(21, 57, 1000, 500)},
         {"Picture1", fresh.Picture1, QRect(48, 48, 417, 281)},
     };
@@ -114,6 +118,10 @@ TEST_F(LargeWindow, ControlsLieWhereTheLayoutPutsThem) {
     EXPECT_EQ(fresh.childAt(28, 64), fresh.pctSave);
     EXPECT_EQ(fresh.childAt(140, 96), fresh.pctSave);
     EXPECT_EQ(fresh.childAt(141, 64), fresh.pctPreview);
+    EXPECT_EQ(fresh.childAt(146, 64), fresh.pctPreview);
+    EXPECT_EQ(fresh.childAt(147, 64), fresh.pctRound);
+    EXPECT_EQ(fresh.childAt(259, 96), fresh.pctRound);
+    EXPECT_EQ(fresh.childAt(260, 96), fresh.pctPreview);
     EXPECT_EQ(fresh.childAt(50, 200), fresh.pctPreview);
     EXPECT_EQ(fresh.childAt(1032, 24), fresh.pctClose);
 }
@@ -125,6 +133,8 @@ TEST_F(LargeWindow, LoadStepShowsTheNormalFacesOnWhitePictures) {
     EXPECT_EQ(Rgb32(fresh.pctClose->Image()),
               Cell(assets::windowButtons, QRect(0, 0, 20, 20)));
     EXPECT_EQ(Rgb32(fresh.pctSave->Image()), Cell(assets::saveButton, QRect(0, 0, 113, 33)));
+    EXPECT_EQ(Rgb32(fresh.pctRound->Image()), Cell(assets::saveButton, QRect(0, 33, 113, 33)));
+    EXPECT_FALSE(fresh.ShowingRound());
     QImage white(1000, 500, QImage::Format_RGB32);
     white.fill(Qt::white);
     EXPECT_EQ(Rgb32(fresh.pctPreview->Image()), white);
@@ -590,6 +600,137 @@ TEST_F(LargeWindow, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(Contents(F), QByteArray("the user's old picture"));
     EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("precious.bmp")});
     EXPECT_TRUE(form.isVisible());
+}
+
+// The round map's switch, with a small disc standing in for the render: a
+// pattern inside a circle, transparent outside, and one half-transparent
+// pixel as an antialiased line's edge leaves it.
+class RoundSwitch : public LargeWindow {
+protected:
+    void SetUp() override {
+        LargeWindow::SetUp();
+        disc = QImage(500, 500, QImage::Format_RGBA8888);
+        const QImage pattern = PatternPicture(500, 500);
+        for (int y = 0; y < 500; ++y) {
+            for (int x = 0; x < 500; ++x) {
+                const double dx = x + 0.5 - 250, dy = y + 0.5 - 250;
+                disc.setPixelColor(x, y, dx * dx + dy * dy <= 250 * 250
+                                             ? pattern.pixelColor(x, y)
+                                             : QColor(0, 0, 0, 0));
+            }
+        }
+        disc.setPixelColor(10, 10, QColor(200, 100, 50, 128));
+        form.makeRound = [this] {
+            ++made;
+            return disc;
+        };
+    }
+
+    void ClickRound() { QTest::mouseClick(form.pctRound, Qt::LeftButton, {}, QPoint(50, 16)); }
+
+    // The disc as a bitmap holds it: colours as they are, alpha dropped.
+    QImage Opaque() const {
+        QImage opaque = disc;
+        opaque.reinterpretAsFormat(QImage::Format_RGBX8888);
+        return Rgb32(opaque);
+    }
+
+    QImage disc;
+    int made = 0;
+};
+
+TEST_F(RoundSwitch, ShowsTheDiscAndBackTheRectangle) {
+    ClickRound();
+    EXPECT_TRUE(form.ShowingRound());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(Rgb32(form.pctRound->Image()), Cell(assets::saveButton, QRect(0, 66, 113, 33)));
+    QTest::mousePress(form.pctRound, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Rgb32(form.pctRound->Image()), Cell(assets::saveButton, QRect(113, 66, 113, 33)));
+    QTest::mouseRelease(form.pctRound, Qt::LeftButton, {}, QPoint(113, 5));  // outside: nothing
+    EXPECT_TRUE(form.ShowingRound());
+
+    // Picture1 is the disc, black outside; the preview shows it pixel for
+    // pixel at its middle, on black.
+    EXPECT_EQ(Rgb32(form.Picture1->Image()), Opaque());
+    const QImage preview = Rgb32(form.pctPreview->Image());
+    EXPECT_EQ(preview.copy(250, 0, 500, 500), Opaque());
+    QImage black(250, 500, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(preview.copy(0, 0, 250, 500), black);
+    EXPECT_EQ(preview.copy(750, 0, 250, 500), black);
+
+    ClickRound();
+    EXPECT_FALSE(form.ShowingRound());
+    EXPECT_EQ(Rgb32(form.pctRound->Image()), Cell(assets::saveButton, QRect(0, 33, 113, 33)));
+    EXPECT_EQ(Rgb32(form.Picture1->Image()), Rgb32(picture));
+    EXPECT_EQ(Rgb32(form.pctPreview->Image()), Rgb32(picture));
+    const QString F = Path(QStringLiteral("back.bmp"));
+    user.names = {F};
+    ClickSave();
+    ExpectWrittenAsPicture(F);
+
+    // The disc is made once and kept.
+    ClickRound();
+    EXPECT_TRUE(form.ShowingRound());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(Rgb32(form.Picture1->Image()), Opaque());
+}
+
+// Saved while shown, the disc is written as it is: a PNG with its outside
+// transparent (and the half-transparent edge kept), a bitmap with it black.
+TEST_F(RoundSwitch, SavesTheDiscThatIsShown) {
+    ClickRound();
+    const QString png = Path(QStringLiteral("round.png"));
+    const QString bmp = Path(QStringLiteral("round.bmp"));
+    user.names = {png};
+    ClickSave();
+    user.names = {bmp};
+    ClickSave();
+
+    const QImage writtenPng(png, "png");
+    ASSERT_FALSE(writtenPng.isNull());
+    EXPECT_TRUE(writtenPng.hasAlphaChannel());
+    EXPECT_EQ(writtenPng.convertToFormat(QImage::Format_RGBA8888), disc);
+    EXPECT_EQ(qAlpha(writtenPng.pixel(0, 499)), 0);
+
+    const BitmapHeader header = ReadBitmapHeader(bmp);
+    ASSERT_TRUE(header.valid);
+    EXPECT_EQ(header.width, 500);
+    EXPECT_EQ(header.height, 500);
+    EXPECT_EQ(header.bitsPerPixel, 24);
+    const QImage writtenBmp(bmp, "bmp");
+    EXPECT_EQ(Rgb32(writtenBmp), Opaque());
+    EXPECT_EQ(writtenBmp.pixel(0, 499), qRgb(0, 0, 0));
+}
+
+// The title band reads the disc under the pointer while it is shown, and
+// nothing over the black beside it.
+TEST_F(RoundSwitch, ReadoutReadsTheDisc) {
+    form.describe = [](int x, int y) { return QStringLiteral("rect %1,%2").arg(x).arg(y); };
+    form.describeRound = [](int x, int y) { return QStringLiteral("disc %1,%2").arg(x).arg(y); };
+    const auto readAt = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), form.pctPreview->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.pctPreview, &move);
+        return form.lblReadout->text();
+    };
+    EXPECT_EQ(readAt({350, 40}), QStringLiteral("rect 350,40"));
+    ClickRound();
+    EXPECT_EQ(readAt({350, 40}), QStringLiteral("disc 100,40"));
+    EXPECT_EQ(readAt({749, 499}), QStringLiteral("disc 499,499"));
+    EXPECT_EQ(readAt({249, 40}), QString());
+    EXPECT_EQ(readAt({750, 40}), QString());
+    ClickRound();
+    EXPECT_EQ(readAt({249, 40}), QStringLiteral("rect 249,40"));
+}
+
+// Without a maker (a window that has no round map to offer) the switch does
+// nothing.
+TEST_F(LargeWindow, RoundSwitchWithoutAMakerDoesNothing) {
+    QTest::mouseClick(form.pctRound, Qt::LeftButton, {}, QPoint(50, 16));
+    EXPECT_FALSE(form.ShowingRound());
+    EXPECT_EQ(Rgb32(form.Picture1->Image()), Rgb32(picture));
+    EXPECT_EQ(Rgb32(form.pctRound->Image()), Cell(assets::saveButton, QRect(0, 33, 113, 33)));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "layout/window_layout.h"
@@ -28,7 +30,7 @@ const Picture kPictures[] = {
     {":/quillon/main_background.png", 542, 680, true},
     {":/quillon/window_buttons.png", 40, 40, true},
     {":/quillon/export_buttons.png", 226, 66, true},
-    {":/quillon/save_button.png", 226, 33, true},
+    {":/quillon/save_button.png", 226, 99, true},
     {":/quillon/progress.png", 506, 12, true},
     {":/quillon/splash.png", 277, 156, true},
     {":/quillon/large_background.png", 1042, 580, true},
@@ -96,6 +98,36 @@ TEST(Assets, WhiteAreasLieExactlyUnderTheirControls) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.rect.x() << "," << c.rect.y());
     expectWhiteExactly(load(c.path), c.rect);
   }
+}
+
+// The large-image window's buttons: "Save image", "Round map" and
+// "Rectangle" rows of one sheet, each with white lettering and a pressed face
+// of its own; the save button and the round map's switch side by side over
+// the preview's corner, clear of each other.
+TEST(Assets, LargeWindowButtonsShareOneSheetAndClearEachOther) {
+  const QImage sheet = load(":/quillon/save_button.png");
+  std::vector<QImage> normals;
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const QImage normal = sheet.copy(0, 33 * row, 113, 33);
+    const QImage pressed = sheet.copy(113, 33 * row, 113, 33);
+    EXPECT_NE(normal, pressed);
+    int light = 0;
+    for (int y = 0; y < 33; ++y)
+      for (int x = 0; x < 113; ++x) light += qGray(normal.pixel(x, y)) > 200;
+    EXPECT_GT(light, 40) << "white lettering";
+    for (const QImage& other : normals) EXPECT_NE(normal, other);
+    normals.push_back(normal);
+  }
+
+  for (const QRect button : {layout::SaveButton, layout::RoundButton}) {
+    EXPECT_EQ(button.size(), QSize(113, 33));
+    EXPECT_TRUE(layout::LargePreview.contains(button));
+    EXPECT_FALSE(button.intersects(layout::LargeCloseButton));
+  }
+  EXPECT_FALSE(layout::SaveButton.intersects(layout::RoundButton));
+  EXPECT_EQ(layout::RoundButton.top(), layout::SaveButton.top());
+  EXPECT_GT(layout::RoundButton.left(), layout::SaveButton.right() + 1) << "a gap between them";
 }
 
 TEST(Assets, TitleCaptionIsDrawn) {

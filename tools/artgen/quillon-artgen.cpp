@@ -992,7 +992,12 @@ int main(int argc, char** argv) {
   ok = save(windowButtons(), dir, "window_buttons.png") && ok;
   ok = save(labelledButtons({QStringLiteral("1600 x 800"), QStringLiteral("1000 x 500")}, QPoint(2, 1), 6001),
             dir, "export_buttons.png") && ok;
-  ok = save(labelledButtons({QStringLiteral("Save image")}, QPoint(1, 1), 6101), dir, "save_button.png") && ok;
+  // The large-image window's buttons: "Save image", and the round map's
+  // switch with its two labels.
+  ok = save(labelledButtons({QStringLiteral("Save image"), QStringLiteral("Round map"),
+                             QStringLiteral("Rectangle")},
+                            QPoint(1, 1), 6101),
+            dir, "save_button.png") && ok;
   ok = save(progressFace(), dir, "progress.png") && ok;
   ok = save(splash(), dir, "splash.png") && ok;
   ok = save(largeBackground(), dir, "large_background.png") && ok;
