@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "assets.h"
 #include "files/save_file.h"
@@ -123,6 +124,10 @@ void FormLarge::ToggleRound() {
     // Picture1 holds what a bitmap of the disc holds: the colours as they
     // are, the transparent outside black.
     QImage opaque = m_round;
+    for (int y = 0; y < opaque.height(); ++y) {
+        auto *row = reinterpret_cast<std::uint32_t *>(opaque.scanLine(y));
+        for (int x = 0; x < opaque.width(); ++x) row[x] |= 0xFF000000u;  // the alpha byte
+    }
     opaque.reinterpretAsFormat(QImage::Format_RGBX8888);
     // A disc as high as the preview, at its middle.
     const int side = std::min(PreviewPlace.height(), opaque.height());

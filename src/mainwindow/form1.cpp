@@ -162,6 +162,7 @@ Form1::Form1(std::string gridPath, Clock clock)
 
     mnuPreview = new QMenu(this);
     AddLayerAndUnitSections();
+    AddNightSection();
     AddMapSection();
     for (PictureBox *strip : {pctNew, pctTwo}) {
         strip->onMouseDown = [this, strip](std::int16_t b, float x, float y) {
@@ -172,6 +173,7 @@ Form1::Form1(std::string gridPath, Clock clock)
     }
     choices = LoadWindowChoices();
     SyncMenuChecks();
+    mnuNight->setChecked(choices.night);
 
     // Before the readout's filters, so that the target's run after them.
     targetControls = new TargetControls(*this);
@@ -289,8 +291,14 @@ GridError Form1::Load() {
     // header before the cells are allocated.
     // The map chosen in an earlier run, or the default map.
     if (GridError error = LoadChosenMap()) return error;
+    // Day and night as chosen in an earlier run.
+    if (choices.night) {
+        m_nightMoment = ClockMinute();
+        ShadeMaps();
+        ArmNightTimer();
+    }
     pctSourceSmall->resize(lThumbWidth, lThumbHeight);
-    DrawThumbnail(worldGrid, pctSourceSmall->Target());
+    DrawThumbnail(ShownGrid(), pctSourceSmall->Target());
 
     // 8. The north pole, longitude 0.
     SetTopPoint(-90, 0);
@@ -373,7 +381,7 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
     // thread reports progress; nothing may paint target meanwhile (the
     // progress repaint touches only the bar, target is marked dirty only
     // afterwards), so no thread reads a half-written image.
-    quillon::RenderMap(worldGrid, {dTopLat, dTopLon, lonOffset}, target->Target(), progress);
+    quillon::RenderMap(ShownGrid(), {dTopLat, dTopLon, lonOffset}, target->Target(), progress);
     target->update();
 
     if (preview) pctTwo->SetPicture(target->Image());

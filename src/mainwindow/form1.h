@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "forms/sprite_button.h"
 #include "forms/text_box.h"
 #include "geometry/plain_view.h"
+#include "geometry/round_view.h"
 #include "mainwindow/menu_sections.h"
 #include "mainwindow/target_controls.h"
 #include "mainwindow/window_choices.h"
@@ -205,6 +207,40 @@ public:
     // in the readout groove.
     Overlay Layers(const RotatedView &view, std::int32_t width, std::int32_t height);
 
+    // Day and night ("Day and night" in the preview's menu, key D, kept
+    // with the other choices): while mnuNight is checked the plain map, the
+    // preview and the exports are drawn from the grid shaded for the moment
+    // of wallClock taken down to its whole minute, with the city lights
+    // (city-lights.dat beside the grid file; without it the night is only
+    // dark), and nightTimer brings them to the clock's next minute once a
+    // minute. The readout groove tells the moment used while the pointer is
+    // off the maps. Unchecked, every map is the grid's own, as always.
+    using WallClock = std::function<double()>;  // POSIX seconds, UTC
+    WallClock wallClock;
+    QAction *mnuNight;
+    QTimer *nightTimer;
+    // The moment the maps are shaded for (POSIX seconds, a whole minute);
+    // none while day and night is off.
+    std::optional<double> NightMoment() const { return m_nightMoment; }
+    // The grid the maps are drawn from: the shaded one while day and night
+    // is on, worldGrid otherwise.
+    const WorldGrid &ShownGrid() const { return m_nightGrid ? *m_nightGrid : worldGrid; }
+    // Turns day and night on or off, stores the choice and redraws the maps.
+    void SetNight(bool on);
+    // nightTimer's tick: takes the clock's minute and, when it differs from
+    // the one shown, shades and redraws the maps for it; then waits for the
+    // next minute.
+    void FollowClock();
+    // What the groove shows while the pointer is off the maps: the target's
+    // figures, the moment of the shading, both, or "".
+    QString IdleReadout() const;
+
+    // The round map of the large-image window: the N × N disc of view (its
+    // raised top latitude) drawn by the core's round renderer, transparent
+    // outside (Format_RGBA8888, 0), with the layers that are on painted over
+    // it, their antialiased edges outside the disc partly transparent.
+    QImage RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n);
+
     // State.
     std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls: 0 or 1
     bool bUpdating = false;       // set while SetTopPoint writes the boxes
@@ -257,12 +293,29 @@ private:
     // point.
     void RedrawMaps();
     void ShowMessageBox(const QString &text);
+    // The atlas when options draw coasts or borders and it can be read
+    // (read once), else nullptr; its problem goes to the readout groove.
+    const Atlas *LayerAtlas(const OverlayOptions &options);
 
     // The readout for the pointer at (x, y) of pctNormal or of the strip.
     QString PlainReadout(float x, float y) const;
     QString PreviewReadout(float x, float y) const;
 
     QImage m_previewRender;  // the preview as rendered, no layers
+
+    void AddNightSection();
+    // Shades worldGrid for m_nightMoment into m_nightGrid.
+    void ShadeMaps();
+    // The clock's moment down to its whole minute.
+    double ClockMinute() const;
+    // Starts nightTimer for the minute after m_nightMoment.
+    void ArmNightTimer();
+    // Shows IdleReadout in the groove unless the pointer is over a map.
+    void RefreshIdleReadout();
+    std::optional<double> m_nightMoment;
+    std::shared_ptr<const WorldGrid> m_nightGrid;  // kept by an export that uses it
+    WorldGrid m_lights;
+    bool m_lightsRead = false;
     std::int64_t m_loadGeneration = 0;  // of the latest map load started
     int m_loadsRunning = 0;
     std::vector<QThread *> m_loadThreads;

@@ -219,11 +219,12 @@ void Form1::TickLoadProgress() {
 
 void Form1::MapLoaded(WorldGrid &grid) {
     worldGrid = std::move(grid);
+    ShadeMaps();  // for day and night, when on
     RedrawMaps();
 }
 
 void Form1::RedrawMaps() {
-    DrawThumbnail(worldGrid, pctSourceSmall->Target());
+    DrawThumbnail(ShownGrid(), pctSourceSmall->Target());
     const QRect thumb(0, 0, lThumbWidth, lThumbHeight);
     pctNormal->PaintPicture(pctSourceSmall->Image(), thumb, thumb);
     pctNormal->RefreshNow();

@@ -23,21 +23,20 @@ Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t 
         targetControls->AddToRotated(view, target);
         return target;
     }
-    const Atlas *atlas = nullptr;
-    if (options.coast || options.borders) {
-        if (!m_atlasRead) {
-            m_atlasRead = true;
-            m_atlasError = LoadAtlas(atlasPath, m_atlas);
-        }
-        if (m_atlasError.empty()) {
-            atlas = &m_atlas;
-        } else {
-            ShowNotice(QString::fromStdString(m_atlasError));
-        }
-    }
-    Overlay overlay = BuildOverlay(view, width, height, options, atlas);
+    Overlay overlay = BuildOverlay(view, width, height, options, LayerAtlas(options));
     targetControls->AddToRotated(view, overlay);
     return overlay;
+}
+
+const Atlas *Form1::LayerAtlas(const OverlayOptions &options) {
+    if (!options.coast && !options.borders) return nullptr;
+    if (!m_atlasRead) {
+        m_atlasRead = true;
+        m_atlasError = LoadAtlas(atlasPath, m_atlas);
+    }
+    if (m_atlasError.empty()) return &m_atlas;
+    ShowNotice(QString::fromStdString(m_atlasError));
+    return nullptr;
 }
 
 void Form1::ShowPreview() {

@@ -5,6 +5,9 @@
 #include "export/form_large.h"
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
+#include "overlay/round_overlay.h"
+#include "paint/image_target.h"
+#include "render/render_round.h"
 #include "paint/overlay_painter.h"
 
 namespace quillon {
@@ -33,6 +36,24 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
         return QString::fromStdString(DescribePixel(view, x, y, width, height, units));
     };
 
+    // The round map, drawn when first asked for: a disc as high as the
+    // export, around the same top point, turned by the same heading (straight
+    // up shows the direction of the rectangle's middle column).
+    const RoundView round{dTopLat, dTopLon, dHeading};
+    // The grid of the rectangle, kept: day and night may move on meanwhile.
+    std::shared_ptr<const WorldGrid> night = m_nightGrid;
+    formLarge.makeRound = [this, night, round, height] {
+        return RoundLargeMap(night ? *night : worldGrid, round, height);
+    };
+    formLarge.describeRound = [round, height, units](int x, int y) {
+        // Each pixel of the disc shows one pixel of an 8N × 2N rotated map.
+        RoundPixel pixel{};
+        if (!RoundView::PixelOf(x, y, height, pixel)) return QString();
+        return QString::fromStdString(DescribePixel(round.Rotated(), pixel.step, pixel.ring,
+                                                    RoundView::DirectionCount(height),
+                                                    RoundView::RingCount(height), units));
+    };
+
     // 3. The preview: pixel for pixel at 1000 × 500, smoothly reduced for a
     //    larger export (five eighths at 1600 × 800).
     const QRect whole(0, 0, width, height);
@@ -43,6 +64,30 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     // 4. Modal over this window until its close button closes it; leaving
     //    this scope unloads it, so the next export loads a new one.
     formLarge.ShowModal();
+}
+
+QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n) {
+    setCursor(Qt::WaitCursor);
+    QImage disc(n, n, QImage::Format_RGBA8888);
+    if (disc.isNull()) {
+        unsetCursor();
+        return disc;
+    }
+    // The map image format's pixels with the alpha byte kept: 0 outside.
+    disc.reinterpretAsFormat(MapImageFormat);
+    RenderRound(grid, view, ImageTarget(disc), 0);
+    disc.reinterpretAsFormat(QImage::Format_RGBA8888);
+
+    const OverlayOptions options = choices.Overlay();
+    if (options.Any()) {
+        const Overlay layers = BuildRoundOverlay(view, n, options, LayerAtlas(options));
+        // Painted with the alpha channel, so that the outside stays clear.
+        disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        PaintOverlay(disc, layers);
+        disc = disc.convertToFormat(QImage::Format_RGBA8888);
+    }
+    unsetCursor();
+    return disc;
 }
 
 }  // namespace quillon

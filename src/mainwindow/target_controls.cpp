@@ -214,7 +214,7 @@ void TargetControls::Redraw() {
     DrawOnPlain();
     m_form.DrawOverlay();
     m_form.ShowPreview();
-    m_form.lblReadout->setText(Readout());
+    m_form.lblReadout->setText(m_form.IdleReadout());
 }
 
 void TargetControls::AddToRotated(const RotatedView &view, Overlay &overlay) const {
@@ -294,7 +294,9 @@ bool TargetControls::eventFilter(QObject *watched, QEvent *event) {
     } else if (event->type() == QEvent::Leave ||
                (event->type() == QEvent::MouseMove && m_form.lblReadout->text().isEmpty())) {
         // The window has cleared the groove: the pointer is off the maps.
-        if (m_target) m_form.lblReadout->setText(Readout());
+        // The target's figures, and the moment of day and night when on.
+        const QString idle = m_form.IdleReadout();
+        if (!idle.isEmpty()) m_form.lblReadout->setText(idle);
     }
     return QObject::eventFilter(watched, event);
 }

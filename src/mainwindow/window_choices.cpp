@@ -15,6 +15,7 @@ const QString BordersKey = QStringLiteral("layers/borders");
 const QString UnitsKey = QStringLiteral("units");
 const QString MapKey = QStringLiteral("map/name");
 const QString MapFileKey = QStringLiteral("map/file");
+const QString NightKey = QStringLiteral("view/night");
 
 // A stored switch: only "true" turns it on. (QVariant reads any other
 // non-empty text, "perhaps" say, as true too.)
@@ -55,6 +56,8 @@ WindowChoices LoadWindowChoices(const QLocale &locale) {
     const QString units = settings.value(UnitsKey).toString();
     if (ParseUnits(units.toStdString(), c.units)) c.unitsChosen = true;
 
+    c.night = ReadSwitch(settings, NightKey);
+
     const QString file = settings.value(MapFileKey).toString();
     if (!file.isEmpty()) {
         c.map = file;
@@ -72,6 +75,7 @@ void SaveWindowChoices(const WindowChoices &c) {
     settings.setValue(GraticuleKey, c.graticule);
     settings.setValue(CoastKey, c.coast);
     settings.setValue(BordersKey, c.borders);
+    settings.setValue(NightKey, c.night);
     if (c.unitsChosen) settings.setValue(UnitsKey, QString::fromLatin1(UnitName(c.units)));
     if (c.imageFile) {
         settings.remove(MapKey);

@@ -33,6 +33,8 @@ struct WindowChoices {
     // path of an image file of the user's own when imageFile is set.
     QString map;
     bool imageFile = false;
+    // Day and night: the maps shaded for the current moment; off at first.
+    bool night = false;
 
     bool AnyLayer() const { return rings || bearings || graticule || coast || borders; }
     // The layers and units as the overlay takes them (default ring step).

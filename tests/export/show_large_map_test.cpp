@@ -27,7 +27,9 @@
 #include "overlay/readout.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
+#include "overlay/round_overlay.h"
 #include "render/render_map.h"
+#include "render/render_round.h"
 
 namespace quillon {
 namespace {
@@ -283,6 +285,99 @@ TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
                   DescribePixel(view, c.pixel.x(), c.pixel.y(), c.width, c.height, Units::Nmi));
         EXPECT_TRUE(readoutAfterLeave.isEmpty());
     }
+}
+
+// "Round map" in an export: the core's disc as high as the export, around
+// the same top point and turned by the same heading, with the layers that
+// are on, shown, read and saved; the rectangle comes back unchanged.
+TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
+    main->dHeading = DegToRad(37);
+    main->DrawOverlay();
+    struct Case {
+        int width, height;
+        bool layers;
+    };
+    const Case cases[] = {{1000, 500, false}, {1600, 800, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        if (c.layers) {
+            main->mnuRings->trigger();
+            main->mnuBearings->trigger();
+        }
+        const int n = c.height;
+        const RoundView view{main->dTopLat, main->dTopLon, main->dHeading};
+        QImage disc = NewMapImage(n, n);
+        RenderRound(main->worldGrid, view, ImageTarget(disc), 0);
+        disc.reinterpretAsFormat(QImage::Format_RGBA8888);
+        if (c.layers) {
+            OverlayOptions options = main->choices.Overlay();
+            const QImage plain = disc;
+            disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+            PaintOverlay(disc, BuildRoundOverlay(view, n, options, nullptr));
+            disc = disc.convertToFormat(QImage::Format_RGBA8888);
+            ASSERT_NE(disc, plain);
+        }
+        // As a bitmap holds it: the colours, the outside black.
+        QImage opaque = disc;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) opaque.setPixel(x, y, opaque.pixel(x, y) | 0xFF000000u);
+        opaque = Rgbx(opaque);
+
+        const QString png = folder.filePath(QStringLiteral("round-%1.png").arg(n));
+        const QString bmp = folder.filePath(QStringLiteral("round-%1.bmp").arg(n));
+        QImage shown, preview, back;
+        QString centre;
+        const Seen seen = Export([&] { main->ShowLargeMap(c.width, c.height); },
+                                 [&](FormLarge &form) {
+            QTest::mouseClick(form.pctRound, Qt::LeftButton, {}, QPoint(56, 16));
+            shown = Rgbx(form.Picture1->Image());
+            preview = Rgbx(form.pctPreview->Image());
+            test::Mouse::Move(form.pctPreview, {500, 250});
+            centre = form.lblReadout->text();
+            ScriptedUser user;
+            user.AnswerFor(form);
+            user.names = {png, bmp};
+            QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+            QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+            QTest::mouseClick(form.pctRound, Qt::LeftButton, {}, QPoint(56, 16));
+            back = Rgbx(form.Picture1->Image());
+        });
+        ASSERT_TRUE(seen.form);
+        EXPECT_EQ(shown, opaque);
+        EXPECT_EQ(back, seen.picture1);
+
+        // The preview: the disc at its middle, reduced for the larger export.
+        const QImage middle = preview.copy(250, 0, 500, 500);
+        if (n == 500) {
+            EXPECT_EQ(middle, opaque);
+        } else {
+            EXPECT_LT(MeanDifference(middle, opaque.scaled(500, 500, Qt::IgnoreAspectRatio,
+                                                           Qt::SmoothTransformation)),
+                      4.0);
+        }
+        EXPECT_EQ(preview.pixel(0, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(preview.pixel(999, 499), qRgb(0, 0, 0));
+
+        // The centre of the preview reads the disc's pixel there.
+        RoundPixel pixel{};
+        ASSERT_TRUE(RoundView::PixelOf(n / 2, n / 2, n, pixel));
+        EXPECT_EQ(centre.toStdString(),
+                  DescribePixel(view.Rotated(), pixel.step, pixel.ring, 8 * n, 2 * n,
+                                main->choices.units));
+
+        EXPECT_EQ(QImage(png, "png").convertToFormat(QImage::Format_RGBA8888), disc);
+        EXPECT_EQ(Rgbx(QImage(bmp, "bmp")), opaque);
+    }
+}
+
+// The rectangle of an export where the round map was never asked for is
+// exactly as before, and the disc is not drawn at all.
+TEST_F(Exports, RectangleAloneDrawsNoDisc) {
+    ShowCounter renders(main->pctProgress);
+    const Seen seen = Export([&] { main->ShowLargeMap(1000, 500); });
+    EXPECT_EQ(renders.count, 1);
+    EXPECT_EQ(seen.picture1, CoreRender(1000, 500, main->dHeading));
+    EXPECT_EQ(seen.preview, seen.picture1);
 }
 
 }  // namespace

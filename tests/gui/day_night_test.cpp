@@ -1,0 +1,207 @@
+// Day and night in the main window: the preview's menu item shades the plain
+// map, the preview and the exports for the clock's minute with the city
+// lights, follows the clock once a minute, tells the moment in the readout
+// groove, is kept between runs, and off leaves every pixel as it was.
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "export/form_large.h"
+#include "geometry/sun.h"
+#include "gui_support.h"
+#include "mainwindow/form1.h"
+#include "paint/image_target.h"
+#include "render/night.h"
+#include "render/render_map.h"
+
+namespace quillon {
+namespace {
+
+using test::Rgbx;
+
+// 2026-06-21T12:00:00Z: the sun over the Sahara, the Pacific in the dark.
+constexpr double Solstice = 1782043200;
+
+// Bright lights everywhere, so that the night side shows them.
+ColorRef LightCell(std::int32_t x, std::int32_t y) {
+    return 0x0040C0F0u ^ std::uint32_t((x * 5 + y * 3) & 0x1F);
+}
+
+class DayNight : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteGrid(gridPath, 72, 36);
+        test::WriteGrid(folder.Path("city-lights.dat"), test::MakeGrid(90, 45, LightCell));
+        form = NewWindow();
+        ASSERT_TRUE(form);
+    }
+
+    // A main window of the test's grid and clock, loaded and shown.
+    std::unique_ptr<Form1> NewWindow() {
+        auto w = std::make_unique<Form1>(gridPath, [] { return std::int64_t(0); });
+        w->wallClock = [this] { return clock; };
+        if (w->Load()) return nullptr;
+        w->show();
+        return w;
+    }
+
+    // The day grid shaded for the moment t with the test's lights.
+    WorldGrid Shaded(double t) const {
+        WorldGrid lights;
+        EXPECT_FALSE(LoadWorldGrid(folder.Path("city-lights.dat"), lights));
+        return ShadeGrid(form->worldGrid, lights, SubsolarPointAt(t));
+    }
+
+    // The core's render of grid for the window's top point, size and offset.
+    QImage Render(const WorldGrid &grid, int width, int height, double lonOffset) const {
+        QImage image = NewMapImage(width, height);
+        RenderMap(grid, {form->dTopLat, form->dTopLon, lonOffset}, ImageTarget(image));
+        return image;
+    }
+    QImage Thumbnail(const WorldGrid &grid) const {
+        QImage image = NewMapImage(form->lThumbWidth, form->lThumbHeight);
+        DrawThumbnail(grid, ImageTarget(image));
+        return image;
+    }
+    QImage Preview() const { return Rgbx(form->pctNew->Image()); }
+    QImage Plain() const { return Rgbx(form->pctSourceSmall->Image()); }
+
+    test::TempFolder folder;
+    std::string gridPath = folder.Path("Zarnscr.dat");
+    double clock = Solstice + 17.5;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(DayNight, OffAtFirstAndOffAgainLeavesEveryPixelAsItWas) {
+    EXPECT_TRUE(form->mnuNight->isCheckable());
+    EXPECT_FALSE(form->mnuNight->isChecked());
+    EXPECT_FALSE(form->NightMoment());
+    EXPECT_EQ(&form->ShownGrid(), &form->worldGrid);
+    EXPECT_FALSE(form->nightTimer->isActive());
+    const QImage preview = Preview();
+    const QImage plain = Plain();
+    const QImage shown = Rgbx(form->pctNormal->Image());  // with the marker
+    EXPECT_EQ(preview, Render(form->worldGrid, 500, 250, 0));
+    EXPECT_EQ(plain, Thumbnail(form->worldGrid));
+
+    form->mnuNight->trigger();
+    ASSERT_TRUE(form->NightMoment());
+    ASSERT_NE(Preview(), preview);
+    form->mnuNight->trigger();
+    EXPECT_FALSE(form->NightMoment());
+    EXPECT_FALSE(form->nightTimer->isActive());
+    EXPECT_EQ(Preview(), preview);
+    EXPECT_EQ(Plain(), plain);
+    EXPECT_EQ(Rgbx(form->pctNormal->Image()), shown);
+    EXPECT_EQ(QSettings().value(QStringLiteral("view/night")).toBool(), false);
+}
+
+// The maps are the core's shading of the grid for the clock's whole minute,
+// drawn as any grid is: the plain map, the preview and both exports.
+TEST_F(DayNight, OnShadesEveryMapForTheClocksMinute) {
+    form->mnuNight->trigger();
+    ASSERT_EQ(form->NightMoment(), Solstice);
+    const WorldGrid shaded = Shaded(Solstice);
+    EXPECT_EQ(Preview(), Render(shaded, 500, 250, 0));
+    EXPECT_EQ(Plain(), Thumbnail(shaded));
+    EXPECT_NE(Plain(), Thumbnail(form->worldGrid));
+
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1000, 500}, Case{1600, 800}}) {
+        SCOPED_TRACE(c.width);
+        QImage picture1;
+        QTimer::singleShot(0, [&] {
+            auto *large = dynamic_cast<FormLarge *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(large);
+            picture1 = Rgbx(large->Picture1->Image());
+            large->close();
+        });
+        form->ShowLargeMap(c.width, c.height);
+        EXPECT_EQ(picture1, Render(shaded, c.width, c.height, form->dHeading));
+    }
+}
+
+TEST_F(DayNight, FollowsTheClockOnceAMinute) {
+    test::ShowCounter renders(form->pctProgress);
+    form->mnuNight->trigger();
+    EXPECT_EQ(renders.count, 1);
+    // Armed for just after the next whole minute, 42.5 s away.
+    EXPECT_TRUE(form->nightTimer->isActive());
+    EXPECT_TRUE(form->nightTimer->isSingleShot());
+    EXPECT_EQ(form->nightTimer->interval(), 42500);
+
+    // The timer's tick with the clock a minute on: shaded and drawn anew.
+    clock = Solstice + 75;
+    form->nightTimer->start(1);
+    QTRY_COMPARE(form->NightMoment(), std::optional<double>(Solstice + 60));
+    EXPECT_EQ(renders.count, 2);
+    EXPECT_EQ(Preview(), Render(Shaded(Solstice + 60), 500, 250, 0));
+    EXPECT_EQ(Plain(), Thumbnail(Shaded(Solstice + 60)));
+    EXPECT_EQ(form->nightTimer->interval(), 45000);
+
+    // A tick within the same minute draws nothing and waits again.
+    form->FollowClock();
+    EXPECT_EQ(renders.count, 2);
+    EXPECT_TRUE(form->nightTimer->isActive());
+}
+
+TEST_F(DayNight, KeptForTheNextRun) {
+    form->mnuNight->trigger();
+    EXPECT_EQ(QSettings().value(QStringLiteral("view/night")).toBool(), true);
+    form.reset();
+
+    clock = Solstice + 3600 + 5;
+    form = NewWindow();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->mnuNight->isChecked());
+    EXPECT_EQ(form->NightMoment(), Solstice + 3600);
+    EXPECT_TRUE(form->nightTimer->isActive());
+    EXPECT_EQ(Preview(), Render(Shaded(Solstice + 3600), 500, 250, 0));
+    EXPECT_EQ(Plain(), Thumbnail(Shaded(Solstice + 3600)));
+
+    form->mnuNight->trigger();
+    EXPECT_EQ(QSettings().value(QStringLiteral("view/night")).toBool(), false);
+}
+
+// Off the maps the groove tells the moment used, beside the target's figures
+// when there is a target; over a map it reads the map as always.
+TEST_F(DayNight, GrooveTellsTheMomentOffTheMaps) {
+    const auto leave = [&](QWidget *map) {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(map, &event);
+        return form->lblReadout->text();
+    };
+    form->mnuNight->trigger();
+    EXPECT_EQ(form->lblReadout->text(), QStringLiteral("Day and night at 2026-06-21 12:00 UTC"));
+
+    test::Mouse::Move(form->pctNormal, {250, 125});
+    EXPECT_FALSE(form->lblReadout->text().contains(QStringLiteral("UTC")));
+    EXPECT_EQ(leave(form->pctNormal), QStringLiteral("Day and night at 2026-06-21 12:00 UTC"));
+
+    form->targetControls->SetTarget({-41.3, 174.8});
+    for (QWidget *map : {static_cast<QWidget *>(form->pctNormal), static_cast<QWidget *>(form->pctNew)}) {
+        const QString text = leave(map);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Target "))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" \u00B7 12:00 UTC"))) << text.toStdString();
+        // Readable: it fits the groove.
+        EXPECT_LE(form->lblReadout->fontMetrics().horizontalAdvance(text),
+                  form->lblReadout->contentsRect().width());
+    }
+
+    form->mnuNight->trigger();
+    EXPECT_FALSE(leave(form->pctNormal).contains(QStringLiteral("UTC")));
+    EXPECT_EQ(leave(form->pctNormal), form->targetControls->Readout());
+}
+
+}  // namespace
+}  // namespace quillon
