@@ -49,6 +49,7 @@ test: build
 
 bench: build
 	build/release/bin/quillon-bench
+	build/release/bin/quillon-overlay-bench
 
 package: build
 	cd build/release && cpack -G DEB

@@ -21,8 +21,24 @@ _quillon_render() {
         --size)
             COMPREPLY=($(compgen -W '1000x500 1600x800 4000x2000' -- "$cur"))
             return ;;
+        --overlay)
+            # A comma-separated list: complete the name after the last comma.
+            local done=""
+            [[ $cur == *,* ]] && done=${cur%,*},
+            COMPREPLY=($(compgen -P "$done" -W 'all rings bearings graticule coast borders' \
+                -- "${cur##*,}"))
+            return ;;
+        --units)
+            COMPREPLY=($(compgen -W 'km mi nmi' -- "$cur"))
+            return ;;
+        --atlas)
+            _filedir dat
+            return ;;
+        --ring-step | --describe)
+            return ;;
     esac
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
+        --overlay --units --ring-step --atlas --describe --json
         --help --version' -- "$cur"))
 }
 

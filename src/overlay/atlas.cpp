@@ -1,5 +1,6 @@
 #include "overlay/atlas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -93,6 +94,86 @@ bool ReadLine(Reader &in, std::uint64_t &total, AtlasLine &line) {
 
 }  // namespace
 
+GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept {
+    constexpr double DegToRad = 3.14159265358979323846 / 180;
+    const double lat = p.lat * DegToRad, lon = p.lon * DegToRad;
+    const double c = std::cos(lat);
+    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
+}
+
+namespace {
+
+// How far p lies off the great-circle piece a–b: the sine of its angle
+// from the circle, or the chord to the nearer end when it lies beyond one.
+double OffPiece(const GlobeVector &p, const GlobeVector &a, const GlobeVector &b) {
+    // The pole of the piece's great circle.
+    GlobeVector n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    const auto chord = [](const GlobeVector &u, const GlobeVector &v) {
+        const double dx = u.x - v.x, dy = u.y - v.y, dz = u.z - v.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    const double ends = std::min(chord(p, a), chord(p, b));
+    if (length < 1e-15) return ends;
+    n = {n.x / length, n.y / length, n.z / length};
+    const double across = std::fabs(p.x * n.x + p.y * n.y + p.z * n.z);
+    // Within the piece when p lies between a and b along the circle.
+    const GlobeVector na{n.y * a.z - n.z * a.y, n.z * a.x - n.x * a.z, n.x * a.y - n.y * a.x};
+    const GlobeVector nb{n.y * b.z - n.z * b.y, n.z * b.x - n.x * b.z, n.x * b.y - n.y * b.x};
+    const bool between = (p.x * na.x + p.y * na.y + p.z * na.z) >= 0 &&
+                         (p.x * nb.x + p.y * nb.y + p.z * nb.z) <= 0;
+    // The sine of the angle off the circle: as good as the angle for the
+    // small angles that matter, and cheaper.
+    return between ? across : ends;
+}
+
+Atlas::Trace TraceOf(const AtlasLine &line) {
+    Atlas::Trace trace;
+    trace.points.reserve(line.size());
+    for (const AtlasPoint &p : line) trace.points.push_back(GlobeVectorOf(p));
+    const std::size_t n = line.size();
+    trace.importance.assign(n, 0);
+    if (n == 0) return trace;
+    trace.importance.front() = trace.importance.back() = HUGE_VALF;
+    // Douglas–Peucker: each run's farthest point matters as much as its
+    // distance from the run's chord, but no more than the point that split
+    // the run off (so that leaving out all points below a threshold leaves
+    // the lines Douglas–Peucker keeps for it).
+    struct Run {
+        std::size_t first, last;
+        float limit;
+    };
+    std::vector<Run> runs{{0, n - 1, HUGE_VALF}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        if (run.last <= run.first + 1) continue;
+        double farthest = -1;
+        std::size_t index = run.first + 1;
+        for (std::size_t i = run.first + 1; i < run.last; ++i) {
+            const double d = OffPiece(trace.points[i], trace.points[run.first], trace.points[run.last]);
+            if (d > farthest) {
+                farthest = d;
+                index = i;
+            }
+        }
+        const float importance = std::min(run.limit, float(farthest));
+        trace.importance[index] = importance;
+        runs.push_back({run.first, index, importance});
+        runs.push_back({index, run.last, importance});
+    }
+    return trace;
+}
+
+}  // namespace
+
+void Atlas::PrepareVectors() {
+    coastTraces.clear();
+    borderTraces.clear();
+    for (const AtlasLine &line : coast) coastTraces.push_back(TraceOf(line));
+    for (const AtlasLine &line : borders) borderTraces.push_back(TraceOf(line));
+}
+
 std::string EncodeAtlas(const Atlas &atlas) {
     std::string out(Magic, sizeof Magic);
     PutU32(out, std::uint32_t(atlas.coast.size()));
@@ -158,6 +239,7 @@ std::string DecodeAtlas(const std::string &bytes, const std::string &what, Atlas
         if (!ReadPoint(in, c.label)) return damaged("countries");
     }
     if (!in.AtEnd()) return damaged("data after the end");
+    atlas.PrepareVectors();
     return "";
 }
 

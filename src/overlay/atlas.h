@@ -48,6 +48,14 @@ struct AtlasPoint {
 
 using AtlasLine = std::vector<AtlasPoint>;
 
+// A point of the atlas as a unit vector from the globe's centre: x towards
+// 0° N 0° E, y towards 0° N 90° E, z towards the north pole.
+struct GlobeVector {
+    double x, y, z;
+};
+
+GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept;
+
 // A country of the atlas: its name (UTF-8) and a point well inside its
 // largest piece of land, where a label or a search lands.
 struct AtlasCountry {
@@ -59,6 +67,21 @@ struct Atlas {
     std::vector<AtlasLine> coast;
     std::vector<AtlasLine> borders;
     std::vector<AtlasCountry> countries;
+
+    // The points of coast and borders as globe vectors, and how much each
+    // point matters: the angle (radians) by which the line would move if the
+    // point were left out together with every point that matters less (the
+    // Douglas–Peucker order; the ends of a line matter infinitely). Worked out
+    // once when the atlas is read (PrepareVectors), so that drawing needs no
+    // sines and can pass over what a small map cannot show. An atlas whose
+    // traces do not match its lines is drawn all the same.
+    struct Trace {
+        std::vector<GlobeVector> points;
+        std::vector<float> importance;
+    };
+    std::vector<Trace> coastTraces;
+    std::vector<Trace> borderTraces;
+    void PrepareVectors();
 
     bool Empty() const noexcept { return coast.empty() && borders.empty() && countries.empty(); }
 };

@@ -15,8 +15,13 @@ namespace {
 constexpr double ExactPi = 3.14159265358979323846;
 constexpr double DegToRadExact = ExactPi / 180;
 
-// Pieces of a curve stay within this many pixels of the true curve.
-constexpr double Tolerance = 0.25;
+// Pieces of a curve stay within 0.25 px of the true curve: points are added
+// until the pieces lie within RefineTolerance of it; points of the atlas that
+// matter less than SimplifyTolerance on the map are passed over (the line
+// drawn moves by no more than that), and so are points of the graticule
+// closer than SimplifyTolerance to the point before.
+constexpr double RefineTolerance = 0.1;
+constexpr double SimplifyTolerance = 0.15;
 // Rings about 40 px apart at least (35 px: 1000 km rings on an 800-row map
 // lie 39.97 px apart), a step the user gives at least 8 px apart.
 constexpr double RingSpacing = 35;
@@ -24,9 +29,7 @@ constexpr double RingSpacingGiven = 8;
 // Below this height the graticule takes 30° steps instead of 15°.
 constexpr std::int32_t SmallMapHeight = 400;
 
-struct Vec3 {
-    double x, y, z;
-};
+using Vec3 = GlobeVector;
 
 Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -37,11 +40,7 @@ Vec3 Normalized(Vec3 v) {
 }
 
 // A globe point, geographic degrees, as a unit vector.
-Vec3 UnitVector(double latDeg, double lonDeg) {
-    const double lat = latDeg * DegToRadExact, lon = lonDeg * DegToRadExact;
-    const double c = std::cos(lat);
-    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
-}
+Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lonDeg}); }
 
 // The forward direction of the view (RotatedView::BearingOf and Position,
 // with T's frame worked out once): globe point to pixel, x not yet taken
@@ -60,9 +59,20 @@ public:
 
     PixelPosition operator()(Vec3 v) const {
         const double east = Dot(v, m_east), north = Dot(v, m_north), along = Dot(v, m_along);
-        const double delta = std::atan2(std::hypot(east, north), along);
-        const double alpha = std::atan2(-east, north);
+        // Single-precision arc tangents: their error, below 1e-6 radians,
+        // is under 0.002 px on a map 20000 px wide, at half the cost.
+        const double delta = std::atan2(float(std::sqrt(east * east + north * north)), float(along));
+        const double alpha = std::atan2(float(-east), float(north));
         return {((alpha - m_offset) / TwoPi + 0.5) * m_width, delta * m_height / Pi};
+    }
+
+    // At most how many pixels one radian on the globe spans near v: SH/π
+    // down, SW/(2π sin δ) across, δ its distance from the top point.
+    double Scale(const Vec3 &v) const noexcept {
+        const double along = Dot(v, m_along);
+        const double s2 = 1 - along * along;
+        const double across = s2 > 1e-18 ? m_width / (TwoPi * std::sqrt(s2)) : 1e18;
+        return std::max(m_height / Pi, across);
     }
 
     double Width() const noexcept { return m_width; }
@@ -80,7 +90,8 @@ double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 // x + k·SW for the whole k that brings it nearest to near.
@@ -97,17 +108,32 @@ public:
         : m_project(project), m_out(out), m_kind(kind) {}
 
     // A curve given by points along it, consecutive points joined by
-    // great-circle arcs (each shorter than half a turn).
-    void GreatCircles(const std::vector<Vec3> &points) {
+    // great-circle arcs (each shorter than half a turn). importance, when
+    // given, tells how much each point matters (Atlas::Trace); without it a
+    // point closer than SimplifyTolerance to the one before is passed over.
+    // The first and last points are always followed.
+    void GreatCircles(const std::vector<Vec3> &points, const std::vector<float> *importance) {
         if (points.size() < 2) return;
         Start();
+        std::size_t last = 0;  // the last point followed
         PixelPosition p0 = m_project(points[0]);
         Add(p0);
         for (std::size_t i = 1; i < points.size(); ++i) {
-            PixelPosition p1 = m_project(points[i]);
+            const Vec3 &a = points[last], &b = points[i];
+            if (i + 1 < points.size()) {
+                if (importance) {
+                    if ((*importance)[i] * m_project.Scale(b) <= SimplifyTolerance) continue;
+                } else {
+                    const double cx = b.x - a.x, cy = b.y - a.y, cz = b.z - a.z;
+                    const double chord = std::sqrt(cx * cx + cy * cy + cz * cz);
+                    if (chord * m_project.Scale(b) < SimplifyTolerance) continue;
+                }
+            }
+            PixelPosition p1 = m_project(b);
             p1.x = Unwrapped(p1.x, p0.x, m_project.Width());
-            Refine(points[i - 1], points[i], p0, p1, 0);
+            Refine(a, b, p0, p1, 0);
             p0 = m_current.empty() ? p1 : m_current.back();
+            last = i;
         }
         Finish();
     }
@@ -122,7 +148,7 @@ private:
     // The arc a-b, a already added at pa; adds its points up to b.
     void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
         const double dx = pb.x - pa.x, dy = pb.y - pa.y;
-        const double len = std::hypot(dx, dy);
+        const double len = std::sqrt(dx * dx + dy * dy);
         // Short pieces away from the top and bottom rows bend far less
         // than the tolerance: take them as they are.
         const bool nearPole = std::min(pa.y, pb.y) < 4 ||
@@ -141,7 +167,7 @@ private:
             Add(pb);
             return;
         }
-        if (SegmentDistance(pm, pa, pb) <= Tolerance && std::fabs(pm.x - pa.x) < m_project.Width() / 2) {
+        if (SegmentDistance(pm, pa, pb) <= RefineTolerance && std::fabs(pm.x - pa.x) < m_project.Width() / 2) {
             Add(pb);
             return;
         }
@@ -189,7 +215,7 @@ private:
     }
 
     void Store(OverlayLine &line) {
-        // Drop repeated points; keep lines of two points or more.
+        // Repeated points dropped; lines of two points or more kept.
         std::vector<PixelPosition> points;
         points.reserve(line.points.size());
         for (const PixelPosition &p : line.points) {
@@ -261,30 +287,37 @@ void AddGraticule(const Projector &project, std::int32_t height, Overlay &overla
     const int step = height < SmallMapHeight ? 30 : 15;
     CurveTracer tracer(project, overlay.lines, LineKind::Graticule);
     std::vector<Vec3> points;
-    // Meridians pole to pole, in 1° pieces that the tracer refines further.
+    // Meridians pole to pole (great circles), in 5° pieces that the tracer
+    // refines further.
     for (int lon = -180; lon < 180; lon += step) {
         points.clear();
-        for (int lat = -90; lat <= 90; ++lat) points.push_back(UnitVector(lat, lon));
-        tracer.GreatCircles(points);
+        for (int lat = -90; lat <= 90; lat += 5) points.push_back(UnitVector(lat, lon));
+        tracer.GreatCircles(points, nullptr);
     }
-    // Parallels: small circles, followed in 1/4° pieces, each short enough
-    // that its great-circle chord lies far within the tolerance.
+    // Parallels: small circles, followed in 1° pieces, each so short that
+    // its great-circle chord lies within 1e-5 radians of the circle (0.003 px
+    // on an 800-row map).
     for (int lat = -90 + step; lat < 90; lat += step) {
         points.clear();
-        for (int q = 0; q <= 4 * 360; ++q) points.push_back(UnitVector(lat, -180 + q * 0.25));
-        tracer.GreatCircles(points);
+        for (int lon = -180; lon <= 180; ++lon) points.push_back(UnitVector(lat, lon));
+        tracer.GreatCircles(points, nullptr);
     }
 }
 
-void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines, LineKind kind,
-                   Overlay &overlay) {
+void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines,
+                   const std::vector<Atlas::Trace> &traces, LineKind kind, Overlay &overlay) {
     CurveTracer tracer(project, overlay.lines, kind);
+    const bool prepared = traces.size() == lines.size();
     std::vector<Vec3> points;
-    for (const AtlasLine &line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (prepared && traces[i].points.size() == lines[i].size() &&
+            traces[i].importance.size() == lines[i].size()) {
+            tracer.GreatCircles(traces[i].points, &traces[i].importance);
+            continue;
+        }
         points.clear();
-        points.reserve(line.size());
-        for (const AtlasPoint &p : line) points.push_back(UnitVector(p.lat, p.lon));
-        tracer.GreatCircles(points);
+        for (const AtlasPoint &p : lines[i]) points.push_back(GlobeVectorOf(p));
+        tracer.GreatCircles(points, nullptr);
     }
 }
 
@@ -383,9 +416,11 @@ Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t h
     if (width < 1 || height < 1) return overlay;
     const Projector project(view, width, height);
     if (options.graticule) AddGraticule(project, height, overlay);
-    if (atlas && options.coast) AddAtlasLines(project, atlas->coast, LineKind::Coast, overlay);
+    if (atlas && options.coast) {
+        AddAtlasLines(project, atlas->coast, atlas->coastTraces, LineKind::Coast, overlay);
+    }
     if (atlas && options.borders) {
-        AddAtlasLines(project, atlas->borders, LineKind::Border, overlay);
+        AddAtlasLines(project, atlas->borders, atlas->borderTraces, LineKind::Border, overlay);
     }
     if (options.bearings) AddBearings(view, width, height, overlay);
     if (options.rings) AddRings(options, width, height, overlay);

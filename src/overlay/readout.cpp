@@ -31,13 +31,19 @@ PixelReading ReadPixel(const RotatedView &view, std::int32_t x, std::int32_t y,
     const double delta = view.Distance(y, height);
     // The compass bearing is the negated direction (which counts westwards).
     const double beta = -view.Direction(x, width);
-    // The destination point on the sphere, from T's geographic latitude.
-    const double lat1 = -view.topLat;
-    const double sinLat2 =
-        std::sin(lat1) * std::cos(delta) + std::cos(lat1) * std::sin(delta) * std::cos(beta);
-    const double lat2 = std::asin(std::fmax(-1.0, std::fmin(1.0, sinLat2)));
-    const double lon2 = view.topLon + std::atan2(std::sin(beta) * std::sin(delta) * std::cos(lat1),
-                                                 std::cos(delta) - std::sin(lat1) * sinLat2);
+    // The point δ from T towards β, in the frame of T that BearingOf uses
+    // (T, north and east at T), so that BearingOf gives back δ and β even
+    // with T on a pole.
+    const double sinLat1 = -std::sin(view.topLat), cosLat1 = std::cos(view.topLat);
+    const double sinLon1 = std::sin(view.topLon), cosLon1 = std::cos(view.topLon);
+    const double along = std::cos(delta);
+    const double north = std::sin(delta) * std::cos(beta);
+    const double east = std::sin(delta) * std::sin(beta);
+    const double px = along * cosLat1 * cosLon1 - north * sinLat1 * cosLon1 - east * sinLon1;
+    const double py = along * cosLat1 * sinLon1 - north * sinLat1 * sinLon1 + east * cosLon1;
+    const double pz = along * sinLat1 + north * cosLat1;
+    const double lat2 = std::atan2(pz, std::sqrt(px * px + py * py));
+    const double lon2 = std::atan2(py, px);
     double bearing = std::fmod(beta * RadToDeg, 360.0);
     if (bearing < 0) bearing += 360;
     if (bearing >= 360) bearing -= 360;

@@ -14,7 +14,9 @@ namespace quillon {
 
 // What pixel (x, y) of an SW × SH rotated map shows: the point at distance
 // view.Distance(y, SH) from the top point in direction view.Direction(x, SW),
-// found by the forward formula (so it always has a longitude).
+// worked out directly on the sphere (so it always has a longitude) in the
+// frame of RotatedView::BearingOf, which gives back that distance and
+// direction for every top point, the poles included.
 struct PixelReading {
     double lat;         // geographic latitude, degrees, north positive
     double lon;         // longitude, degrees, (-180, 180]
