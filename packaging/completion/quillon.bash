@@ -23,6 +23,9 @@ _quillon_render() {
         --size)
             COMPREPLY=($(compgen -W '1000x500 1600x800 4000x2000' -- "$cur"))
             return ;;
+        --shape)
+            COMPREPLY=($(compgen -W 'rect round' -- "$cur"))
+            return ;;
         --overlay)
             # A comma-separated list: complete the name after the last comma.
             local done=""
@@ -41,7 +44,7 @@ _quillon_render() {
     esac
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --overlay --units --ring-step --atlas --describe --json
-        --at --target
+        --at --target --shape --night
         --help --version' -- "$cur"))
 }
 

@@ -229,6 +229,8 @@ void Form1::SyncMenuChecks() {
 
 void Form1::ShowPreviewMenu(QPoint globalPos) {
     previewMenuSections.FillMenu(*mnuPreview);
+    // The menu takes the pointer: the map under it no longer gets its moves.
+    lblReadout->clear();
     mnuPreview->popup(globalPos);
 }
 

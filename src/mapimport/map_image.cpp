@@ -137,9 +137,9 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
     if (image.isNull() && !sized) {
         return Fail(name, "cannot read the image: " + reader.errorString().toStdString());
     }
-    // A picture whose header reads but whose pixels do not (a file cut
-    // short) is damaged, even when its reader gave no warning of its own.
     if (!warning.empty()) return Fail(name, "the image is damaged: " + warning);
+    // A picture whose header reads but whose pixels do not (a PNG cut short)
+    // is damaged too, even when its reader gave no warning of its own.
     if (image.isNull()) {
         return Fail(name, "the image is damaged: " + reader.errorString().toStdString());
     }

@@ -19,11 +19,11 @@ std::string GetSystemPath();
 // The world grid file in the data folder: GetSystemPath() + WorldGridFileName.
 std::string DefaultGridPath();
 
-// The world atlas file in the data folder: GetSystemPath() + AtlasFileName.
-std::string DefaultAtlasPath();
-
 // The grid file of a bundled map in the data folder: GetSystemPath() +
 // map.fileName (DefaultGridPath() for the default map).
 std::string BundledMapPath(const BundledMap &map);
+
+// The world atlas file in the data folder: GetSystemPath() + AtlasFileName.
+std::string DefaultAtlasPath();
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,8 +35,14 @@
 
 #include "geometry/plain_view.h"
 #include "geometry/sphere.h"
+#include "mapdata/bundled_maps.h"
 #include "mapdata/world_grid.h"
+#include "mapimport/map_image.h"
+#include "paths/install_paths.h"
 #include "render/render_map.h"
+#include "geometry/sun.h"
+#include "render/night.h"
+#include "render/render_round.h"
 #include "support/file_nodes.h"
 #include "support/grid_files.h"
 
@@ -50,6 +58,7 @@ namespace fs = std::filesystem;
 const std::string RenderTool = QUILLON_RENDER;
 const std::string GridTool = QUILLON_GRID;
 const std::string BundledGrid = QUILLON_BUNDLED_GRID;
+const std::string SourceData = QUILLON_SOURCE_DATA;
 
 struct ToolRun {
     int status = -1;  // exit code, or -1 when the tool did not exit normally
@@ -379,6 +388,126 @@ TEST_F(Tools, ImportOfAUniformImageStaysUniform) {
               std::vector<ColorRef>(31 * 19, 0x00D2781Eu));
 }
 
+// The bundled maps as the build makes them: each a complete grid file of the
+// size the list gives, made from its own image in data/ at that size.
+TEST_F(Tools, BundledMapsAreCompleteGridsOfTheirImages) {
+    const std::map<std::string, std::string> images{
+        {"relief", "natural-earth-720x360.png"},
+        {"satellite", "blue-marble-2700x1350.jpg"},
+        {"city-lights", "city-lights-2700x1350.jpg"},
+    };
+    ASSERT_EQ(BundledMaps().size(), images.size());
+    EXPECT_STREQ(DefaultBundledMap().shortName, "relief");
+    EXPECT_EQ(BundledMapPath(DefaultBundledMap()), DefaultGridPath());
+    const BundledMap *satellite = FindBundledMap("satellite");
+    ASSERT_NE(satellite, nullptr);
+    EXPECT_EQ(satellite->width, 2700);
+    EXPECT_EQ(satellite->height, 1350);
+    std::set<std::string> files;
+    for (const BundledMap &map : BundledMaps()) {
+        SCOPED_TRACE(map.shortName);
+        EXPECT_EQ(FindBundledMap(map.shortName), &map);
+        EXPECT_TRUE(files.insert(map.fileName).second) << "two maps share " << map.fileName;
+        const std::string path = BundledMapPath(map);
+        WorldGrid grid;
+        const GridError e = LoadWorldGrid(path, grid, ThumbnailSize{PlainMapWidth, PlainMapHeight});
+        ASSERT_FALSE(e) << e.message;
+        EXPECT_EQ(grid.lMapWidth, map.width);
+        EXPECT_EQ(grid.lMapHeight, map.height);
+        EXPECT_EQ(fs::file_size(path), GridFileBytes(map.width, map.height));  // complete
+        WorldGrid expected;
+        const GridError imported = ImportMapImage(SourceData + "/" + images.at(map.shortName),
+                                                  expected, MapImageOptions{map.width, map.height, {}});
+        ASSERT_FALSE(imported) << imported.message;
+        EXPECT_TRUE(grid.cells == expected.cells) << "not the grid of its image";
+    }
+    EXPECT_EQ(FindBundledMap("Satellite"), nullptr);  // short names only, as typed
+}
+
+TEST_F(Tools, RenderOfEachBundledMapByName) {
+    for (const BundledMap &map : BundledMaps()) {
+        SCOPED_TRACE(map.shortName);
+        const ToolRun run = Start(RenderTool, {"--map", map.shortName, "--lat", "-33.9", "--lon",
+                                               "151.2", "--size", "96x48", "-o", Path("map.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("map.png")))),
+                         Rendered(Load(BundledMapPath(map)), -33.9, 151.2, 180, 96, 48), 96);
+    }
+}
+
+// --grid takes a map image too, told by its contents whatever its name, and
+// draws exactly what its imported grid draws; nothing is written for it.
+TEST_F(Tools, RenderOfAnImageIsTheRenderOfItsImportedGrid) {
+    const QImage source = TestImage(12, 6);
+    struct Case {
+        const char *name;
+        const char *format;
+    };
+    const Case cases[] = {
+        {"map.png", "png"}, {"map.jpg", "jpg"}, {"image-named.dat", "png"}, {"no-extension", "jpg"},
+    };
+    for (const Case &c : cases) ASSERT_TRUE(source.save(QString::fromStdString(Path(c.name)), c.format));
+    const std::set<std::string> inputs = Listing();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldGrid grid;
+        const GridError e = ImportMapImage(Path(c.name), grid);
+        ASSERT_FALSE(e) << e.message;
+        ToolRun run = Start(RenderTool, {"--grid", Path(c.name), "--lat", "10", "--lon", "20",
+                                         "--heading", "30", "--size", "48x24", "-o", Path("out.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("out.png")))),
+                         Rendered(grid, 10, 20, 30, 48, 24), 48);
+        run = Start(RenderTool, {"--grid", Path(c.name), "--thumbnail", "-o", Path("out.bmp")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::uint32_t> thumbnail(PlainMapWidth * PlainMapHeight);
+        DrawThumbnail(grid, PixelTarget{thumbnail.data(), PlainMapWidth, PlainMapHeight, PlainMapWidth});
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("out.bmp")))), thumbnail, 500);
+        std::set<std::string> expected = inputs;
+        expected.insert({"out.png", "out.bmp"});
+        EXPECT_EQ(Listing(), expected);
+        fs::remove(Path("out.png"));
+        fs::remove(Path("out.bmp"));
+    }
+    // The grid file quillon-grid writes for an image is the grid drawn.
+    const ToolRun run = Start(GridTool, {"import", Path("no-extension"), "-o", Path("grid.dat")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    WorldGrid imported;
+    ASSERT_FALSE(ImportMapImage(Path("no-extension"), imported));
+    EXPECT_TRUE(Load(Path("grid.dat")).cells == imported.cells);
+}
+
+TEST_F(Tools, ListNamesEachBundledMapWithItsSizeSourceAndFile) {
+    const ToolRun run = Start(GridTool, {"list"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < run.out.size(); start = end + 1) {
+        end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the last line is not ended";
+        lines.push_back(run.out.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), BundledMaps().size() + 1);
+    EXPECT_EQ(lines[0].substr(0, 5), "NAME ");
+    for (std::size_t i = 0; i < BundledMaps().size(); ++i) {
+        const BundledMap &map = BundledMaps()[i];
+        const std::string &line = lines[i + 1];
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.substr(0, std::strlen(map.shortName) + 1), map.shortName + std::string(" "));
+        for (const std::string &part : {std::to_string(map.width) + "x" + std::to_string(map.height),
+                                       std::string(map.displayName), std::string(map.source)}) {
+            EXPECT_NE(line.find("  " + part + "  "), std::string::npos) << part;
+        }
+        const std::string path = BundledMapPath(map);
+        EXPECT_TRUE(line.ends_with("  " + path));
+        EXPECT_TRUE(fs::is_regular_file(path));
+        // The columns line up under the heading.
+        EXPECT_EQ(line.find(map.displayName), lines[0].find("MAP"));
+    }
+}
+
 struct InfoCase {
     const char *name;
     std::function<std::string(const Tools &)> make;  // writes the file, returns its name
@@ -493,6 +622,9 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"negative-width grid", true, {"--grid", "@negative.dat", "--lat", "1", "--lon", "1", "-o", "@out.png"}},
         {"negative-width grid, thumbnail", true, {"--grid", "@negative.dat", "--thumbnail", "-o", "@out.png"}},
         {"output folder missing", true, with({"-o", "@nowhere/out.bmp"})},
+        {"map given twice", true, {"--map", "relief", "--map", "satellite", "--thumbnail", "-o", "@out.png"}},
+        {"render from a cut JPEG", true, {"--grid", "@cut.jpg", "--thumbnail", "-o", "@out.png"}},
+        {"render from garbage", true, {"--grid", "@garbage.png", "--thumbnail", "-o", "@out.png"}},
         {"no command", false, {}},
         {"unknown command", false, {"convert", "@image.png", "-o", "@out.dat"}},
         {"import without -o", false, {"import", "@image.png"}},
@@ -511,6 +643,8 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"info of a missing file", false, {"info", "@missing.dat"}},
         {"info of a folder", false, {"info", "@folder"}},
         {"info with an option", false, {"info", "@grid.dat", "-o", "@out.txt"}},
+        {"list with an argument", false, {"list", "@grid.dat"}},
+        {"list with an option", false, {"list", "-o", "@out.txt"}},
     };
     const std::set<std::string> before = Listing();
     for (const BadCase &c : cases) {
@@ -570,6 +704,9 @@ TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
     fs::create_directories(dir_ / "folder");
     WriteBytes("huge.png", PngHeader(60000, 60000));
     WriteGrid("grid.dat", 36, 18);
+    ASSERT_TRUE(TestImage(8, 8).save(QString::fromStdString(Path("square.png"))));
+    const std::string square = "@square.png: the image is 8 x 8 pixels, not a world map: a plate "
+                               "carrée world map is twice as wide as high (such as 16 x 8)";
     const InputCase cases[] = {
         {"render from a FIFO", true, {"--grid", "@fifo", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
          1, "@fifo: is a named pipe (FIFO), not a grid file"},
@@ -600,6 +737,13 @@ TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
         {"info of an empty name", false, {"info", ""}, 2, "FILE is an empty file name (see --help)"},
         {"import of an empty name", false, {"import", "", "-o", "@out.dat"},
          2, "IMAGE is an empty file name (see --help)"},
+        {"import of a square image", false, {"import", "@square.png", "-o", "@out.dat"}, 1, square},
+        {"render from a square image", true, {"--grid", "@square.png", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         1, square},
+        {"render of an unknown map", true, {"--map", "moon", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         2, "--map 'moon' is not a bundled map: use one of relief, satellite, city-lights"},
+        {"render from a grid and a map", true, {"--grid", "@grid.dat", "--map", "satellite", "--thumbnail", "-o", "@out.bmp"},
+         2, "--grid and --map cannot be combined: give one map"},
     };
     const std::set<std::string> before = Listing();
     const auto inWork = [&](const std::string &text) {
@@ -917,6 +1061,184 @@ TEST_F(Tools, PathsWithControlCharactersStayOnOneLine) {
         EXPECT_GT(run.status, 0);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(has), std::string::npos) << run.err;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The round map and the night side.
+// ---------------------------------------------------------------------------
+
+// The pixels of a picture as 0xAABBGGRR, alpha kept.
+std::vector<std::uint32_t> RgbaPixelsOf(const QImage &image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(rgba.constScanLine(y));
+        px.insert(px.end(), line, line + rgba.width());
+    }
+    return px;
+}
+
+// The round map RenderRound draws for (lat, lon) and a heading in degrees,
+// transparent around the disc.
+std::vector<std::uint32_t> RenderedRound(const WorldGrid &grid, double lat, double lon,
+                                         double heading, std::int32_t n) {
+    std::vector<std::uint32_t> px(std::size_t(n) * n);
+    const RoundView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    RenderRound(grid, view, PixelTarget{px.data(), n, n, n}, 0);
+    return px;
+}
+
+TEST_F(Tools, RenderRoundWritesTheLibrarysPixels) {
+    const std::string gridPath = WriteGrid("grid.dat", 36, 18);
+    const WorldGrid grid = Load(gridPath);
+    struct Case {
+        std::vector<std::string> options;
+        double lat, lon, heading;  // the heading of the round map defaults to 0
+        std::int32_t n;
+        const char *extension;
+    };
+    const Case cases[] = {
+        {{"--lat", "51.5", "--lon", "0"}, 51.5, 0, 0, 800, "png"},  // the default size
+        {{"--lat", "-33.9", "--lon", "151.2", "--size", "61", "--heading", "90"}, -33.9, 151.2,
+         90, 61, "png"},
+        {{"--lat", "90", "--lon", "10", "--size", "40x40"}, 90, 10, 0, 40, "bmp"},
+        {{"--lat", "0", "--lon", "-180", "--size", "1", "--heading", "-45.5"}, 0, -180, -45.5, 1,
+         "png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options[1] + " " + c.options[3] + " " + c.extension);
+        const std::string out = Path(std::string("disc.") + c.extension);
+        std::vector<std::string> args{"--grid", gridPath, "--shape", "round", "-o", out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = Start(RenderTool, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const QImage image(QString::fromStdString(out));
+        ASSERT_EQ(image.size(), QSize(c.n, c.n));
+        std::vector<std::uint32_t> expected = RenderedRound(grid, c.lat, c.lon, c.heading, c.n);
+        if (std::string(c.extension) == "bmp") {
+            ExpectBmp24(out, c.n, c.n);
+            for (std::uint32_t &p : expected) p |= 0xFF000000u;  // no alpha: black outside
+        } else {
+            EXPECT_TRUE(image.hasAlphaChannel());
+        }
+        ExpectSamePixels(RgbaPixelsOf(image), expected, c.n);
+        if (c.n > 2) {
+            EXPECT_EQ(RgbaPixelsOf(image)[0], std::string(c.extension) == "png" ? 0u : 0xFF000000u);
+        }
+    }
+}
+
+// The overlay in the disc: drawn over the map, nothing outside the disc but
+// the antialiased edge of the rim, which stays partly transparent.
+TEST_F(Tools, RenderRoundWithOverlay) {
+    const std::string gridPath = WriteGrid("grid.dat", 72, 36);
+    const WorldGrid grid = Load(gridPath);
+    const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "51.5",
+                                           "--lon", "0", "--size", "300", "--overlay",
+                                           "rings,bearings", "-o", Path("disc.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::uint32_t> drawn = RgbaPixelsOf(QImage(QString::fromStdString(Path("disc.png"))));
+    const std::vector<std::uint32_t> plain = RenderedRound(grid, 51.5, 0, 0, 300);
+    ASSERT_EQ(drawn.size(), plain.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const std::int32_t x = std::int32_t(i % 300), y = std::int32_t(i / 300);
+        const double r = std::hypot(x + 0.5 - 150, y + 0.5 - 150);
+        if (r > 152) {
+            EXPECT_EQ(drawn[i], 0u) << x << ", " << y;  // clear outside
+        }
+        if (r < 148) {
+            EXPECT_EQ(drawn[i] >> 24, 0xFFu) << x << ", " << y;  // opaque inside
+        }
+        changed += drawn[i] != plain[i];
+    }
+    EXPECT_GT(changed, 1000u);
+    const ToolRun describe = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat",
+                                                "1", "--lon", "2", "--describe", "3,4"});
+    EXPECT_EQ(describe.status, 2);
+    EXPECT_NE(describe.err.find("--describe reads the rectangle"), std::string::npos);
+}
+
+TEST_F(Tools, RenderRoundAndNightRefuseBadOptions) {
+    const std::string grid = WriteGrid("grid.dat", 8, 4);
+    const std::vector<std::string> base{"--grid", grid, "--lat", "1", "--lon", "2", "-o",
+                                        Path("map.png")};
+    const struct {
+        std::vector<std::string> extra;
+        const char *has;
+    } cases[] = {
+        {{"--shape", "oval"}, "--shape 'oval' is neither rect nor round"},
+        {{"--shape", "round", "--size", "600x601"}, "a round map is square"},
+        {{"--shape", "round", "--size", "0"}, "is not a disc size"},
+        {{"--shape", "round", "--size", "20001"}, "is not a disc size"},
+        {{"--size", "600"}, "is not a size WxH"},  // the rectangle still needs WxH
+        {{"--night", "yesterday"}, "--night 'yesterday' is not a moment"},
+        {{"--night", "2026-13-01T00:00Z"}, "is not a moment"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolRun run = Start(RenderTool, args);
+        EXPECT_EQ(run.status, 2) << c.has;
+        EXPECT_NE(run.err.find(c.has), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Path("map.png")));
+    }
+    const ToolRun thumb =
+        Start(RenderTool, {"--grid", grid, "--thumbnail", "--shape", "round", "-o", Path("t.png")});
+    EXPECT_EQ(thumb.status, 2);
+    EXPECT_NE(thumb.err.find("--thumbnail cannot be combined with --shape"), std::string::npos);
+}
+
+// --night shades the grid for the moment (the same moment however its zone
+// is written) with the bundled city lights, on every kind of map; a bare
+// --night, before another option or at the end, is now.
+TEST_F(Tools, RenderNightShadesTheMap) {
+    const std::string gridPath = WriteGrid("grid.dat", 72, 36);
+    const WorldGrid grid = Load(gridPath);
+    const std::string lightsPath = (fs::path(BundledGrid).parent_path() / "city-lights.dat").string();
+    const WorldGrid lights = Load(lightsPath);
+    ASSERT_GT(lights.lMapWidth, 0);
+    const double moment = 1782043200;  // 2026-06-21T12:00:00Z
+    const WorldGrid shaded = ShadeGrid(grid, lights, SubsolarPointAt(moment));
+
+    for (const char *when : {"2026-06-21T12:00Z", "2026-06-21T14:00+02:00", "2026-06-21T12:00:00",
+                             "2026-06-21T12:00:00.000Z"}) {
+        SCOPED_TRACE(when);
+        const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "10", "--lon", "20",
+                                               "--size", "64x32", "--night", when, "-o",
+                                               Path("night.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("night.png")))),
+                         Rendered(shaded, 10, 20, 180, 64, 32), 64);
+    }
+    // The round map and the plain map take the same shaded grid.
+    ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "10",
+                                     "--lon", "20", "--size", "50", "--night",
+                                     "2026-06-21T12:00Z", "-o", Path("disc.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectSamePixels(RgbaPixelsOf(QImage(QString::fromStdString(Path("disc.png")))),
+                     RenderedRound(shaded, 10, 20, 0, 50), 50);
+    run = Start(RenderTool, {"--grid", gridPath, "--thumbnail", "--night", "2026-06-21T12:00Z",
+                             "-o", Path("thumb.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::uint32_t> thumb(std::size_t(PlainMapWidth) * PlainMapHeight);
+    DrawThumbnail(shaded, PixelTarget{thumb.data(), PlainMapWidth, PlainMapHeight, PlainMapWidth});
+    ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("thumb.png")))), thumb,
+                     PlainMapWidth);
+
+    // Bare: now. Its pixels differ from the day map somewhere (half the globe is night).
+    for (const std::vector<std::string> &order :
+         {std::vector<std::string>{"--night", "-o", Path("now.png")},
+          std::vector<std::string>{"-o", Path("now.png"), "--night"}}) {
+        std::vector<std::string> args{"--grid", gridPath, "--lat", "10", "--lon", "20", "--size",
+                                      "64x32"};
+        args.insert(args.end(), order.begin(), order.end());
+        run = Start(RenderTool, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(PixelsOf(QImage(QString::fromStdString(Path("now.png")))),
+                  Rendered(grid, 10, 20, 180, 64, 32));
     }
 }
 
