@@ -36,9 +36,10 @@ bool AnswerInfoOption(int argc, char *argv[]) {
                 "  -h, --help     show this help\n"
                 "  --version      show the version\n"
                 "\n"
-                "The world map is read from %s;\n"
-                "without it the maps are black. Qt's own options (such as -platform or\n"
-                "-display) are accepted too.\n",
+                "The default world map is read from %s;\n"
+                "without it the maps are black. The right button on the rotated map opens\n"
+                "its menu: layers, units and the map; the choices are kept for the next\n"
+                "start. Qt's own options (such as -platform or -display) are accepted too.\n",
                 quillon::DefaultGridPath().c_str());
             return true;
         }

@@ -231,6 +231,8 @@ void Form1::SyncMenuChecks() {
 
 void Form1::ShowPreviewMenu(QPoint globalPos) {
     previewMenuSections.FillMenu(*mnuPreview);
+    // The menu takes the pointer: the map under it no longer gets its moves.
+    lblReadout->clear();
     mnuPreview->popup(globalPos);
 }
 
@@ -256,6 +258,10 @@ void Form1::ChoicesChanged() {
 
 
 Form1::~Form1() {
+    // The target's filters read this window: they go before its controls,
+    // which still send events while QWidget's destructor deletes them.
+    delete targetControls;
+    targetControls = nullptr;
     // A map still loading finishes first; its result is dropped.
     for (QThread *thread : m_loadThreads) {
         thread->disconnect(this);

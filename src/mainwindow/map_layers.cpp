@@ -73,7 +73,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseMove) {
         const QPointF at = static_cast<QMouseEvent *>(event)->position();
         const bool plain = watched == pctNormal;
-        const QRectF inside(0, 0, pctNormal->width(), pctNormal->height());
+        const QRectF inside(static_cast<QWidget *>(watched)->rect());
         // While a press holds the capture the pointer may be off the map.
         if (!inside.contains(at)) {
             lblReadout->clear();

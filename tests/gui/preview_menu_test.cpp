@@ -9,6 +9,7 @@
 
 #include "gui_support.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/menu_sections.h"
 #include "mainwindow/window_choices.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,34 @@ TEST_F(PreviewMenu, LettersTypedIntoABoxAreNoShortcuts) {
     QTest::keyClick(form.txtLon, Qt::Key_R);
     EXPECT_FALSE(form.choices.rings);
     EXPECT_TRUE(form.txtLon->text().endsWith(QLatin1Char('r')));
+}
+
+// Sections added later (other features' items) follow the window's own,
+// each behind one separator; a section with nothing to show adds none, and
+// the menu is filled anew each time it opens.
+TEST(MenuSectionsFill, SectionsInOrderWithOneSeparatorBetweenThoseThatShowItems) {
+    MenuSections sections;
+    QWidget owner;
+    QAction a(QStringLiteral("a"), &owner), b(QStringLiteral("b"), &owner),
+        c(QStringLiteral("c"), &owner);
+    bool showB = true;
+    sections.Add([&](QMenu &m) { m.addAction(&a); });
+    sections.Add([&](QMenu &) {});
+    sections.Add([&](QMenu &m) {
+        if (showB) m.addAction(&b);
+    });
+    sections.Add([&](QMenu &m) {
+        QMenu *sub = m.addMenu(QStringLiteral("sub"));
+        sub->addAction(&c);
+    });
+    QMenu menu;
+    sections.FillMenu(menu);
+    EXPECT_EQ(Texts(menu), QStringList({"a", "--", "b", "--", "sub"}));
+    showB = false;
+    sections.FillMenu(menu);
+    EXPECT_EQ(Texts(menu), QStringList({"a", "--", "sub"}));
+    // The window's actions outlive the menu's refills.
+    EXPECT_EQ(a.text(), QStringLiteral("a"));
 }
 
 TEST(WindowChoicesStore, UnreadableValuesFallBackToTheFirstRun) {
