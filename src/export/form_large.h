@@ -39,7 +39,8 @@ public:
     FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons);
     ~FormLarge() override;
 
-    // Asks for a file name and writes Picture1, the full-size render, to it
+    // Asks for a file name and writes Picture1, the full-size render (or the
+    // round map while it is shown, see ToggleRound), to it
     // as a 24-bit bitmap file, or as a PNG file when the name ends in ".png"
     // (any case): the dialog offers "Bitmaps (*.bmp)", chosen, and
     // "PNG images (*.png)", and the name alone decides the format. An existing ordinary file is replaced only
