@@ -36,10 +36,13 @@ _quillon_render() {
             return ;;
         --ring-step | --describe)
             return ;;
+        --shape)
+            COMPREPLY=($(compgen -W 'rect round' -- "$cur"))
+            return ;;
     esac
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --overlay --units --ring-step --atlas --describe --json
-        --help --version' -- "$cur"))
+        --shape --night --help --version' -- "$cur"))
 }
 
 _quillon_grid() {
