@@ -206,6 +206,21 @@ TEST(BundledAtlas, HoldsCoastsBordersAndCountriesWithoutTheCutEdges) {
             }
         }
     }
+    // Open ocean, far from any coast or border: a piece that went the long
+    // way round the globe (across the date line the wrong way) passes here.
+    struct Ocean {
+        double lat, lon;
+    } oceans[] = {{-18, -110}, {-18, -20}, {-40, -120}, {30, -40}};
+    for (const auto *lines : {&atlas.coast, &atlas.borders}) {
+        for (const AtlasLine &line : *lines) {
+            for (const AtlasPoint &p : line) {
+                for (const Ocean &o : oceans) {
+                    EXPECT_FALSE(std::fabs(p.lat - o.lat) < 2 && std::fabs(p.lon - o.lon) < 2)
+                        << "a point at " << p.lat << ", " << p.lon << " in open ocean";
+                }
+            }
+        }
+    }
     // Label points inside the largest piece of well-known countries.
     struct Box {
         const char *name;

@@ -117,10 +117,18 @@ void AddWithoutCuts(const AtlasLine &arc, std::vector<AtlasLine> &out) {
         }
         if (!piece.empty()) {
             const AtlasPoint a = piece.back(), b = arc[i];
-            const int steps = int(std::ceil(std::max(std::fabs(b.lon - a.lon), std::fabs(b.lat - a.lat)) / MaxStep));
+            // A piece that crosses the date line (Fiji, Chukotka) runs the
+            // short way, across ±180°, not back around the whole globe.
+            double dLon = b.lon - a.lon;
+            if (dLon > 180) dLon -= 360;
+            if (dLon < -180) dLon += 360;
+            const int steps = int(std::ceil(std::max(std::fabs(dLon), std::fabs(b.lat - a.lat)) / MaxStep));
             for (int k = 1; k < steps; ++k) {
                 const double t = double(k) / steps;
-                piece.push_back({a.lat + t * (b.lat - a.lat), a.lon + t * (b.lon - a.lon)});
+                double lon = a.lon + t * dLon;
+                if (lon > 180) lon -= 360;
+                if (lon < -180) lon += 360;
+                piece.push_back({a.lat + t * (b.lat - a.lat), lon});
             }
         }
         piece.push_back(arc[i]);
