@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "cli/cli.h"
+#include "cli/render_output.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "geometry/sphere.h"
@@ -49,7 +50,7 @@ QString Help() {
                "Numbers use \".\" as the decimal point. Exit status: 0 done, 1 unusable grid or\n"
                "unwritable output, 2 bad command line; on failure no output file is written.\n")
         .arg(QString::fromStdString(DefaultGridPath()))
-        .arg(MaxSide)
+        .arg(MaxRenderSide)
         .arg(ThumbWidth)
         .arg(ThumbHeight);
 }
@@ -105,7 +106,7 @@ int Main(const QStringList &args) {
             heading = *value;
         }
         if (options.IsSet(QStringLiteral("size"))) {
-            size = ParseSize("--size", options.Value(QStringLiteral("size")));
+            size = ParseSize("--size", options.Value(QStringLiteral("size")), MaxRenderSide);
         }
     }
     options.Required(QStringLiteral("o"));
@@ -113,6 +114,7 @@ int Main(const QStringList &args) {
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
     const std::string outPath = PathArgument("-o", out);
     CheckOutput(outPath);
+    if (!thumbnail) CheckBandedOutput(format, size.width, size.height, outPath);
 
     const std::string gridPath = options.IsSet(QStringLiteral("grid"))
                                      ? PathArgument("--grid", parser.value(QStringLiteral("grid")))
@@ -121,23 +123,19 @@ int Main(const QStringList &args) {
     const bool gridMissing = !PathExists(gridPath);
     const WorldGrid grid = LoadUsableGrid(gridPath);
 
-    QImage image;
     if (thumbnail) {
-        image = NewMapImage(ThumbWidth, ThumbHeight);
+        QImage image = NewMapImage(ThumbWidth, ThumbHeight);
         DrawThumbnail(grid, TargetOf(image));
+        SaveImage(image, outPath, format);
     } else {
-        image = NewMapImage(size.width, size.height);
-        const PixelTarget target = TargetOf(image);
         // The top point as the program's SetTopPoint(-lat, lon) stores it
         // (screen latitude is the negative of geographic latitude) and its
-        // render raises it.
+        // render raises it. Drawn and written band by band.
         const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon),
                                DegToRad(heading)};
         Progress progress(Tool, "rendering");
-        RenderMap(grid, view, target,
-                  [&](std::int32_t x) { progress.Show(x + 1, size.width); });
+        SaveRenderedMap(grid, view, size, format, outPath, &progress);
     }
-    SaveImage(image, outPath, format);
     if (gridMissing) {
         // Not an error: the program, too, shows black maps without its grid.
         std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,

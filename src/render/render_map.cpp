@@ -641,13 +641,13 @@ BandRenderer::BandRenderer(const WorldGrid &grid, RotatedView view, std::int32_t
 
 BandRenderer::~BandRenderer() = default;
 
-void BandRenderer::RenderNext(PixelTarget band, int threads) {
+void BandRenderer::RenderNext(PixelTarget band, int threads, const RenderProgress &progress) {
     const std::int32_t rows = std::min(std::max(band.height, 0), m_height - m_next);
     if (m_width == 0 || rows == 0) return;
     band.width = m_width;
     const std::int32_t y0 = m_next;
     m_next += rows;
-    RenderRows(m_state->frame, y0, y0 + rows, band, m_state->above.data(), {}, threads);
+    RenderRows(m_state->frame, y0, y0 + rows, band, m_state->above.data(), progress, threads);
 }
 
 double SurelyBelow(double v) noexcept { return v - ThresholdSlack; }

@@ -66,8 +66,9 @@ public:
     // band, whose row 0 becomes map row NextRow(), then moves NextRow() on.
     // band must be at least SW pixels wide; only its first SW columns are
     // written. threads as for RenderMapThreads (0: one per processor for
-    // bands of 32768 pixels or more).
-    void RenderNext(PixelTarget band, int threads = 0);
+    // bands of 32768 pixels or more). progress, if given, reports the band's
+    // columns as RenderMap reports a map's.
+    void RenderNext(PixelTarget band, int threads = 0, const RenderProgress &progress = {});
 
 private:
     struct State;
