@@ -36,7 +36,7 @@ using BandFiller = std::function<void(QImage &band, std::int32_t firstRow)>;
 // Why a width × height picture cannot be written in format ("bmp" or "png"),
 // or "" when it can. A BMP holds its file length in 32 bits, so the file must
 // stay below 4 GiB (54 bytes of header and rows padded to 4 bytes, 3 bytes a
-// pixel: a square of up to 37836 pixels a side); its sides are signed 32-bit
+// pixel: a square of up to 37837 pixels a side); its sides are signed 32-bit
 // values. A PNG's sides are at most 2^31 - 1. Sizes below 1 are refused.
 SaveError BandImageProblem(const QByteArray &format, std::int32_t width, std::int32_t height);
 

@@ -16,7 +16,10 @@
 //
 // Whatever is drawn across a band edge must be drawn by both bands (the
 // clipping of each keeps its own rows), so a hook draws everything that
-// touches its rows, not only what starts in them.
+// touches its rows, not only what starts in them. Drawn so, the bands make
+// exactly the picture painted whole, except with antialiasing: Qt's
+// antialiased lines (not its ellipses) come out up to a few levels different
+// once the painter is translated, near band edges or not.
 
 #include <cstdint>
 #include <functional>
