@@ -477,23 +477,23 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
     }
 }
 
-// Pixel i of a row pass by the shortcut: true, with the pixel, when the
-// searches for the grid row and column both end certain; false leaves the
-// pixel to the exact path.
-inline bool ShortcutPixel(const Frame &f, const RowPass &pass, std::int32_t i,
-                          std::uint32_t &pixel) noexcept {
+// Where pixel i of a row pass is settled by the shortcut: the index (from
+// map cell (0, 0)) of its cell when the searches for the grid row and column
+// both end certain; NoCell leaves the pixel to the exact path.
+constexpr std::size_t NoCell = SIZE_MAX;
+
+inline std::size_t ShortcutCell(const Frame &f, const RowPass &pass, std::int32_t i) noexcept {
     const std::uint8_t decision = pass.decision[i];
-    if (decision == Unsure) return false;
+    if (decision == Unsure) return NoCell;
     const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
     int row = pass.row[i];
     int column = pass.column[i];
     if (!FindGridRow(f, pass.s[i], pass.d[i], row) ||
         !FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
-        return false;
+        return NoCell;
     }
     const std::size_t iy = row == f.h ? 0 : row;
-    pixel = PixelOf(f.cells[iy * f.stride + table.label[column]]);
-    return true;
+    return iy * f.stride + static_cast<std::size_t>(table.label[column]);
 }
 
 // Columns x0 … x1-1 (at most MaxChunk), rows y0 … y1-1, drawn row by row
@@ -518,12 +518,15 @@ void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1, std::int32_t 
     for (std::int32_t y = y0; y < y1; ++y) {
         const Row &r = f.rows[y];
         if (f.fast) ArithmeticPass(f, r, su.data(), cu.data(), n, pass);
+        // All the row's cells are found first and read after, so that the
+        // reads (scattered over a grid far larger than the caches) overlap.
+        std::array<std::size_t, MaxChunk> cell;
+        for (std::int32_t i = 0; i < n; ++i) cell[i] = ShortcutCell(f, pass, i);
         std::uint32_t *line = &target.At(x0, y - y0);
         for (std::int32_t i = 0; i < n; ++i) {
-            std::uint32_t pixel = 0;
-            if (!ShortcutPixel(f, pass, i, pixel)) {
-                pixel = ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
-            }
+            const std::uint32_t pixel =
+                cell[i] != NoCell ? PixelOf(f.cells[cell[i]])
+                                  : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
             line[i] = pixel;
             above[i] = pixel;
         }
@@ -663,9 +666,9 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView 
     const Column &c = f.columns[x];
     RowPass pass;
     ArithmeticPass(f, f.rows[y], &c.su, &c.cu, 1, pass);
-    std::uint32_t pixel = 0;
-    if (!ShortcutPixel(f, pass, 0, pixel)) return std::nullopt;
-    return pixel;
+    const std::size_t cell = ShortcutCell(f, pass, 0);
+    if (cell == NoCell) return std::nullopt;
+    return PixelOf(f.cells[cell]);
 }
 
 void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,
