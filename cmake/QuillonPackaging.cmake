@@ -34,7 +34,7 @@ if(QUILLON_HELP2MAN)
     set(wrapper ${QUILLON_MAN_DIR}/run/${program})
     set(subcommands "")
     if(program STREQUAL "quillon-grid")
-      set(subcommands "import export info")
+      set(subcommands "import export info list")
     endif()
     # (FILE_PERMISSIONS after CONTENT: before it, CMake 3.25 runs out of memory.)
     file(GENERATE OUTPUT ${wrapper}

@@ -19,14 +19,15 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 
 #include "cli/cli.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "mapdata/world_grid.h"
+#include "mapdata/bundled_maps.h"
+#include "mapimport/map_image.h"
+#include "paths/install_paths.h"
 
 namespace {
 
@@ -39,12 +40,14 @@ const QString GeneralHelp = QStringLiteral(
     "Usage: quillon-grid import IMAGE -o FILE [--size WxH]\n"
     "       quillon-grid export FILE -o IMAGE\n"
     "       quillon-grid info FILE\n"
+    "       quillon-grid list\n"
     "\n"
     "  import  turn a plate carree image that Qt reads (PNG, JPEG, BMP...) into a\n"
     "          world grid file\n"
     "  export  write the map cells of a world grid file as an image\n"
     "  info    tell the sizes and length of a world grid file and whether it is\n"
     "          complete, short or unusable\n"
+    "  list    list the bundled maps with their sizes, sources and files\n"
     "\n"
     "  -h, --help     show this help\n"
     "  --version      show the version\n"
@@ -58,7 +61,9 @@ const QString ImportHelp = QStringLiteral(
     "Turns IMAGE, a plate carree map of the whole globe (longitude -180 to 180\n"
     "across, latitude 90 to -90 down), into the world grid file FILE. Each pixel\n"
     "becomes one cell; the two-cell margin around the map is filled from the map\n"
-    "itself: columns wrap around the globe, rows repeat the edge row.\n"
+    "itself: columns wrap around the globe, rows repeat the edge row. The image\n"
+    "must be twice as wide as high, give or take one pixel, as a plate carree map\n"
+    "of the whole globe is.\n"
     "\n"
     "  -o FILE     grid file to write; not IMAGE itself, and not a name with an\n"
     "              image extension (.png, .jpg...): use one such as world.dat\n"
@@ -94,6 +99,15 @@ const QString InfoHelp = QStringLiteral(
     "A complete file may be longer than needed (the rest is ignored); a short\n"
     "file's missing cells read as black; an unusable file stops the program.\n"
     "Exit status: 0 complete or short, 1 unusable or unreadable, 2 bad command line.\n"
+    "\n"
+    "  -h, --help  show this help\n");
+
+const QString ListHelp = QStringLiteral(
+    "Usage: quillon-grid list\n"
+    "\n"
+    "Lists the world maps that come with Quillon, one a line after a heading:\n"
+    "the short name that quillon-render --map takes, the size in cells, the name\n"
+    "the program's menu shows, where the map comes from, and its grid file.\n"
     "\n"
     "  -h, --help  show this help\n");
 
@@ -133,79 +147,17 @@ int Import(const QStringList &args) {
     CheckNotTheInput(outPath, imagePath);
     CheckOutput(outPath);
 
-    // The image is opened by its bytes, so that any file name works, and only
-    // when it is a regular file. Its type is told by its contents.
-    QFile imageFile;
-    const int fd = OpenInputFile(imagePath, "an image");
-    if (!imageFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        Failure(imagePath + ": cannot read: " + imageFile.errorString().toStdString());
+    // The image is read by its bytes, so that any file name works, and only
+    // when it is a regular file; its type is told by its contents.
+    MapImageOptions import;
+    if (size) {
+        import.width = size->width;
+        import.height = size->height;
     }
-    QImageReader reader(&imageFile);
-    // Qt's default limit (256 MB) would refuse images that still make grids
-    // the program accepts.
-    QImageReader::setAllocationLimit(int(MaxGridBytes >> 20));
-    // Image plugins report damaged files (a truncated PNG or JPEG) as Qt
-    // warnings and may still hand back a partly decoded picture, and libpng
-    // prints its own errors straight to stderr: while decoding, the warnings
-    // are caught and stderr is silenced, so that a damaged image is an error
-    // and stderr keeps to the one line below.
-    std::optional<files::QuietLibraries> quiet(std::in_place);
-    // An image beyond the limit is refused with the limit named, before it
-    // is decoded; Qt would only say that it cannot read the image data.
-    std::string tooLarge;
-    if (const QSize dims = reader.size(); dims.isValid()) {
-        const QImage::Format decoded = reader.imageFormat();
-        const std::uint64_t depth =
-            decoded != QImage::Format_Invalid ? QImage::toPixelFormat(decoded).bitsPerPixel() : 32;
-        const std::uint64_t line = (std::uint64_t(dims.width()) * depth + 31) / 32 * 4;
-        const std::uint64_t bytes = line * std::uint64_t(dims.height());
-        if (bytes > MaxGridBytes) {
-            tooLarge = imagePath + ": the image of " + std::to_string(dims.width()) + " x " +
-                       std::to_string(dims.height()) + " pixels is too large to read: it needs " +
-                       std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB, more than the " +
-                       std::to_string(MaxGridBytes >> 20) + " MiB allowed";
-        }
-    }
-    QImage image = tooLarge.empty() ? reader.read() : QImage();
-    const std::string decodeWarning = files::QuietLibraries::Warning();
-    quiet.reset();
-    if (!tooLarge.empty()) Failure(tooLarge);
-    if (image.isNull()) {
-        Failure(imagePath + ": cannot read the image: " +
-                reader.errorString().toStdString());
-    }
-    if (!decodeWarning.empty()) {
-        Failure(imagePath + ": the image is damaged: " + decodeWarning);
-    }
-    const std::int32_t w = size ? size->width : image.width();
-    const std::int32_t h = size ? size->height : image.height();
-    if (const GridError e = GridSizeProblem(w, h, outPath)) Failure(e.message);
-
-    image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.width() != w || image.height() != h) {
-        image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    if (image.isNull()) throw std::bad_alloc();
-
-    // The whole grid in memory, margins included, in file order.
-    WorldGrid grid;
-    grid.lMapWidth = w;
-    grid.lMapHeight = h;
-    grid.cells.resize(GridCells(w, h));
-    ColorRef *cell = grid.cells.data();
     Progress progress(Tool, "importing");
-    for (std::int32_t y = -2; y <= h + 1; ++y) {
-        // Rows above the north pole and below the south pole repeat the edge
-        // row; columns past either end wrap around the globe.
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(std::clamp(y, 0, h - 1)));
-        for (std::int32_t x = -2; x <= w + 1; ++x) {
-            const QRgb p = line[((x % w) + w) % w];
-            *cell++ = ColorRef(qRed(p)) | ColorRef(qGreen(p)) << 8 |
-                      ColorRef(qBlue(p)) << 16;  // COLORREF 0x00BBGGRR
-        }
-        progress.Show(y + 3, std::int64_t(h) + 4);
-    }
+    import.progress = [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
+    WorldGrid grid;
+    if (const GridError e = ImportMapImage(imagePath, grid, import)) Failure(e.message);
     SaveGrid(grid, outPath);
     return 0;
 }
@@ -330,8 +282,37 @@ int Info(const QStringList &args) {
     return error ? ExitFailure : 0;
 }
 
+int List(const QStringList &args) {
+    QCommandLineParser parser;
+    parser.addOption(HelpOption());
+    Options options(parser);
+    if (!options.Parse(args, ListHelp, 0)) return 0;
+    std::vector<std::vector<std::string>> rows{{"NAME", "SIZE", "MAP", "SOURCE", "FILE"}};
+    for (const BundledMap &map : BundledMaps()) {
+        rows.push_back({map.shortName, std::to_string(map.width) + "x" + std::to_string(map.height),
+                        map.displayName, map.source, files::QuotedPath(BundledMapPath(map))});
+    }
+    // Columns padded to their widest entry (all of them ASCII), the last one
+    // not.
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto &row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    }
+    for (const auto &row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+            line += row[i] + std::string(widths[i] - row[i].size() + 2, ' ');
+        }
+        line += row.back();
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
 int Main(const QStringList &args) {
-    if (args.size() < 2) UsageError("a command is missing: import, export or info (see --help)");
+    if (args.size() < 2) {
+        UsageError("a command is missing: import, export, info or list (see --help)");
+    }
     const QString command = args[1];
     if (command == QLatin1String("-h") || command == QLatin1String("--help")) {
         std::fputs(GeneralHelp.toLocal8Bit().constData(), stdout);
@@ -347,8 +328,9 @@ int Main(const QStringList &args) {
     if (command == QLatin1String("import")) return Import(rest);
     if (command == QLatin1String("export")) return Export(rest);
     if (command == QLatin1String("info")) return Info(rest);
+    if (command == QLatin1String("list")) return List(rest);
     UsageError("unknown command '" + command.toStdString() +
-               "': use import, export or info (see --help)");
+               "': use import, export, info or list (see --help)");
 }
 
 }  // namespace

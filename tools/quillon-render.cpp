@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "cli/cli.h"
+#include "cli/maps.h"
 #include "cli/render_output.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
@@ -26,17 +27,20 @@ constexpr const char *Tool = "quillon-render";
 
 QString Help() {
     return QStringLiteral(
-               "Usage: quillon-render [--grid FILE] --lat DEG --lon DEG [--heading DEG] "
-               "[--size WxH] -o OUT\n"
-               "       quillon-render [--grid FILE] --thumbnail -o OUT\n"
+               "Usage: quillon-render [--grid FILE | --map NAME] --lat DEG --lon DEG "
+               "[--heading DEG] [--size WxH] -o OUT\n"
+               "       quillon-render [--grid FILE | --map NAME] --thumbnail -o OUT\n"
                "\n"
                "Redraws the world map so that the top point lies along its top edge: row y is\n"
                "the great-circle distance y*180/H degrees from the top point, column x the\n"
                "direction x*360/W - 180 degrees around it plus the heading.\n"
                "\n"
-               "  --grid FILE    world grid file (default: the bundled map,\n"
-               "                 %1);\n"
+               "  --grid FILE    world grid file, or a plate carree map image (PNG, JPEG...)\n"
+               "                 twice as wide as high, made into a grid in memory\n"
+               "                 (default: the bundled map, %1);\n"
                "                 a missing file gives a black map, as in the program\n"
+               "  --map NAME     a bundled map instead: %5\n"
+               "                 (quillon-grid list tells more)\n"
                "  --lat DEG      latitude of the top point, north positive, -90 to 90\n"
                "  --lon DEG      longitude of the top point, east positive, -180 to 180\n"
                "  --heading DEG  heading, counter-clockwise from straight up as on the dial\n"
@@ -52,7 +56,8 @@ QString Help() {
         .arg(QString::fromStdString(DefaultGridPath()))
         .arg(MaxRenderSide)
         .arg(ThumbWidth)
-        .arg(ThumbHeight);
+        .arg(ThumbHeight)
+        .arg(QString::fromStdString(BundledMapNames()));
 }
 
 // An image as a pixel target; an image that could not be allocated ends the
@@ -68,6 +73,7 @@ int Main(const QStringList &args) {
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
         {QStringLiteral("version"), QString()},
         {QStringLiteral("grid"), QString(), QStringLiteral("FILE")},
+        {QStringLiteral("map"), QString(), QStringLiteral("NAME")},
         {QStringLiteral("lat"), QString(), QStringLiteral("DEG")},
         {QStringLiteral("lon"), QString(), QStringLiteral("DEG")},
         {QStringLiteral("heading"), QString(), QStringLiteral("DEG")},
@@ -116,12 +122,10 @@ int Main(const QStringList &args) {
     CheckOutput(outPath);
     if (!thumbnail) CheckBandedOutput(format, size.width, size.height, outPath);
 
-    const std::string gridPath = options.IsSet(QStringLiteral("grid"))
-                                     ? PathArgument("--grid", parser.value(QStringLiteral("grid")))
-                                     : DefaultGridPath();
+    const std::string gridPath = ChosenMapPath(parser);
     CheckNotTheInput(outPath, gridPath);
     const bool gridMissing = !PathExists(gridPath);
-    const WorldGrid grid = LoadUsableGrid(gridPath);
+    const WorldGrid grid = LoadMap(gridPath);
 
     if (thumbnail) {
         QImage image = NewMapImage(ThumbWidth, ThumbHeight);

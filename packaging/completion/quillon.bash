@@ -7,7 +7,11 @@ _quillon_render() {
     _init_completion || return
     case $prev in
         --grid)
-            _filedir dat
+            # A grid file, or a map image made into one in memory.
+            _filedir '@(dat|png|jpg|jpeg|bmp|tif|tiff|webp)'
+            return ;;
+        --map)
+            COMPREPLY=($(compgen -W 'relief satellite city-lights' -- "$cur"))
             return ;;
         -o)
             _filedir '@(bmp|png)'
@@ -18,7 +22,7 @@ _quillon_render() {
             COMPREPLY=($(compgen -W '1000x500 1600x800 4000x2000' -- "$cur"))
             return ;;
     esac
-    COMPREPLY=($(compgen -W '--grid --lat --lon --heading --size --thumbnail -o
+    COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --help --version' -- "$cur"))
 }
 
@@ -28,13 +32,13 @@ _quillon_grid() {
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            import | export | info)
+            import | export | info | list)
                 command=${words[i]}
                 break ;;
         esac
     done
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'import export info --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'import export info list --help --version' -- "$cur"))
         return
     fi
     case $command:$prev in
@@ -52,10 +56,12 @@ _quillon_grid() {
         case $command in
             import) COMPREPLY=($(compgen -W '-o --size --help' -- "$cur")) ;;
             export) COMPREPLY=($(compgen -W '-o --help' -- "$cur")) ;;
-            info) COMPREPLY=($(compgen -W '--help' -- "$cur")) ;;
+            info | list) COMPREPLY=($(compgen -W '--help' -- "$cur")) ;;
         esac
         return
     fi
+    # list takes no file.
+    [[ $command == list ]] && return
     # The input file: an image to import, a grid file otherwise.
     if [[ $command == import ]]; then
         _filedir

@@ -1,12 +1,14 @@
 #include "files/save_file.h"
 #include "mapdata/file_io.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
 
 #include <fcntl.h>
@@ -23,8 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first warning Qt gave while a QuietLibraries lived.
-QString g_libraryWarning;
+// QuietLibraries may live on several threads at once (a map imported off
+// the user-interface thread while the window saves a picture): the first one
+// in silences stderr and installs the message handler, the last one out puts
+// both back. Each thread keeps the warnings given on it while it holds one.
+std::mutex g_quietMutex;
+int g_quietCount = 0;
+std::atomic<QtMessageHandler> g_previousHandler{nullptr};
+int g_savedStderr = -1;
+thread_local int t_quietDepth = 0;
+thread_local QString t_libraryWarning;  // the first warning, on this thread
 
 SaveError SystemError(int error) { return SaveError{std::strerror(error)}; }
 
@@ -210,15 +220,22 @@ private:
 }  // namespace
 
 QuietLibraries::QuietLibraries() {
-    g_libraryWarning.clear();
-    m_previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-            if (type != QtDebugMsg && type != QtInfoMsg && g_libraryWarning.isEmpty()) {
-                g_libraryWarning = msg.simplified();
+    if (t_quietDepth++ == 0) t_libraryWarning.clear();
+    const std::lock_guard lock(g_quietMutex);
+    if (g_quietCount++ > 0) return;
+    g_previousHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+            if (t_quietDepth > 0) {
+                if (type != QtDebugMsg && type != QtInfoMsg && t_libraryWarning.isEmpty()) {
+                    t_libraryWarning = msg.simplified();
+                }
+            } else if (const QtMessageHandler previous = g_previousHandler) {
+                // Another thread's message, not ours to keep.
+                previous(type, context, msg);
             }
         });
     std::fflush(stderr);
-    m_saved = ::dup(STDERR_FILENO);
+    g_savedStderr = ::dup(STDERR_FILENO);
     if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
         ::dup2(devNull, STDERR_FILENO);
         ::close(devNull);
@@ -226,15 +243,20 @@ QuietLibraries::QuietLibraries() {
 }
 
 QuietLibraries::~QuietLibraries() {
+    --t_quietDepth;
+    const std::lock_guard lock(g_quietMutex);
+    if (--g_quietCount > 0) return;
     std::fflush(stderr);
-    if (m_saved >= 0) {
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
+    if (g_savedStderr >= 0) {
+        ::dup2(g_savedStderr, STDERR_FILENO);
+        ::close(g_savedStderr);
+        g_savedStderr = -1;
     }
-    qInstallMessageHandler(m_previous);
+    qInstallMessageHandler(g_previousHandler);
+    g_previousHandler = nullptr;
 }
 
-std::string QuietLibraries::Warning() { return g_libraryWarning.toStdString(); }
+std::string QuietLibraries::Warning() { return t_libraryWarning.toStdString(); }
 
 SaveError NotARegularFile(const std::string &path) { return NotARegularFile(path, Resolve(path)); }
 

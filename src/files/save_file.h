@@ -83,7 +83,8 @@ SaveError SaveWrittenAt(const std::string &path,
 // While it lives, stderr goes nowhere and Qt's warnings are kept, not shown:
 // image plugins report failures there (libpng prints "libpng error: Write
 // Error" itself, a truncated JPEG draws a warning), and the caller reports
-// them in one line of its own. One at a time.
+// them in one line of its own. Any thread may hold one, several at once:
+// stderr comes back when the last of them ends.
 class QuietLibraries {
 public:
     QuietLibraries();
@@ -91,12 +92,8 @@ public:
     QuietLibraries(const QuietLibraries &) = delete;
     QuietLibraries &operator=(const QuietLibraries &) = delete;
 
-    // The first warning given meanwhile, on one line, or "".
+    // The first warning given on this thread meanwhile, on one line, or "".
     static std::string Warning();
-
-private:
-    QtMessageHandler m_previous = nullptr;
-    int m_saved = -1;
 };
 
 // path as it may appear in a one-line message: unchanged when it holds no

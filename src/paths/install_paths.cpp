@@ -19,4 +19,6 @@ std::string GetSystemPath() {
 
 std::string DefaultGridPath() { return GetSystemPath() + WorldGridFileName; }
 
+std::string BundledMapPath(const BundledMap &map) { return GetSystemPath() + map.fileName; }
+
 }  // namespace quillon

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "mapdata/bundled_maps.h"
+
 namespace quillon {
 
 // The program's data folder, ending in "/": <prefix>/share/quillon/ beside the
@@ -16,5 +18,9 @@ std::string GetSystemPath();
 
 // The world grid file in the data folder: GetSystemPath() + WorldGridFileName.
 std::string DefaultGridPath();
+
+// The grid file of a bundled map in the data folder: GetSystemPath() +
+// map.fileName (DefaultGridPath() for the default map).
+std::string BundledMapPath(const BundledMap &map);
 
 }  // namespace quillon

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@
 
 #include "geometry/plain_view.h"
 #include "geometry/sphere.h"
+#include "mapdata/bundled_maps.h"
 #include "mapdata/world_grid.h"
+#include "mapimport/map_image.h"
+#include "paths/install_paths.h"
 #include "render/render_map.h"
 #include "support/file_nodes.h"
 #include "support/grid_files.h"
@@ -51,6 +55,7 @@ namespace fs = std::filesystem;
 const std::string RenderTool = QUILLON_RENDER;
 const std::string GridTool = QUILLON_GRID;
 const std::string BundledGrid = QUILLON_BUNDLED_GRID;
+const std::string SourceData = QUILLON_SOURCE_DATA;
 
 struct ToolRun {
     int status = -1;  // exit code, or -1 when the tool did not exit normally
@@ -346,28 +351,29 @@ void ExpectMarginFromTheMap(const WorldGrid &grid) {
 }
 
 TEST_F(Tools, ImportThenExportGivesTheImageBack) {
-    const QImage source = TestImage(8, 5);
+    // Odd sizes, and one pixel off 2:1 (the most a world map may be).
+    const QImage source = TestImage(9, 5);
     ASSERT_TRUE(source.save(QString::fromStdString(Path("source.png"))));
     ToolRun run = Start(GridTool, {"import", Path("source.png"), "-o", Path("grid.dat")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
     const WorldGrid grid = Load(Path("grid.dat"));
-    ASSERT_EQ(grid.lMapWidth, 8);
+    ASSERT_EQ(grid.lMapWidth, 9);
     ASSERT_EQ(grid.lMapHeight, 5);
-    EXPECT_EQ(fs::file_size(Path("grid.dat")), GridFileBytes(8, 5));
+    EXPECT_EQ(fs::file_size(Path("grid.dat")), GridFileBytes(9, 5));
     for (std::int32_t y = 0; y < 5; ++y) {
-        for (std::int32_t x = 0; x < 8; ++x) {
+        for (std::int32_t x = 0; x < 9; ++x) {
             const QRgb p = source.pixel(x, y);
             EXPECT_EQ(grid.lMap(x, y), ColorRef(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16));
         }
     }
     // Columns -2, -1 are W-2, W-1 and W, W+1 are 0, 1; rows -2, -1 repeat
     // row 0 and H, H+1 row H-1.
-    EXPECT_EQ(grid.lMap(-2, 3), grid.lMap(6, 3));
-    EXPECT_EQ(grid.lMap(9, 3), grid.lMap(1, 3));
-    EXPECT_EQ(grid.lMap(-1, -2), grid.lMap(7, 0));
-    EXPECT_EQ(grid.lMap(8, 6), grid.lMap(0, 4));
+    EXPECT_EQ(grid.lMap(-2, 3), grid.lMap(7, 3));
+    EXPECT_EQ(grid.lMap(10, 3), grid.lMap(1, 3));
+    EXPECT_EQ(grid.lMap(-1, -2), grid.lMap(8, 0));
+    EXPECT_EQ(grid.lMap(9, 6), grid.lMap(0, 4));
     ExpectMarginFromTheMap(grid);
 
     // Every lossless type, TIFF among them, whose writer goes back in the
@@ -377,7 +383,7 @@ TEST_F(Tools, ImportThenExportGivesTheImageBack) {
         const std::string out = Path(std::string("export.") + extension);
         run = Start(GridTool, {"export", Path("grid.dat"), "-o", out});
         ASSERT_EQ(run.status, 0) << run.err;
-        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(out))), PixelsOf(source), 8);
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(out))), PixelsOf(source), 9);
     }
 }
 
@@ -415,6 +421,126 @@ TEST_F(Tools, ImportOfAUniformImageStaysUniform) {
     const WorldGrid grid = Load(Path("grid.dat"));
     EXPECT_EQ(std::vector<ColorRef>(grid.cells.begin(), grid.cells.end()),
               std::vector<ColorRef>(31 * 19, 0x00D2781Eu));
+}
+
+// The bundled maps as the build makes them: each a complete grid file of the
+// size the list gives, made from its own image in data/ at that size.
+TEST_F(Tools, BundledMapsAreCompleteGridsOfTheirImages) {
+    const std::map<std::string, std::string> images{
+        {"relief", "natural-earth-720x360.png"},
+        {"satellite", "blue-marble-2700x1350.jpg"},
+        {"city-lights", "city-lights-2700x1350.jpg"},
+    };
+    ASSERT_EQ(BundledMaps().size(), images.size());
+    EXPECT_STREQ(DefaultBundledMap().shortName, "relief");
+    EXPECT_EQ(BundledMapPath(DefaultBundledMap()), DefaultGridPath());
+    const BundledMap *satellite = FindBundledMap("satellite");
+    ASSERT_NE(satellite, nullptr);
+    EXPECT_EQ(satellite->width, 2700);
+    EXPECT_EQ(satellite->height, 1350);
+    std::set<std::string> files;
+    for (const BundledMap &map : BundledMaps()) {
+        SCOPED_TRACE(map.shortName);
+        EXPECT_EQ(FindBundledMap(map.shortName), &map);
+        EXPECT_TRUE(files.insert(map.fileName).second) << "two maps share " << map.fileName;
+        const std::string path = BundledMapPath(map);
+        WorldGrid grid;
+        const GridError e = LoadWorldGrid(path, grid, ThumbnailSize{PlainMapWidth, PlainMapHeight});
+        ASSERT_FALSE(e) << e.message;
+        EXPECT_EQ(grid.lMapWidth, map.width);
+        EXPECT_EQ(grid.lMapHeight, map.height);
+        EXPECT_EQ(fs::file_size(path), GridFileBytes(map.width, map.height));  // complete
+        WorldGrid expected;
+        const GridError imported = ImportMapImage(SourceData + "/" + images.at(map.shortName),
+                                                  expected, MapImageOptions{map.width, map.height, {}});
+        ASSERT_FALSE(imported) << imported.message;
+        EXPECT_TRUE(grid.cells == expected.cells) << "not the grid of its image";
+    }
+    EXPECT_EQ(FindBundledMap("Satellite"), nullptr);  // short names only, as typed
+}
+
+TEST_F(Tools, RenderOfEachBundledMapByName) {
+    for (const BundledMap &map : BundledMaps()) {
+        SCOPED_TRACE(map.shortName);
+        const ToolRun run = Start(RenderTool, {"--map", map.shortName, "--lat", "-33.9", "--lon",
+                                               "151.2", "--size", "96x48", "-o", Path("map.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("map.png")))),
+                         Rendered(Load(BundledMapPath(map)), -33.9, 151.2, 180, 96, 48), 96);
+    }
+}
+
+// --grid takes a map image too, told by its contents whatever its name, and
+// draws exactly what its imported grid draws; nothing is written for it.
+TEST_F(Tools, RenderOfAnImageIsTheRenderOfItsImportedGrid) {
+    const QImage source = TestImage(12, 6);
+    struct Case {
+        const char *name;
+        const char *format;
+    };
+    const Case cases[] = {
+        {"map.png", "png"}, {"map.jpg", "jpg"}, {"image-named.dat", "png"}, {"no-extension", "jpg"},
+    };
+    for (const Case &c : cases) ASSERT_TRUE(source.save(QString::fromStdString(Path(c.name)), c.format));
+    const std::set<std::string> inputs = Listing();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldGrid grid;
+        const GridError e = ImportMapImage(Path(c.name), grid);
+        ASSERT_FALSE(e) << e.message;
+        ToolRun run = Start(RenderTool, {"--grid", Path(c.name), "--lat", "10", "--lon", "20",
+                                         "--heading", "30", "--size", "48x24", "-o", Path("out.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("out.png")))),
+                         Rendered(grid, 10, 20, 30, 48, 24), 48);
+        run = Start(RenderTool, {"--grid", Path(c.name), "--thumbnail", "-o", Path("out.bmp")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::uint32_t> thumbnail(PlainMapWidth * PlainMapHeight);
+        DrawThumbnail(grid, PixelTarget{thumbnail.data(), PlainMapWidth, PlainMapHeight, PlainMapWidth});
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("out.bmp")))), thumbnail, 500);
+        std::set<std::string> expected = inputs;
+        expected.insert({"out.png", "out.bmp"});
+        EXPECT_EQ(Listing(), expected);
+        fs::remove(Path("out.png"));
+        fs::remove(Path("out.bmp"));
+    }
+    // The grid file quillon-grid writes for an image is the grid drawn.
+    const ToolRun run = Start(GridTool, {"import", Path("no-extension"), "-o", Path("grid.dat")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    WorldGrid imported;
+    ASSERT_FALSE(ImportMapImage(Path("no-extension"), imported));
+    EXPECT_TRUE(Load(Path("grid.dat")).cells == imported.cells);
+}
+
+TEST_F(Tools, ListNamesEachBundledMapWithItsSizeSourceAndFile) {
+    const ToolRun run = Start(GridTool, {"list"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < run.out.size(); start = end + 1) {
+        end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the last line is not ended";
+        lines.push_back(run.out.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), BundledMaps().size() + 1);
+    EXPECT_EQ(lines[0].substr(0, 5), "NAME ");
+    for (std::size_t i = 0; i < BundledMaps().size(); ++i) {
+        const BundledMap &map = BundledMaps()[i];
+        const std::string &line = lines[i + 1];
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.substr(0, std::strlen(map.shortName) + 1), map.shortName + std::string(" "));
+        for (const std::string &part : {std::to_string(map.width) + "x" + std::to_string(map.height),
+                                       std::string(map.displayName), std::string(map.source)}) {
+            EXPECT_NE(line.find("  " + part + "  "), std::string::npos) << part;
+        }
+        const std::string path = BundledMapPath(map);
+        EXPECT_TRUE(line.ends_with("  " + path));
+        EXPECT_TRUE(fs::is_regular_file(path));
+        // The columns line up under the heading.
+        EXPECT_EQ(line.find(map.displayName), lines[0].find("MAP"));
+    }
 }
 
 struct InfoCase {
@@ -531,6 +657,9 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"negative-width grid", true, {"--grid", "@negative.dat", "--lat", "1", "--lon", "1", "-o", "@out.png"}},
         {"negative-width grid, thumbnail", true, {"--grid", "@negative.dat", "--thumbnail", "-o", "@out.png"}},
         {"output folder missing", true, with({"-o", "@nowhere/out.bmp"})},
+        {"map given twice", true, {"--map", "relief", "--map", "satellite", "--thumbnail", "-o", "@out.png"}},
+        {"render from a cut JPEG", true, {"--grid", "@cut.jpg", "--thumbnail", "-o", "@out.png"}},
+        {"render from garbage", true, {"--grid", "@garbage.png", "--thumbnail", "-o", "@out.png"}},
         {"no command", false, {}},
         {"unknown command", false, {"convert", "@image.png", "-o", "@out.dat"}},
         {"import without -o", false, {"import", "@image.png"}},
@@ -549,6 +678,8 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"info of a missing file", false, {"info", "@missing.dat"}},
         {"info of a folder", false, {"info", "@folder"}},
         {"info with an option", false, {"info", "@grid.dat", "-o", "@out.txt"}},
+        {"list with an argument", false, {"list", "@grid.dat"}},
+        {"list with an option", false, {"list", "-o", "@out.txt"}},
     };
     const std::set<std::string> before = Listing();
     for (const BadCase &c : cases) {
@@ -608,6 +739,9 @@ TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
     fs::create_directories(dir_ / "folder");
     WriteBytes("huge.png", PngHeader(60000, 60000));
     WriteGrid("grid.dat", 36, 18);
+    ASSERT_TRUE(TestImage(8, 8).save(QString::fromStdString(Path("square.png"))));
+    const std::string square = "@square.png: the image is 8 x 8 pixels, not a world map: a plate "
+                               "carrée world map is twice as wide as high (such as 16 x 8)";
     const InputCase cases[] = {
         {"render from a FIFO", true, {"--grid", "@fifo", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
          1, "@fifo: is a named pipe (FIFO), not a grid file"},
@@ -638,6 +772,13 @@ TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
         {"info of an empty name", false, {"info", ""}, 2, "FILE is an empty file name (see --help)"},
         {"import of an empty name", false, {"import", "", "-o", "@out.dat"},
          2, "IMAGE is an empty file name (see --help)"},
+        {"import of a square image", false, {"import", "@square.png", "-o", "@out.dat"}, 1, square},
+        {"render from a square image", true, {"--grid", "@square.png", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         1, square},
+        {"render of an unknown map", true, {"--map", "moon", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         2, "--map 'moon' is not a bundled map: use one of relief, satellite, city-lights"},
+        {"render from a grid and a map", true, {"--grid", "@grid.dat", "--map", "satellite", "--thumbnail", "-o", "@out.bmp"},
+         2, "--grid and --map cannot be combined: give one map"},
     };
     const std::set<std::string> before = Listing();
     const auto inWork = [&](const std::string &text) {
