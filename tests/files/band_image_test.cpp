@@ -80,7 +80,7 @@ TEST_F(BandImage, SameBytesAsTheWholePictureForEveryBandHeight) {
     const Size sizes[] = {{1, 1}, {5, 3}, {6, 7}, {7, 2}, {8, 5}, {1, 40}, {333, 77}, {1000, 3}};
     for (const Size s : sizes) {
         const QImage picture = Picture(s.w, s.h);
-        for (const QByteArray format : {QByteArray("bmp"), QByteArray("png")}) {
+        for (const QByteArray &format : {QByteArray("bmp"), QByteArray("png")}) {
             const std::string expected = QtBytes(picture, format, Path("qt." + format.toStdString()));
             for (const int bandRows : {1, 2, 3, s.h - 1, s.h, s.h + 5}) {
                 if (bandRows < 1) continue;
