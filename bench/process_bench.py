@@ -11,7 +11,8 @@ into a whole image and writes it with Qt.
     bench/process_bench.py [BUILD_DIR] [--runs N]
 
 BUILD_DIR defaults to build/release. The machine's other load shows in the
-figures: run it when the machine is quiet.
+wall times: run it when the machine is quiet. The CPU times are steadier
+under load, but a threaded program's CPU time is the sum over its threads.
 """
 
 import argparse
@@ -23,7 +24,8 @@ import time
 
 
 def run_once(argv):
-    """Wall seconds and peak resident kilobytes of one run of argv."""
+    """Wall seconds, CPU seconds (user + system) and peak resident kilobytes of
+    one run of argv."""
     start = time.perf_counter()
     pid = os.fork()
     if pid == 0:
@@ -38,13 +40,13 @@ def run_once(argv):
     seconds = time.perf_counter() - start
     if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
         sys.exit(f"failed: {' '.join(argv)}")
-    return seconds, usage.ru_maxrss
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def measure(argv, runs):
+    """Medians of wall seconds, CPU seconds and peak kilobytes."""
     results = [run_once(argv) for _ in range(runs)]
-    return (statistics.median(r[0] for r in results),
-            statistics.median(r[1] for r in results))
+    return tuple(statistics.median(r[i] for r in results) for i in range(3))
 
 
 def main():
@@ -65,22 +67,25 @@ def main():
         def render(tool, size, ext="bmp"):
             return [tool, *view, "--size", size, "-o", os.path.join(tmp, "map." + ext)]
 
-        help_time, help_mem = measure([fast, "--help"], args.runs)
-        load_time, load_mem = measure(render(fast, "1x1"), args.runs)
-        print(f"{'command':34} {'time ms':>9} {'peak MB':>8}")
-        print(f"{'quillon-render --help':34} {help_time * 1e3:9.1f} {help_mem / 1024:8.1f}")
+        help_time, help_cpu, help_mem = measure([fast, "--help"], args.runs)
+        load_time, load_cpu, load_mem = measure(render(fast, "1x1"), args.runs)
+        print(f"{'command':34} {'wall ms':>9} {'CPU ms':>8} {'peak MB':>8}")
+        print(f"{'quillon-render --help':34} {help_time * 1e3:9.1f} {help_cpu * 1e3:8.1f} "
+              f"{help_mem / 1024:8.1f}")
         print(f"{'quillon-render 1x1 (grid load)':34} {load_time * 1e3:9.1f} "
-              f"{load_mem / 1024:8.1f}")
+              f"{load_cpu * 1e3:8.1f} {load_mem / 1024:8.1f}")
         print()
-        print(f"{'size':12} {'reference ms':>12} {'quillon ms':>11} {'ratio':>7} "
-              f"{'ref MB':>8} {'quillon MB':>10} {'x --help':>9}")
+        print(f"{'size':14} {'ref wall':>9} {'ref CPU':>8} {'ref MB':>7} | {'wall':>8} {'CPU':>8} "
+              f"{'MB':>6} | {'wall ratio':>10} {'x --help':>8}")
         for size, ext in (("1600x800", "bmp"), ("4800x2400", "bmp"), ("1600x800", "png"),
                           ("4800x2400", "png")):
-            ref_time, ref_mem = measure(render(reference, size, ext), max(3, args.runs // 2))
-            our_time, our_mem = measure(render(fast, size, ext), args.runs)
-            print(f"{size + ' ' + ext:12} {ref_time * 1e3:12.1f} {our_time * 1e3:11.1f} "
-                  f"{ref_time / our_time:7.2f} {ref_mem / 1024:8.1f} {our_mem / 1024:10.1f} "
-                  f"{our_time / help_time:9.2f}")
+            ref_time, ref_cpu, ref_mem = measure(render(reference, size, ext),
+                                                 max(3, args.runs // 2))
+            our_time, our_cpu, our_mem = measure(render(fast, size, ext), args.runs)
+            print(f"{size + ' ' + ext:14} {ref_time * 1e3:9.1f} {ref_cpu * 1e3:8.1f} "
+                  f"{ref_mem / 1024:7.1f} | {our_time * 1e3:8.1f} {our_cpu * 1e3:8.1f} "
+                  f"{our_mem / 1024:6.1f} | {ref_time / our_time:10.2f} "
+                  f"{our_time / help_time:8.2f}")
 
 
 if __name__ == "__main__":
