@@ -50,6 +50,7 @@ test: build
 bench: build
 	build/release/bin/quillon-bench
 	bench/process_bench.py build/release
+	build/release/bin/quillon-overlay-bench
 
 package: build
 	cd build/release && cpack -G DEB

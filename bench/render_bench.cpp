@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/render_map.h"
+#include "render/render_round.h"
 #include "render/render_threads.h"
 
 namespace quillon {
@@ -85,6 +86,45 @@ void FastOneThread(benchmark::State &state) {
         RenderMapThreads(g, view, t, {}, 1);
     });
 }
+
+// The round map: an N × N disc (N = 1600 against the 1600 × 800 rectangle,
+// which it should not take more than twice as long as), north up.
+template <typename Render>
+void RunRound(benchmark::State &state, Render render) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(n) * n);
+    const PixelTarget target{pixels.data(), n, n, n};
+    const RoundView view{DegToRad(-51.5), DegToRad(0), 0};
+    for (auto _ : state) {
+        render(SyntheticGrid(), view, target);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+    state.SetLabel("pixels of the square");
+}
+
+void RoundReference(benchmark::State &state) {
+    RunRound(state, [](const WorldGrid &g, const RoundView &view, PixelTarget t) {
+        RenderRoundReference(g, view, t, 0);
+    });
+}
+
+void RoundFast(benchmark::State &state) {
+    RunRound(state, [](const WorldGrid &g, const RoundView &view, PixelTarget t) {
+        RenderRound(g, view, t, 0);
+    });
+}
+
+void RoundFastOneThread(benchmark::State &state) {
+    RunRound(state, [](const WorldGrid &g, const RoundView &view, PixelTarget t) {
+        RenderRoundThreads(g, view, t, 0, {}, 1);
+    });
+}
+
+BENCHMARK(RoundReference)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RoundFastOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RoundFast)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(Reference)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FastOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -20,7 +20,7 @@ set(QUILLON_APPSTREAM_ID invalid.quillon.quillon)
 # --version, so they always list the options the programs really have, with
 # the hand-written description, examples and files of packaging/man/*.h2m.
 
-set(QUILLON_MAN_PROGRAMS quillon quillon-render quillon-grid)
+set(QUILLON_MAN_PROGRAMS quillon quillon-render quillon-grid quillon-path)
 set(QUILLON_MAN_DIR ${PROJECT_BINARY_DIR}/man)
 set(QUILLON_MAN_PAGES "")
 

@@ -12,6 +12,8 @@ packages=(
   libpng-dev
   # TIFF, WebP and other formats for quillon-grid import
   qt6-image-formats-plugins
+  # WGS84 geodesics for quillon-path
+  libgeographiclib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the grid reader fuzzer: clang with its libFuzzer and sanitizer runtimes

@@ -10,13 +10,20 @@
 
 #include "cli/cli.h"
 #include "cli/maps.h"
+#include "cli/overlay_cli.h"
+#include "cli/place_cli.h"
 #include "cli/render_output.h"
+#include "cli/views.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "geometry/sphere.h"
+#include "mapdata/bundled_maps.h"
 #include "paint/image_target.h"
+#include "paint/overlay_painter.h"
 #include "paths/install_paths.h"
 #include "render/render_map.h"
+#include "render/render_round.h"
+#include "render/night.h"
 
 namespace {
 
@@ -29,11 +36,17 @@ QString Help() {
     return QStringLiteral(
                "Usage: quillon-render [--grid FILE | --map NAME] --lat DEG --lon DEG "
                "[--heading DEG] [--size WxH] -o OUT\n"
+               "       quillon-render [--grid FILE | --map NAME] --shape round --lat DEG --lon DEG "
+               "[--heading DEG] [--size N] -o OUT\n"
                "       quillon-render [--grid FILE | --map NAME] --thumbnail -o OUT\n"
+               "       (each may add --night [TIME])\n"
                "\n"
                "Redraws the world map so that the top point lies along its top edge: row y is\n"
                "the great-circle distance y*180/H degrees from the top point, column x the\n"
-               "direction x*360/W - 180 degrees around it plus the heading.\n"
+               "direction x*360/W - 180 degrees around it plus the heading. The round map puts\n"
+               "the top point at the centre of an N x N disc: the distance from the centre is\n"
+               "the great-circle distance (the rim is the antipode), the direction from it the\n"
+               "direction, north up when the heading is 0.\n"
                "\n"
                "  --grid FILE    world grid file, or a plate carree map image (PNG, JPEG...)\n"
                "                 twice as wide as high, made into a grid in memory\n"
@@ -44,10 +57,19 @@ QString Help() {
                "  --lat DEG      latitude of the top point, north positive, -90 to 90\n"
                "  --lon DEG      longitude of the top point, east positive, -180 to 180\n"
                "  --heading DEG  heading, counter-clockwise from straight up as on the dial\n"
-               "                 (default 180)\n"
+               "                 (default 180; 0, north up, for the round map)\n"
                "  --size WxH     size of the map in pixels (default 1600x800, at most %2 a side)\n"
+               "  --shape SHAPE  rect (the default) or round: the round map, --size N or NxN\n"
+               "                 (default 800, at most %8); outside the disc a PNG is\n"
+               "                 transparent, a BMP black\n"
+               "  --night [TIME] darken the night side for the moment TIME in ISO 8601, e.g.\n"
+               "                 2026-06-21T12:00Z (no zone: UTC), in twilight bands at sun\n"
+               "                 elevations 0, -6, -12 and -18 degrees, with the city lights;\n"
+               "                 without TIME: now\n"
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
                "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
+               "%6"
+               "%7"
                "  -h, --help     show this help\n"
                "  --version      show the version\n"
                "\n"
@@ -57,7 +79,10 @@ QString Help() {
         .arg(MaxRenderSide)
         .arg(ThumbWidth)
         .arg(ThumbHeight)
-        .arg(QString::fromStdString(BundledMapNames()));
+        .arg(QString::fromStdString(BundledMapNames()))
+        .arg(OverlayHelp())
+        .arg(PlaceHelp())
+        .arg(MaxSide);
 }
 
 // An image as a pixel target; an image that could not be allocated ends the
@@ -79,27 +104,50 @@ int Main(const QStringList &args) {
         {QStringLiteral("heading"), QString(), QStringLiteral("DEG")},
         {QStringLiteral("size"), QString(), QStringLiteral("WxH")},
         {QStringLiteral("thumbnail"), QString()},
+        {QStringLiteral("shape"), QString(), QStringLiteral("SHAPE")},
+        {QStringLiteral("night"), QString(), QStringLiteral("TIME")},
         {QStringLiteral("o"), QString(), QStringLiteral("OUT")},
     });
+    parser.addOptions(OverlayCommandOptions());
+    parser.addOptions(PlaceCommandOptions());
     Options options(parser);
-    if (!options.Parse(args, Help(), 0)) return 0;
+    if (!options.Parse(WithDefaultValue(args, QStringLiteral("--night"), QStringLiteral("now")),
+                       Help(), 0)) {
+        return 0;
+    }
     if (options.IsSet(QStringLiteral("version"))) {
         std::printf("%s (Quillon) %s\n", Tool, Version);
         return 0;
     }
 
     const bool thumbnail = options.IsSet(QStringLiteral("thumbnail"));
-    double lat = 0, lon = 0, heading = 180;
-    Size size{1600, 800};
+    // The round map and the night side.
+    bool round = false;
+    if (options.IsSet(QStringLiteral("shape"))) {
+        const std::string shape = options.Value(QStringLiteral("shape"));
+        if (shape != "rect" && shape != "round") {
+            UsageError("--shape '" + shape + "' is neither rect nor round");
+        }
+        round = shape == "round";
+    }
+    std::optional<double> night;
+    if (options.IsSet(QStringLiteral("night"))) {
+        night = ParseMoment("--night", options.Value(QStringLiteral("night")));
+    }
+
+    double lat = 0, lon = 0, heading = round ? 0 : 180;
+    Size size = round ? Size{800, 800} : Size{1600, 800};
     if (thumbnail) {
-        for (const char *name : {"lat", "lon", "heading", "size"}) {
+        for (const char *name : {"lat", "lon", "heading", "size", "shape"}) {
             if (options.IsSet(QString::fromLatin1(name))) {
                 UsageError(std::string("--thumbnail cannot be combined with --") + name);
             }
         }
     } else {
-        lat = ParseNumberIn("--lat", options.Required(QStringLiteral("lat")), -90, 90);
-        lon = ParseNumberIn("--lon", options.Required(QStringLiteral("lon")), -180, 180);
+        if (!options.IsSet(QStringLiteral("at"))) {
+            lat = ParseNumberIn("--lat", options.Required(QStringLiteral("lat")), -90, 90);
+            lon = ParseNumberIn("--lon", options.Required(QStringLiteral("lon")), -180, 180);
+        }
         if (options.IsSet(QStringLiteral("heading"))) {
             const std::string text = options.Value(QStringLiteral("heading"));
             const std::optional<double> value = ParseNumber(text);
@@ -112,33 +160,79 @@ int Main(const QStringList &args) {
             heading = *value;
         }
         if (options.IsSet(QStringLiteral("size"))) {
-            size = ParseSize("--size", options.Value(QStringLiteral("size")), MaxRenderSide);
+            const std::string text = options.Value(QStringLiteral("size"));
+            if (round) {
+                const std::int32_t n = ParseDiscSize("--size", text);
+                size = Size{n, n};
+            } else {
+                size = ParseSize("--size", text, MaxRenderSide);
+            }
         }
     }
+    // The layers over the map, or the readout of one pixel instead of a map.
+    const OverlayRequest overlay = ParseOverlayRequest(options, parser, thumbnail, size);
+    // --at and --target: places typed in any of the usual forms.
+    const PlaceRequest places = ParsePlaceRequest(options, thumbnail, overlay.atlasPath);
+    if (places.at) {
+        lat = places.at->lat;
+        lon = places.at->lon;
+    }
+    // The top point as the program's SetTopPoint(-lat, lon) stores it (screen
+    // latitude is the negative of geographic latitude) and its render raises it.
+    const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    if (overlay.describe) {
+        if (round) UsageError("--describe reads the rectangle: leave out --shape round");
+        PrintDescription(overlay, view, size);
+        return 0;
+    }
+
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
     const std::string outPath = PathArgument("-o", out);
     CheckOutput(outPath);
-    if (!thumbnail) CheckBandedOutput(format, size.width, size.height, outPath);
+    if (!thumbnail && !round) CheckBandedOutput(format, size.width, size.height, outPath);
 
     const std::string gridPath = ChosenMapPath(parser);
     CheckNotTheInput(outPath, gridPath);
     const bool gridMissing = !PathExists(gridPath);
-    const WorldGrid grid = LoadMap(gridPath);
+    WorldGrid grid = LoadMap(gridPath);
+    if (night) {
+        // The bundled city lights; without them the night side is only dark.
+        const std::string lightsPath = BundledMapPath(*FindBundledMap("city-lights"));
+        WorldGrid lights;
+        if (PathExists(lightsPath)) lights = LoadUsableGrid(lightsPath);
+        grid = ShadeGrid(grid, lights, SubsolarPointAt(*night));
+    }
 
-    if (thumbnail) {
+    if (round && !thumbnail) {
+        QImage image = NewMapImage(size.width, size.height);
+        const PixelTarget target = TargetOf(image);
+        const RoundView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+        Progress progress(Tool, "rendering");
+        RenderRound(grid, view, target, 0,
+                    [&](std::int32_t y) { progress.Show(y + 1, size.height); });
+        DrawRoundOverlay(image, view, overlay, Tool);
+        SaveImageWithAlpha(image, outPath, format);
+    } else if (thumbnail) {
         QImage image = NewMapImage(ThumbWidth, ThumbHeight);
         DrawThumbnail(grid, TargetOf(image));
         SaveImage(image, outPath, format);
     } else {
-        // The top point as the program's SetTopPoint(-lat, lon) stores it
-        // (screen latitude is the negative of geographic latitude) and its
-        // render raises it. Drawn and written band by band.
-        const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon),
-                               DegToRad(heading)};
+        // Drawn and written band by band; the layers and the target are built
+        // once for the whole map and painted onto each band, which gives the
+        // picture painted whole.
+        const Overlay layers = RequestedOverlay(view, size, overlay, Tool);
+        const Overlay targetLayer = TargetOverlay(view, size, places);
+        BandHook hook;
+        if (!layers.Empty() || !targetLayer.Empty()) {
+            hook = [&](QImage &band, std::int32_t firstRow) {
+                PaintOverlay(band, layers, firstRow);
+                PaintOverlay(band, targetLayer, firstRow);
+            };
+        }
         Progress progress(Tool, "rendering");
-        SaveRenderedMap(grid, view, size, format, outPath, &progress);
+        SaveRenderedMap(grid, view, size, format, outPath, &progress, hook);
     }
     if (gridMissing) {
         // Not an error: the program, too, shows black maps without its grid.
@@ -151,6 +245,6 @@ int Main(const QStringList &args) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    const auto app = MakeApplication(argc, argv);
     return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
 }

@@ -1,5 +1,5 @@
-# bash completion for Quillon's programs: quillon, quillon-render and
-# quillon-grid. Installed once under each program's name, where
+# bash completion for Quillon's programs: quillon, quillon-render,
+# quillon-grid and quillon-path. Installed once under each program's name, where
 # bash-completion loads it on the first Tab after that name.
 
 _quillon_render() {
@@ -18,11 +18,33 @@ _quillon_render() {
             return ;;
         --lat | --lon | --heading)
             return ;;
+        --at | --target)
+            return ;;
         --size)
             COMPREPLY=($(compgen -W '1000x500 1600x800 4000x2000' -- "$cur"))
             return ;;
+        --shape)
+            COMPREPLY=($(compgen -W 'rect round' -- "$cur"))
+            return ;;
+        --overlay)
+            # A comma-separated list: complete the name after the last comma.
+            local done=""
+            [[ $cur == *,* ]] && done=${cur%,*},
+            COMPREPLY=($(compgen -P "$done" -W 'all rings bearings graticule coast borders' \
+                -- "${cur##*,}"))
+            return ;;
+        --units)
+            COMPREPLY=($(compgen -W 'km mi nmi' -- "$cur"))
+            return ;;
+        --atlas)
+            _filedir dat
+            return ;;
+        --ring-step | --describe)
+            return ;;
     esac
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
+        --overlay --units --ring-step --atlas --describe --json
+        --at --target --shape --night
         --help --version' -- "$cur"))
 }
 
@@ -79,3 +101,18 @@ _quillon() {
 complete -F _quillon_render quillon-render
 complete -F _quillon_grid quillon-grid
 complete -F _quillon quillon
+
+# quillon-path FROM TO: the places are typed, only the options complete.
+_quillon_path() {
+    local cur prev words cword
+    _init_completion || return
+    case $prev in
+        --units)
+            COMPREPLY=($(compgen -W 'km mi nmi' -- "$cur"))
+            return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--units --json --help --version' -- "$cur"))
+    fi
+}
+complete -F _quillon_path quillon-path

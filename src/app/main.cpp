@@ -1,6 +1,6 @@
 // Quillon: the desktop program. Starts the main window and runs until it
-// closes. The program has no settings; its command line knows only --help and
-// --version (besides Qt's own options).
+// closes. Its command line knows only --help and --version (besides Qt's own
+// options); the choices made in its menus are kept with QSettings.
 
 #include <cstdio>
 #include <cstring>
@@ -36,9 +36,10 @@ bool AnswerInfoOption(int argc, char *argv[]) {
                 "  -h, --help     show this help\n"
                 "  --version      show the version\n"
                 "\n"
-                "The world map is read from %s;\n"
-                "without it the maps are black. Qt's own options (such as -platform or\n"
-                "-display) are accepted too.\n",
+                "The default world map is read from %s;\n"
+                "without it the maps are black. The right button on the rotated map opens\n"
+                "its menu: layers, units and the map; the choices are kept for the next\n"
+                "start. Qt's own options (such as -platform or -display) are accepted too.\n",
                 quillon::DefaultGridPath().c_str());
             return true;
         }
@@ -51,6 +52,8 @@ bool AnswerInfoOption(int argc, char *argv[]) {
 int main(int argc, char *argv[]) {
     if (AnswerInfoOption(argc, argv)) return 0;
     QApplication app(argc, argv);
+    // Where QSettings keeps the user's choices (~/.config/Quillon/Quillon.conf).
+    QApplication::setOrganizationName(QStringLiteral("Quillon"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setDesktopFileName(QStringLiteral("quillon"));
     QIcon icon;

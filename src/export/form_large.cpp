@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QImageWriter>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QStringList>
 
 #include "assets.h"
@@ -17,6 +20,12 @@ namespace quillon {
 namespace {
 
 constexpr forms::ColorRef White = 0x00FFFFFF;
+
+const QString BitmapFilter = QStringLiteral("Bitmaps (*.bmp)");
+const QString PngFilter = QStringLiteral("PNG images (*.png)");
+
+// The band right of the caption, left of the close button.
+constexpr QRect ReadoutPlace(300, 7, 700, 16);
 
 }  // namespace
 
@@ -47,6 +56,19 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
     // Closing ends the modal showing; the owner of the object then unloads it.
     pctClose->action = [this] { close(); };
 
+    lblReadout = new QLabel(this);
+    lblReadout->setGeometry(ReadoutPlace);
+    QFont readoutFont(QStringLiteral("DejaVu Sans"));
+    readoutFont.setPixelSize(12);
+    readoutFont.setBold(true);
+    lblReadout->setFont(readoutFont);
+    lblReadout->setStyleSheet(QStringLiteral("QLabel { color: #f0f0f0; background: transparent; }"));
+    lblReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The band stays a drag zone under the text.
+    lblReadout->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pctPreview->setMouseTracking(true);
+    pctPreview->installEventFilter(this);
+
     comDlg = new QFileDialog(this);
     comDlg->setAcceptMode(QFileDialog::AcceptSave);
     // The program asks its own overwrite question, and writes the name
@@ -70,7 +92,8 @@ void FormLarge::Load() {
 
 void FormLarge::SaveLargeImage() {
     for (;;) {
-        comDlg->setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+        comDlg->setNameFilters({BitmapFilter, PngFilter});
+        comDlg->selectNameFilter(BitmapFilter);
         // Offer the last name chosen in this window; a native dialog does not
         // keep it between showings by itself.
         if (!m_fileName.isEmpty()) comDlg->selectFile(m_fileName);
@@ -104,13 +127,18 @@ void FormLarge::SaveLargeImage() {
 
         // A failed write leaves F as it was; the user is told why, since a
         // silent failure would pass for a saved picture.
-        const QString reason = WriteBitmap(Picture1->Image(), path);
+        // The name decides the format; a name without ".png" (no extension,
+        // ".bmp" or any other) is written as a bitmap, as it always was.
+        const bool png = QFileInfo(F).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+        const QString reason = WritePicture(Picture1->Image(), path,
+                                            png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp"));
         if (!reason.isEmpty()) ShowSaveFailure(F, reason);
         return;
     }
 }
 
-QString FormLarge::WriteBitmap(const QImage &picture, const std::string &path) {
+QString FormLarge::WritePicture(const QImage &picture, const std::string &path,
+                                const QByteArray &format) {
     // 32-bit pixels without alpha are written as a 24-bit bitmap, which holds
     // every colour of the render exactly.
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
@@ -120,8 +148,30 @@ QString FormLarge::WriteBitmap(const QImage &picture, const std::string &path) {
     // (a folder that cannot be written, a full disk) leaves F, if it
     // existed, as it was. The format is given, not guessed from the name,
     // which may have no extension or another one.
-    const files::SaveError e = files::SaveImage(image, path, QByteArrayLiteral("bmp"));
+    const files::SaveError e = files::SaveImage(image, path, format);
     return QString::fromStdString(e.reason);
+}
+
+bool FormLarge::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == pctPreview && describe) {
+        if (event->type() == QEvent::MouseMove) {
+            // The preview shows Picture1 scaled to its size: the pixel under
+            // the pointer is the one of Picture1 it was taken from.
+            const QPointF at = static_cast<QMouseEvent *>(event)->position();
+            const int w = Picture1->width();
+            const int h = Picture1->height();
+            const int x = int(at.x() * w / pctPreview->width());
+            const int y = int(at.y() * h / pctPreview->height());
+            if (at.x() < 0 || at.y() < 0 || x >= w || y >= h) {
+                lblReadout->clear();
+            } else {
+                lblReadout->setText(describe(x, y));
+            }
+        } else if (event->type() == QEvent::Leave) {
+            lblReadout->clear();
+        }
+    }
+    return SkinnedForm::eventFilter(watched, event);
 }
 
 void FormLarge::ShowSaveFailure(const QString &F, const QString &reason) {

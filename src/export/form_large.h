@@ -23,6 +23,7 @@
 #include "layout/window_layout.h"
 
 class QFileDialog;
+class QLabel;
 class QMessageBox;
 
 namespace quillon {
@@ -39,7 +40,9 @@ public:
     ~FormLarge() override;
 
     // Asks for a file name and writes Picture1, the full-size render, to it
-    // as a 24-bit bitmap file. An existing ordinary file is replaced only
+    // as a 24-bit bitmap file, or as a PNG file when the name ends in ".png"
+    // (any case): the dialog offers "Bitmaps (*.bmp)", chosen, and
+    // "PNG images (*.png)", and the name alone decides the format. An existing ordinary file is replaced only
     // after the overwrite prompt is answered Yes; a name that is not a
     // regular file (a folder, a device, a pipe, or a link to one) is never
     // replaced. When the picture cannot be written, a message box titled
@@ -62,6 +65,12 @@ public:
     forms::PictureBox *pctPreview = nullptr;   // 21, 57, 1000 × 500, white
     forms::PictureBox *Picture1 = nullptr;     // hidden, resized to the export
 
+    // The readout in the title band, clear of the caption and the map:
+    // describe's text for the pixel of Picture1 under the pointer while it
+    // is over the preview, nothing otherwise (and nothing without describe).
+    QLabel *lblReadout = nullptr;
+    std::function<QString(int x, int y)> describe;
+
     // The save dialog, kept for the window's life so that it offers the last
     // name chosen. Never given a title, default suffix, folder or name.
     QFileDialog *comDlg = nullptr;
@@ -75,14 +84,18 @@ public:
     // How the message of a failed save is shown: exec() unless replaced.
     std::function<int(QMessageBox &)> showMessage;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Load();
 
     QString m_fileName;  // the last name chosen in the save dialog
-    // Writes picture as a bitmap to path (F in the file system's encoding),
-    // through a temporary file. Gives why it failed, "" when written; on
-    // failure F is untouched.
-    static QString WriteBitmap(const QImage &picture, const std::string &path);
+    // Writes picture to path (F in the file system's encoding) in format
+    // ("bmp" or "png"), through a temporary file. Gives why it failed, ""
+    // when written; on failure F is untouched.
+    static QString WritePicture(const QImage &picture, const std::string &path,
+                                const QByteArray &format);
     // Tells the user, in a message box over this window, that saving as F
     // failed and why.
     void ShowSaveFailure(const QString &F, const QString &reason);

@@ -1,9 +1,14 @@
 #include "mainwindow/form1.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QThread>
 #include <QSplashScreen>
 #include <QTimer>
 
@@ -45,6 +50,12 @@ constexpr std::int64_t QuietMs = 500;  // the typing pause
 // render finishes many columns between two frames and nobody sees more.
 constexpr qint64 ProgressFrameMs = 16;
 
+// The file name in the folder of path ("" folder: the current one).
+std::string DataFileBeside(const std::string &path, const char *name) {
+    const std::size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+}
+
 PictureBox *NewBox(QWidget *parent, PictureBox::Kind kind, ColorRef back, QRect place) {
     auto *box = new PictureBox(parent, kind, back);
     box->setGeometry(place);
@@ -57,6 +68,7 @@ Form1::Form1(std::string gridPath, Clock clock)
     : SkinnedForm(QString::fromLatin1(assets::mainBackground)),
       imgButtons(QString::fromLatin1(assets::windowButtons)),
       imgButtons2(QString::fromLatin1(assets::exportButtons)),
+      atlasPath(DataFileBeside(gridPath, AtlasFileName)),
       m_gridPath(std::move(gridPath)),
       m_clock(std::move(clock)) {
     m_monotonic.start();
@@ -94,6 +106,19 @@ Form1::Form1(std::string gridPath, Clock clock)
     };
     txtLat = newTextBox(layout::LatitudeBox);
     txtLon = newTextBox(layout::LongitudeBox);
+
+    // The readout lies in the groove behind the progress bar, which covers
+    // it while a render runs. White lettering like the window's captions.
+    lblReadout = new QLabel(this);
+    lblReadout->setGeometry(layout::ProgressBar);
+    QFont readoutFont(QStringLiteral("DejaVu Sans"));
+    readoutFont.setPixelSize(10);
+    readoutFont.setBold(true);
+    lblReadout->setFont(readoutFont);
+    lblReadout->setStyleSheet(QStringLiteral("QLabel { color: #f0f0f0; background: transparent; }"));
+    lblReadout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblReadout->setContentsMargins(4, 0, 4, 0);
+    lblReadout->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     pctProgress = NewBox(this, Kind::ShowsPicture, Black, layout::ProgressBar);
     pctProgress->SetPicture(QImage(QString::fromLatin1(assets::progress)));
@@ -134,9 +159,110 @@ Form1::Form1(std::string gridPath, Clock clock)
     pctMinimize->action = [this] { showMinimized(); };
     pct1000->action = [this] { ShowLargeMap(1000, 500); };
     pct1600->action = [this] { ShowLargeMap(1600, 800); };
+
+    mnuPreview = new QMenu(this);
+    AddLayerAndUnitSections();
+    AddMapSection();
+    for (PictureBox *strip : {pctNew, pctTwo}) {
+        strip->onMouseDown = [this, strip](std::int16_t b, float x, float y) {
+            if (b == forms::RightButton) {
+                ShowPreviewMenu(strip->mapToGlobal(QPointF(x, y)).toPoint());
+            }
+        };
+    }
+    choices = LoadWindowChoices();
+    SyncMenuChecks();
+
+    // Before the readout's filters, so that the target's run after them.
+    targetControls = new TargetControls(*this);
+
+    // The readout follows the pointer over the plain map and the strip.
+    for (PictureBox *map : {pctNormal, pctNew, pctTwo}) {
+        map->setMouseTracking(true);
+        map->installEventFilter(this);
+    }
 }
 
-Form1::~Form1() = default;
+QAction *Form1::NewMenuAction(const QString &text, const QKeySequence &key, bool checkable) {
+    auto *action = new QAction(text, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setCheckable(checkable);
+    addAction(action);  // the shortcut works with the menu closed
+    return action;
+}
+
+void Form1::AddLayerAndUnitSections() {
+    mnuRings = NewMenuAction(QStringLiteral("Distance &rings"), Qt::Key_R, true);
+    mnuBearings = NewMenuAction(QStringLiteral("&Bearing lines"), Qt::Key_B, true);
+    mnuGraticule = NewMenuAction(QStringLiteral("&Graticule"), Qt::Key_G, true);
+    mnuCoast = NewMenuAction(QStringLiteral("&Coastlines"), Qt::Key_C, true);
+    mnuBorders = NewMenuAction(QStringLiteral("Country b&orders"), Qt::Key_O, true);
+    mnuKilometres = NewMenuAction(QStringLiteral("&Kilometres"), Qt::Key_K, true);
+    mnuMiles = NewMenuAction(QStringLiteral("&Miles"), Qt::Key_M, true);
+    mnuNauticalMiles = NewMenuAction(QStringLiteral("&Nautical miles"), Qt::Key_N, true);
+    m_unitGroup = new QActionGroup(this);
+    for (QAction *unit : {mnuKilometres, mnuMiles, mnuNauticalMiles}) m_unitGroup->addAction(unit);
+
+    for (QAction *action : {mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders,
+                            mnuKilometres, mnuMiles, mnuNauticalMiles}) {
+        connect(action, &QAction::triggered, this, [this] { ChoicesChanged(); });
+    }
+    previewMenuSections.Add([this](QMenu &menu) {
+        menu.addActions({mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders});
+    });
+    previewMenuSections.Add([this](QMenu &menu) {
+        menu.addActions({mnuKilometres, mnuMiles, mnuNauticalMiles});
+    });
+}
+
+void Form1::SyncMenuChecks() {
+    mnuRings->setChecked(choices.rings);
+    mnuBearings->setChecked(choices.bearings);
+    mnuGraticule->setChecked(choices.graticule);
+    mnuCoast->setChecked(choices.coast);
+    mnuBorders->setChecked(choices.borders);
+    mnuKilometres->setChecked(choices.units == Units::Km);
+    mnuMiles->setChecked(choices.units == Units::Mi);
+    mnuNauticalMiles->setChecked(choices.units == Units::Nmi);
+}
+
+void Form1::ShowPreviewMenu(QPoint globalPos) {
+    previewMenuSections.FillMenu(*mnuPreview);
+    // The menu takes the pointer: the map under it no longer gets its moves.
+    lblReadout->clear();
+    mnuPreview->popup(globalPos);
+}
+
+void Form1::ChoicesChanged() {
+    WindowChoices next = choices;
+    next.rings = mnuRings->isChecked();
+    next.bearings = mnuBearings->isChecked();
+    next.graticule = mnuGraticule->isChecked();
+    next.coast = mnuCoast->isChecked();
+    next.borders = mnuBorders->isChecked();
+    const Units units = mnuMiles->isChecked()         ? Units::Mi
+                               : mnuNauticalMiles->isChecked() ? Units::Nmi
+                                                               : Units::Km;
+    if (units != next.units) {
+        next.units = units;
+        next.unitsChosen = true;
+    }
+    if (next == choices) return;
+    choices = next;
+    SaveWindowChoices(choices);
+    ShowPreview();
+}
+
+
+Form1::~Form1() {
+    // A map still loading finishes first; its result is dropped.
+    for (QThread *thread : m_loadThreads) {
+        thread->disconnect(this);
+        thread->wait();
+        delete thread;
+    }
+}
 
 GridError Form1::Load() {
     // 1. The splash, painted once: nothing else is painted until the main
@@ -163,10 +289,8 @@ GridError Form1::Load() {
     // 6. - 7. The grid and its thumbnail.
     // Every size limit, the thumbnail's included, is checked on the file's
     // header before the cells are allocated.
-    if (GridError error = LoadWorldGrid(m_gridPath, worldGrid,
-                                        ThumbnailSize{lThumbWidth, lThumbHeight})) {
-        return error;
-    }
+    // The map chosen in an earlier run, or the default map.
+    if (GridError error = LoadChosenMap()) return error;
     pctSourceSmall->resize(lThumbWidth, lThumbHeight);
     DrawThumbnail(worldGrid, pctSourceSmall->Target());
 
@@ -196,6 +320,9 @@ void Form1::SetTopPoint(double lat, double lon) {
     bUpdating = false;
 
     RenderMap(pctNew, true, 0);
+    m_previewRender = pctNew->Image();
+    if (choices.AnyLayer() || targetControls->Target()) ShowPreview();
+    targetControls->DrawOnPlain();
     DrawOverlay();
 }
 

@@ -18,21 +18,40 @@
 // straight up.
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QKeySequence>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/picture_box.h"
 #include "forms/skinned_form.h"
 #include "forms/sprite_button.h"
 #include "forms/text_box.h"
 #include "geometry/plain_view.h"
+#include "mainwindow/menu_sections.h"
+#include "mainwindow/target_controls.h"
+#include "mainwindow/window_choices.h"
+#include "mapdata/bundled_maps.h"
 #include "mapdata/world_grid.h"
+#include "overlay/atlas.h"
+#include "overlay/overlay.h"
 #include "paths/install_paths.h"
 
+class QAction;
+class QActionGroup;
+class QLabel;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
+class QMessageBox;
 class QSplashScreen;
+class QThread;
+class QTimer;
 
 namespace quillon {
 
@@ -117,6 +136,75 @@ public:
     forms::LineShape *Line2;  // arrow head strokes
     forms::LineShape *Line3;
 
+    // The context menu of the rotated preview (its right button), filled
+    // from previewMenuSections each time it opens. The window's own sections
+    // are the layers, the units and the maps; others are added with
+    // previewMenuSections.Add in the constructor, each with its actions
+    // added to this window (QWidget::addAction) so that their shortcuts work
+    // while the menu is closed. Shortcuts taken: R, B, G, C, O (layers),
+    // K, M, N (units), Ctrl+1 … Ctrl+9 (bundled maps), Ctrl+O (own image).
+    MenuSections previewMenuSections;
+    QMenu *mnuPreview;
+    // Opens the preview's menu at globalPos (screen pixels), without waiting.
+    void ShowPreviewMenu(QPoint globalPos);
+
+    // Layer toggles and units, checkable; triggering one changes choices,
+    // stores it and redraws the maps.
+    QAction *mnuRings;
+    QAction *mnuBearings;
+    QAction *mnuGraticule;
+    QAction *mnuCoast;
+    QAction *mnuBorders;
+    QAction *mnuKilometres;
+    QAction *mnuMiles;
+    QAction *mnuNauticalMiles;
+
+    // The choices that outlive a run (layers, units, map), as stored.
+    WindowChoices choices;
+
+    // The target, its paths and readout, and "Go to…" (target_controls.h).
+    TargetControls *targetControls = nullptr;
+
+    // The readout in the bottom groove, under the progress bar: what lies
+    // under the pointer while it is over a map, or a one-line notice.
+    QLabel *lblReadout;
+    // Shows text in the readout groove until the pointer next moves over a
+    // map or leaves one.
+    void ShowNotice(const QString &text);
+
+    // The maps. The bundled maps' grid files lie beside the grid file the
+    // window was made with (the data folder), which is the default map's.
+    std::string MapPath(const BundledMap &map) const;
+    // Loads a bundled map, or an image file of the user's own (path), off
+    // the user-interface thread with the progress bar running; returns at
+    // once. Once loaded it replaces the grid of the plain map and of every
+    // render, the maps are redrawn for the same top point and the choice is
+    // stored. A map that cannot be used is named in a message box (shown by
+    // showMessage) and the current map stays. Of loads started one after
+    // another only the last one counts.
+    void ChooseBundledMap(const BundledMap &map);
+    void ChooseMapImage(const QString &path);
+    // Whether a chosen map is still being loaded.
+    bool MapLoading() const { return m_loadsRunning > 0; }
+    // Asks for an image file to open as the map; "" when cancelled. A file
+    // dialog unless replaced (tests do).
+    std::function<QString()> askMapImage;
+    // How a message box of this window is shown: exec() unless replaced.
+    std::function<int(QMessageBox &)> showMessage;
+
+    QAction *mnuOpenMap;  // "Open map image…"
+    std::vector<QAction *> mnuMaps;  // one per bundled map, in BundledMaps() order
+
+    // The coastlines and borders, read from this file the first time a
+    // layer needs them: world-atlas.dat beside the grid file.
+    std::string atlasPath;
+
+    // The layers that are on, for an SW × SH rotated map of view (its
+    // raised top latitude); empty when every layer is off. A missing or
+    // damaged atlas leaves out the coasts and borders and puts its message
+    // in the readout groove.
+    Overlay Layers(const RotatedView &view, std::int32_t width, std::int32_t height);
+
     // State.
     std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls: 0 or 1
     bool bUpdating = false;       // set while SetTopPoint writes the boxes
@@ -131,9 +219,13 @@ public:
     PlainView PlainMap() const noexcept { return PlainView(lThumbWidth, lThumbHeight); }
 
 protected:
+    friend class TargetControls;
     void FormMouseDown(std::int16_t button, float x, float y) override;
     void FormMouseMove(std::int16_t button, float x, float y) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void pctNormal_MouseDown(std::int16_t button, float x, float y);
@@ -141,6 +233,48 @@ private:
     void SetBoxColors(forms::ColorRef back, forms::ColorRef fore);
     void DialPress(std::int16_t button, float x, float y);
     void DialMove(std::int16_t button, float x, float y);
+    QAction *NewMenuAction(const QString &text, const QKeySequence &key, bool checkable);
+    void AddLayerAndUnitSections();
+    // Takes the checked states of the menu's actions into choices, stores
+    // them and redraws what depends on them.
+    void ChoicesChanged();
+    // Puts the last preview render, with the layers that are on drawn over
+    // it, into pctNew and pctTwo.
+    void ShowPreview();
+    void SyncMenuChecks();
+
+    void AddMapSection();
+    // Reads the stored map choice into worldGrid at start-up, or the
+    // default map when there is none or it cannot be used (then with a
+    // notice, and the default stored). The default map's error is returned.
+    GridError LoadChosenMap();
+    // Runs load on a thread of its own; apply gets its grid on this thread.
+    void StartMapLoad(std::function<GridError(WorldGrid &, std::atomic<double> &)> load,
+                      std::function<void()> chosen);
+    void MapLoaded(WorldGrid &grid);
+    void TickLoadProgress();
+    // Redraws the plain map and the preview from worldGrid for the same top
+    // point.
+    void RedrawMaps();
+    void ShowMessageBox(const QString &text);
+
+    // The readout for the pointer at (x, y) of pctNormal or of the strip.
+    QString PlainReadout(float x, float y) const;
+    QString PreviewReadout(float x, float y) const;
+
+    QImage m_previewRender;  // the preview as rendered, no layers
+    std::int64_t m_loadGeneration = 0;  // of the latest map load started
+    int m_loadsRunning = 0;
+    std::vector<QThread *> m_loadThreads;
+    std::shared_ptr<std::atomic<double>> m_loadProgress;  // 0 … 1, or < 0: unknown
+    QTimer *m_loadTicker;
+    int m_loadTicks = 0;
+    QActionGroup *m_mapGroup;
+    QAction *m_ownImage;  // shows the user's own image as the chosen map
+    Atlas m_atlas;
+    bool m_atlasRead = false;   // tried once, whether it worked or not
+    std::string m_atlasError;
+    QActionGroup *m_unitGroup;
 
     std::string m_gridPath;
     QElapsedTimer m_monotonic;

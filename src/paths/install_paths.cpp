@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "mapdata/world_grid.h"
+#include "overlay/atlas.h"
 
 namespace quillon {
 
@@ -20,5 +21,11 @@ std::string GetSystemPath() {
 std::string DefaultGridPath() { return GetSystemPath() + WorldGridFileName; }
 
 std::string BundledMapPath(const BundledMap &map) { return GetSystemPath() + map.fileName; }
+
+}  // namespace quillon
+
+namespace quillon {
+
+std::string DefaultAtlasPath() { return GetSystemPath() + AtlasFileName; }
 
 }  // namespace quillon

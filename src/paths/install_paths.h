@@ -23,4 +23,7 @@ std::string DefaultGridPath();
 // map.fileName (DefaultGridPath() for the default map).
 std::string BundledMapPath(const BundledMap &map);
 
+// The world atlas file in the data folder: GetSystemPath() + AtlasFileName.
+std::string DefaultAtlasPath();
+
 }  // namespace quillon

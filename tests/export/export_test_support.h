@@ -38,6 +38,7 @@ struct PromptSeen {
 // What it saw in one showing of the save dialog.
 struct DialogSeen {
     QStringList nameFilters;
+    QString selectedFilter;
     QString typedName;  // the name in the dialog's name box when shown
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
     bool confirmsOverwrite = true;
@@ -75,6 +76,7 @@ struct ScriptedUser {
         form.showSaveDialog = [this](QFileDialog &dialog) {
             DialogSeen seen;
             seen.nameFilters = dialog.nameFilters();
+            seen.selectedFilter = dialog.selectedNameFilter();
             if (QLineEdit *box = NameBox(dialog)) seen.typedName = box->text();
             seen.acceptMode = dialog.acceptMode();
             seen.confirmsOverwrite = !dialog.testOption(QFileDialog::DontConfirmOverwrite);

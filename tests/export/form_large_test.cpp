@@ -33,6 +33,8 @@ using testing::ReadBitmapHeader;
 using testing::ScriptedUser;
 
 const QString Question = QStringLiteral("This file already exists. Overwrite it?");
+const QStringList SaveFilters{QStringLiteral("Bitmaps (*.bmp)"),
+                              QStringLiteral("PNG images (*.png)")};
 
 QImage Cell(const char *sheet, QRect cell) {
     return QImage(QString::fromLatin1(sheet)).copy(cell).convertToFormat(QImage::Format_RGB32);
@@ -182,7 +184,8 @@ TEST_F(LargeWindow, NewNameIsWrittenWithoutAPrompt) {
 
     ASSERT_EQ(user.dialogs.size(), 1u);
     const testing::DialogSeen &seen = user.dialogs[0];
-    EXPECT_EQ(seen.nameFilters, QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+    EXPECT_EQ(seen.nameFilters, SaveFilters);
+    EXPECT_EQ(seen.selectedFilter, QStringLiteral("Bitmaps (*.bmp)"));
     EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
     EXPECT_FALSE(seen.confirmsOverwrite);
     EXPECT_TRUE(seen.defaultSuffix.isEmpty());
@@ -210,6 +213,36 @@ TEST_F(LargeWindow, NameWithoutExtensionIsWrittenUnderExactlyThatName) {
     ClickSave();
     ExpectWrittenAsPicture(F);
     EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("worldmap")});
+}
+
+// The name alone decides the format: ".png" in any case is a PNG file,
+// every other name a bitmap, whichever filter the dialog showed. The PNG
+// decodes to exactly the picture.
+TEST_F(LargeWindow, PngNamesAreWrittenAsPngOthersAsBitmaps) {
+    struct Case {
+        const char *name;
+        bool png;
+    };
+    const Case cases[] = {
+        {"map.png", true},     {"MAP.PNG", true},  {"map.Png", true}, {"map.bmp", false},
+        {"map.png.bmp", false}, {"map_png", false}, {"map.jpg", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString F = Path(QString::fromLatin1(c.name));
+        user.names = {F};
+        ClickSave();
+        const QByteArray bytes = Contents(F);
+        if (c.png) {
+            ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+            QImage written;
+            ASSERT_TRUE(written.loadFromData(bytes, "png"));
+            EXPECT_EQ(written.size(), picture.size());
+            EXPECT_EQ(Rgb32(written), Rgb32(picture));
+        } else {
+            ExpectWrittenAsPicture(F);
+        }
+    }
 }
 
 TEST_F(LargeWindow, CancelledDialogEndsTheSave) {
@@ -285,7 +318,8 @@ TEST_F(LargeWindow, NoAsksAgainWithTheFilterSetAgain) {
     ClickSave();
 
     ASSERT_EQ(user.dialogs.size(), 2u);
-    EXPECT_EQ(user.dialogs[1].nameFilters, QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+    EXPECT_EQ(user.dialogs[1].nameFilters, SaveFilters);
+    EXPECT_EQ(user.dialogs[1].selectedFilter, QStringLiteral("Bitmaps (*.bmp)"));
     EXPECT_EQ(user.prompts.size(), 1u);
     EXPECT_EQ(Contents(taken), QByteArray());
     ExpectWrittenAsPicture(other);

@@ -3,6 +3,7 @@
 // show the window modally until its close button.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
@@ -23,7 +24,9 @@
 #include "gui_support.h"
 #include "geometry/sphere.h"
 #include "mainwindow/form1.h"
+#include "overlay/readout.h"
 #include "paint/image_target.h"
+#include "paint/overlay_painter.h"
 #include "render/render_map.h"
 
 namespace quillon {
@@ -231,6 +234,55 @@ TEST_F(Exports, SecondExportLoadsANewWindow) {
     EXPECT_TRUE(user.dialogs[0].typedName.isEmpty());
     EXPECT_EQ(second.preview, second.picture1);
     EXPECT_EQ(LoadedWindows(), 0);
+}
+
+// With layers on, the window shows and saves the render with those layers
+// over it (built for the export's size and heading), and its title band
+// reads the pixel of Picture1 under the pointer on the preview.
+TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
+    main->mnuRings->trigger();
+    main->mnuBearings->trigger();
+    main->mnuNauticalMiles->trigger();
+    main->dHeading = DegToRad(-30);
+    main->DrawOverlay();
+    struct Case {
+        int width, height;
+        QPoint pointer;  // on the preview
+        QPoint pixel;    // of Picture1
+    };
+    const Case cases[] = {{1000, 500, {500, 250}, {500, 250}},
+                          {1600, 800, {500, 250}, {800, 400}},
+                          {1600, 800, {999, 0}, {1598, 0}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        const QString F = folder.filePath(QStringLiteral("layers-%1-%2.png").arg(c.width).arg(c.pointer.x()));
+        QString readout, readoutAfterLeave;
+        const Seen seen = Export([&] { main->ShowLargeMap(c.width, c.height); },
+                                 [&](FormLarge &form) {
+            test::Mouse::Move(form.pctPreview, c.pointer);
+            readout = form.lblReadout->text();
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(form.pctPreview, &leave);
+            readoutAfterLeave = form.lblReadout->text();
+            ScriptedUser user;
+            user.AnswerFor(form);
+            user.names = {F};
+            QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+        });
+        const RotatedView view{main->dTopLat, main->dTopLon, main->dHeading};
+        OverlayOptions options;
+        options.rings = options.bearings = true;
+        options.units = Units::Nmi;
+        QImage expected = CoreRender(c.width, c.height, main->dHeading);
+        const QImage render = expected;
+        PaintOverlay(expected, BuildOverlay(view, c.width, c.height, options, nullptr));
+        ASSERT_NE(expected, render);
+        EXPECT_EQ(seen.picture1, expected);
+        EXPECT_EQ(Rgbx(QImage(F, "png")), expected) << "the saved file is the shown picture";
+        EXPECT_EQ(readout.toStdString(),
+                  DescribePixel(view, c.pixel.x(), c.pixel.y(), c.width, c.height, Units::Nmi));
+        EXPECT_TRUE(readoutAfterLeave.isEmpty());
+    }
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ exe=$1
 work=$2
 mkdir -p "$work"
 export QT_QPA_PLATFORM=xcb
+# The program keeps its menu choices under XDG_CONFIG_HOME: a folder of the
+# test's own, so that it starts as a first run and leaves the user's alone.
+rm -rf "$work/config"
+export XDG_CONFIG_HOME=$work/config
 
 fail() {
   echo "real-window test: $*" >&2

@@ -29,14 +29,15 @@ grep -q "^ Depends: " <<<"$info" || fail "dpkg-deb --info names no dependencies"
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '{print $6}' <<<"$listing" | sed -e 's|^\./|/|')
 expect=(
-    /usr/bin/quillon /usr/bin/quillon-render /usr/bin/quillon-grid
+    /usr/bin/quillon /usr/bin/quillon-render /usr/bin/quillon-grid /usr/bin/quillon-path
     /usr/share/applications/quillon.desktop
     /usr/share/metainfo/invalid.quillon.quillon.metainfo.xml
     /usr/share/man/man1/quillon.1.gz /usr/share/man/man1/quillon-render.1.gz
-    /usr/share/man/man1/quillon-grid.1.gz
+    /usr/share/man/man1/quillon-grid.1.gz /usr/share/man/man1/quillon-path.1.gz
     /usr/share/bash-completion/completions/quillon
     /usr/share/bash-completion/completions/quillon-render
     /usr/share/bash-completion/completions/quillon-grid
+    /usr/share/bash-completion/completions/quillon-path
     /usr/share/zsh/vendor-completions/_quillon
     /usr/share/doc/quillon/copyright
     /usr/share/icons/hicolor/scalable/apps/quillon.svg
@@ -53,7 +54,7 @@ for file in "${expect[@]}"; do
 done
 # Nothing outside /usr, and the programs are executable.
 grep -v '^/usr/' <<<"$files" | grep -v '^/$' | grep -q . && fail "files outside /usr: $(grep -v '^/usr/' <<<"$files")"
-for program in quillon quillon-render quillon-grid; do
+for program in quillon quillon-render quillon-grid quillon-path; do
     grep -q "^-rwxr-xr-x .* \./usr/bin/$program\$" <<<"$listing" || fail "$program is not executable"
 done
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,9 @@
 #include "mapimport/map_image.h"
 #include "paths/install_paths.h"
 #include "render/render_map.h"
+#include "geometry/sun.h"
+#include "render/night.h"
+#include "render/render_round.h"
 #include "support/file_nodes.h"
 #include "support/grid_files.h"
 
@@ -1101,6 +1105,184 @@ TEST_F(Tools, PathsWithControlCharactersStayOnOneLine) {
         EXPECT_GT(run.status, 0);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(has), std::string::npos) << run.err;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The round map and the night side.
+// ---------------------------------------------------------------------------
+
+// The pixels of a picture as 0xAABBGGRR, alpha kept.
+std::vector<std::uint32_t> RgbaPixelsOf(const QImage &image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(rgba.constScanLine(y));
+        px.insert(px.end(), line, line + rgba.width());
+    }
+    return px;
+}
+
+// The round map RenderRound draws for (lat, lon) and a heading in degrees,
+// transparent around the disc.
+std::vector<std::uint32_t> RenderedRound(const WorldGrid &grid, double lat, double lon,
+                                         double heading, std::int32_t n) {
+    std::vector<std::uint32_t> px(std::size_t(n) * n);
+    const RoundView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    RenderRound(grid, view, PixelTarget{px.data(), n, n, n}, 0);
+    return px;
+}
+
+TEST_F(Tools, RenderRoundWritesTheLibrarysPixels) {
+    const std::string gridPath = WriteGrid("grid.dat", 36, 18);
+    const WorldGrid grid = Load(gridPath);
+    struct Case {
+        std::vector<std::string> options;
+        double lat, lon, heading;  // the heading of the round map defaults to 0
+        std::int32_t n;
+        const char *extension;
+    };
+    const Case cases[] = {
+        {{"--lat", "51.5", "--lon", "0"}, 51.5, 0, 0, 800, "png"},  // the default size
+        {{"--lat", "-33.9", "--lon", "151.2", "--size", "61", "--heading", "90"}, -33.9, 151.2,
+         90, 61, "png"},
+        {{"--lat", "90", "--lon", "10", "--size", "40x40"}, 90, 10, 0, 40, "bmp"},
+        {{"--lat", "0", "--lon", "-180", "--size", "1", "--heading", "-45.5"}, 0, -180, -45.5, 1,
+         "png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options[1] + " " + c.options[3] + " " + c.extension);
+        const std::string out = Path(std::string("disc.") + c.extension);
+        std::vector<std::string> args{"--grid", gridPath, "--shape", "round", "-o", out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = Start(RenderTool, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const QImage image(QString::fromStdString(out));
+        ASSERT_EQ(image.size(), QSize(c.n, c.n));
+        std::vector<std::uint32_t> expected = RenderedRound(grid, c.lat, c.lon, c.heading, c.n);
+        if (std::string(c.extension) == "bmp") {
+            ExpectBmp24(out, c.n, c.n);
+            for (std::uint32_t &p : expected) p |= 0xFF000000u;  // no alpha: black outside
+        } else {
+            EXPECT_TRUE(image.hasAlphaChannel());
+        }
+        ExpectSamePixels(RgbaPixelsOf(image), expected, c.n);
+        if (c.n > 2) {
+            EXPECT_EQ(RgbaPixelsOf(image)[0], std::string(c.extension) == "png" ? 0u : 0xFF000000u);
+        }
+    }
+}
+
+// The overlay in the disc: drawn over the map, nothing outside the disc but
+// the antialiased edge of the rim, which stays partly transparent.
+TEST_F(Tools, RenderRoundWithOverlay) {
+    const std::string gridPath = WriteGrid("grid.dat", 72, 36);
+    const WorldGrid grid = Load(gridPath);
+    const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "51.5",
+                                           "--lon", "0", "--size", "300", "--overlay",
+                                           "rings,bearings", "-o", Path("disc.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::uint32_t> drawn = RgbaPixelsOf(QImage(QString::fromStdString(Path("disc.png"))));
+    const std::vector<std::uint32_t> plain = RenderedRound(grid, 51.5, 0, 0, 300);
+    ASSERT_EQ(drawn.size(), plain.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const std::int32_t x = std::int32_t(i % 300), y = std::int32_t(i / 300);
+        const double r = std::hypot(x + 0.5 - 150, y + 0.5 - 150);
+        if (r > 152) {
+            EXPECT_EQ(drawn[i], 0u) << x << ", " << y;  // clear outside
+        }
+        if (r < 148) {
+            EXPECT_EQ(drawn[i] >> 24, 0xFFu) << x << ", " << y;  // opaque inside
+        }
+        changed += drawn[i] != plain[i];
+    }
+    EXPECT_GT(changed, 1000u);
+    const ToolRun describe = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat",
+                                                "1", "--lon", "2", "--describe", "3,4"});
+    EXPECT_EQ(describe.status, 2);
+    EXPECT_NE(describe.err.find("--describe reads the rectangle"), std::string::npos);
+}
+
+TEST_F(Tools, RenderRoundAndNightRefuseBadOptions) {
+    const std::string grid = WriteGrid("grid.dat", 8, 4);
+    const std::vector<std::string> base{"--grid", grid, "--lat", "1", "--lon", "2", "-o",
+                                        Path("map.png")};
+    const struct {
+        std::vector<std::string> extra;
+        const char *has;
+    } cases[] = {
+        {{"--shape", "oval"}, "--shape 'oval' is neither rect nor round"},
+        {{"--shape", "round", "--size", "600x601"}, "a round map is square"},
+        {{"--shape", "round", "--size", "0"}, "is not a disc size"},
+        {{"--shape", "round", "--size", "20001"}, "is not a disc size"},
+        {{"--size", "600"}, "is not a size WxH"},  // the rectangle still needs WxH
+        {{"--night", "yesterday"}, "--night 'yesterday' is not a moment"},
+        {{"--night", "2026-13-01T00:00Z"}, "is not a moment"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolRun run = Start(RenderTool, args);
+        EXPECT_EQ(run.status, 2) << c.has;
+        EXPECT_NE(run.err.find(c.has), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Path("map.png")));
+    }
+    const ToolRun thumb =
+        Start(RenderTool, {"--grid", grid, "--thumbnail", "--shape", "round", "-o", Path("t.png")});
+    EXPECT_EQ(thumb.status, 2);
+    EXPECT_NE(thumb.err.find("--thumbnail cannot be combined with --shape"), std::string::npos);
+}
+
+// --night shades the grid for the moment (the same moment however its zone
+// is written) with the bundled city lights, on every kind of map; a bare
+// --night, before another option or at the end, is now.
+TEST_F(Tools, RenderNightShadesTheMap) {
+    const std::string gridPath = WriteGrid("grid.dat", 72, 36);
+    const WorldGrid grid = Load(gridPath);
+    const std::string lightsPath = (fs::path(BundledGrid).parent_path() / "city-lights.dat").string();
+    const WorldGrid lights = Load(lightsPath);
+    ASSERT_GT(lights.lMapWidth, 0);
+    const double moment = 1782043200;  // 2026-06-21T12:00:00Z
+    const WorldGrid shaded = ShadeGrid(grid, lights, SubsolarPointAt(moment));
+
+    for (const char *when : {"2026-06-21T12:00Z", "2026-06-21T14:00+02:00", "2026-06-21T12:00:00",
+                             "2026-06-21T12:00:00.000Z"}) {
+        SCOPED_TRACE(when);
+        const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "10", "--lon", "20",
+                                               "--size", "64x32", "--night", when, "-o",
+                                               Path("night.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("night.png")))),
+                         Rendered(shaded, 10, 20, 180, 64, 32), 64);
+    }
+    // The round map and the plain map take the same shaded grid.
+    ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "10",
+                                     "--lon", "20", "--size", "50", "--night",
+                                     "2026-06-21T12:00Z", "-o", Path("disc.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectSamePixels(RgbaPixelsOf(QImage(QString::fromStdString(Path("disc.png")))),
+                     RenderedRound(shaded, 10, 20, 0, 50), 50);
+    run = Start(RenderTool, {"--grid", gridPath, "--thumbnail", "--night", "2026-06-21T12:00Z",
+                             "-o", Path("thumb.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::uint32_t> thumb(std::size_t(PlainMapWidth) * PlainMapHeight);
+    DrawThumbnail(shaded, PixelTarget{thumb.data(), PlainMapWidth, PlainMapHeight, PlainMapWidth});
+    ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("thumb.png")))), thumb,
+                     PlainMapWidth);
+
+    // Bare: now. Its pixels differ from the day map somewhere (half the globe is night).
+    for (const std::vector<std::string> &order :
+         {std::vector<std::string>{"--night", "-o", Path("now.png")},
+          std::vector<std::string>{"-o", Path("now.png"), "--night"}}) {
+        std::vector<std::string> args{"--grid", gridPath, "--lat", "10", "--lon", "20", "--size",
+                                      "64x32"};
+        args.insert(args.end(), order.begin(), order.end());
+        run = Start(RenderTool, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(PixelsOf(QImage(QString::fromStdString(Path("now.png")))),
+                  Rendered(grid, 10, 20, 180, 64, 32));
     }
 }
 

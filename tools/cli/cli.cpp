@@ -373,6 +373,10 @@ void SaveImage(const QImage &image, const std::string &path, const QByteArray &f
     if (const files::SaveError e = files::SaveImage(out, path, format)) CannotWrite(path, e);
 }
 
+void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format) {
+    if (const files::SaveError e = files::SaveImage(image, path, format)) CannotWrite(path, e);
+}
+
 void SaveGrid(const WorldGrid &grid, const std::string &path) {
     const files::SaveError e = files::SaveWritten(
         path, [&](const files::ByteWriter &write) { return WriteWorldGrid(grid, write); });

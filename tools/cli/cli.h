@@ -165,6 +165,10 @@ void CheckGridOutputName(const std::string &path);
 // in the file system's own encoding.
 void SaveImage(const QImage &image, const std::string &path, const QByteArray &format);
 
+// SaveImage without the conversion: image is written in its own format (a
+// PNG with an alpha channel keeps it).
+void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format);
+
 // Writes grid as a grid file (WriteWorldGrid) to path the same way.
 void SaveGrid(const WorldGrid &grid, const std::string &path);
 

@@ -1,0 +1,147 @@
+// What the overlay adds to a render: building all layers (rings, bearings,
+// graticule, coastlines, borders) and painting them over the map, at the
+// preview size (500 × 250) and the large export size (1600 × 800), around
+// London (51.5° N, 0°), beside the plain render of the same size for scale.
+// The atlas is the bundled world-atlas.dat of the build tree.
+//
+//   quillon-overlay-bench
+//   quillon-overlay-bench --benchmark_filter=1600
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include "overlay/atlas.h"
+#include "overlay/overlay.h"
+#include "paint/image_target.h"
+#include "paint/overlay_painter.h"
+#include "render/render_map.h"
+
+namespace quillon {
+namespace {
+
+const Atlas &BundledAtlas() {
+    static const Atlas atlas = [] {
+        Atlas a;
+        const std::string problem = LoadAtlas(QUILLON_WORLD_ATLAS, a);
+        if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+        return a;
+    }();
+    return atlas;
+}
+
+// A grid of the bundled map's size with smoothly varying colours.
+const WorldGrid &SyntheticGrid() {
+    static const WorldGrid grid = [] {
+        WorldGrid g;
+        g.lMapWidth = 2160;
+        g.lMapHeight = 1080;
+        g.cells.resize(static_cast<std::size_t>(g.lMapWidth + 4) * (g.lMapHeight + 4));
+        for (std::int32_t y = -2; y < g.lMapHeight + 2; ++y) {
+            for (std::int32_t x = -2; x < g.lMapWidth + 2; ++x) {
+                g.cells[g.Index(x, y)] = std::uint32_t((x * 7) & 0xFF) | std::uint32_t((y * 5) & 0xFF) << 8;
+            }
+        }
+        return g;
+    }();
+    return grid;
+}
+
+struct Case {
+    std::int32_t width, height;
+    RotatedView view;
+};
+
+// The preview has offset 0, the export the start-up heading Pi.
+Case CaseOf(const benchmark::State &state) {
+    const auto w = static_cast<std::int32_t>(state.range(0));
+    return {w, w / 2, RotatedView{DegToRad(-51.5), 0, w == 500 ? 0.0 : Pi}};
+}
+
+OverlayOptions AllLayers() {
+    OverlayOptions o;
+    o.rings = o.bearings = o.graticule = o.coast = o.borders = true;
+    return o;
+}
+
+void PlainRender(benchmark::State &state) {
+    const Case c = CaseOf(state);
+    QImage image = NewMapImage(c.width, c.height);
+    for (auto _ : state) {
+        RenderMap(SyntheticGrid(), c.view, ImageTarget(image));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Building the overlay's plain data alone.
+void OverlayBuild(benchmark::State &state) {
+    const Case c = CaseOf(state);
+    const OverlayOptions options = AllLayers();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const Overlay overlay = BuildOverlay(c.view, c.width, c.height, options, &BundledAtlas());
+        points = 0;
+        for (const OverlayLine &line : overlay.lines) points += line.points.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = double(points);
+}
+
+// Painting a built overlay over a map.
+void OverlayPaint(benchmark::State &state) {
+    const Case c = CaseOf(state);
+    const Overlay overlay = BuildOverlay(c.view, c.width, c.height, AllLayers(), &BundledAtlas());
+    QImage map = NewMapImage(c.width, c.height);
+    map.fill(Qt::darkBlue);
+    for (auto _ : state) {
+        QImage image = map.copy();
+        PaintOverlay(image, overlay);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// What the overlay adds to a render: build and paint (the copy of the map
+// that the paint works on included).
+void OverlayAll(benchmark::State &state) {
+    const Case c = CaseOf(state);
+    const OverlayOptions options = AllLayers();
+    QImage map = NewMapImage(c.width, c.height);
+    map.fill(Qt::darkBlue);
+    for (auto _ : state) {
+        QImage image = map.copy();
+        PaintOverlay(image, BuildOverlay(c.view, c.width, c.height, options, &BundledAtlas()));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void AtlasLoad(benchmark::State &state) {
+    for (auto _ : state) {
+        Atlas atlas;
+        benchmark::DoNotOptimize(LoadAtlas(QUILLON_WORLD_ATLAS, atlas));
+    }
+}
+
+BENCHMARK(PlainRender)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OverlayBuild)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OverlayPaint)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OverlayAll)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AtlasLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace quillon
+
+int main(int argc, char **argv) {
+    // Labels need fonts, fonts a QGuiApplication; no display is used.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

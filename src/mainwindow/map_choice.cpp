@@ -1,0 +1,253 @@
+// The main window's choice of map: the bundled maps and the user's own
+// images, from the preview's menu or dropped on the window, loaded off the
+// user-interface thread.
+#include <QAction>
+#include <QActionGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+#include "mainwindow/form1.h"
+#include "layout/window_layout.h"
+#include "mapimport/map_image.h"
+
+namespace quillon {
+
+namespace {
+
+// The file a drop carries: one local file, or "".
+QString DroppedFile(const QMimeData *data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+    return urls.first().toLocalFile();
+}
+
+// The filter of the open dialog: every image type Qt reads.
+QString ImageFilter() {
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    }
+    return QStringLiteral("Map images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+constexpr int ProgressTickMs = 30;
+
+}  // namespace
+
+std::string Form1::MapPath(const BundledMap &map) const {
+    if (&map == &DefaultBundledMap()) return m_gridPath;
+    const std::size_t slash = m_gridPath.rfind('/');
+    return (slash == std::string::npos ? std::string() : m_gridPath.substr(0, slash + 1)) +
+           map.fileName;
+}
+
+void Form1::AddMapSection() {
+    m_mapGroup = new QActionGroup(this);
+    int n = 0;
+    for (const BundledMap &map : BundledMaps()) {
+        ++n;
+        QAction *action = NewMenuAction(QString::fromUtf8(map.displayName),
+                                        n <= 9 ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + n))
+                                               : QKeySequence(),
+                                        true);
+        m_mapGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, &map] { ChooseBundledMap(map); });
+        mnuMaps.push_back(action);
+    }
+    m_ownImage = new QAction(this);
+    m_ownImage->setCheckable(true);
+    m_ownImage->setEnabled(false);
+    m_mapGroup->addAction(m_ownImage);
+    mnuOpenMap = NewMenuAction(QStringLiteral("&Open map image…"), QKeySequence::Open, false);
+    connect(mnuOpenMap, &QAction::triggered, this, [this] {
+        const QString path = askMapImage();
+        if (!path.isEmpty()) ChooseMapImage(path);
+    });
+
+    askMapImage = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Open map image"), QString(),
+                                            ImageFilter());
+    };
+    showMessage = [](QMessageBox &box) { return box.exec(); };
+
+    previewMenuSections.Add([this](QMenu &menu) {
+        // The checks show the map in use; a bundled map whose file is not
+        // installed cannot be chosen (the default one always can: without
+        // its file the maps are black, as they always were).
+        int i = 0;
+        for (const BundledMap &map : BundledMaps()) {
+            QAction *action = mnuMaps[std::size_t(i++)];
+            action->setChecked(!choices.imageFile &&
+                               (choices.map == QString::fromUtf8(map.shortName) ||
+                                (choices.map.isEmpty() && &map == &DefaultBundledMap())));
+            action->setEnabled(&map == &DefaultBundledMap() ||
+                               QFileInfo(QString::fromStdString(MapPath(map))).isFile());
+            menu.addAction(action);
+        }
+        if (choices.imageFile) {
+            m_ownImage->setText(QFileInfo(choices.map).fileName());
+            m_ownImage->setChecked(true);
+            menu.addAction(m_ownImage);
+        }
+        menu.addAction(mnuOpenMap);
+    });
+    setAcceptDrops(true);
+
+    m_loadTicker = new QTimer(this);
+    m_loadTicker->setInterval(ProgressTickMs);
+    connect(m_loadTicker, &QTimer::timeout, this, [this] { TickLoadProgress(); });
+}
+
+GridError Form1::LoadChosenMap() {
+    const ThumbnailSize thumbnail{lThumbWidth, lThumbHeight};
+    if (choices.imageFile || !choices.map.isEmpty()) {
+        GridError error;
+        const BundledMap *bundled =
+            choices.imageFile ? nullptr : FindBundledMap(choices.map.toStdString());
+        const std::string path = bundled ? MapPath(*bundled)
+                                         : QFile::encodeName(choices.map).toStdString();
+        const bool present = QFileInfo(QString::fromStdString(path)).isFile();
+        if (!present || (!choices.imageFile && !bundled)) {
+            error.message = choices.map.toStdString() + ": no such map";
+        } else if (choices.imageFile) {
+            error = ImportMapImage(path, worldGrid);
+        } else {
+            error = LoadWorldGrid(path, worldGrid, thumbnail);
+        }
+        if (!error) return {};
+        // One line in the groove: what went wrong and what is shown instead.
+        ShowNotice(QStringLiteral("%1; showing %2 instead")
+                       .arg(QString::fromStdString(error.message),
+                            QString::fromUtf8(DefaultBundledMap().displayName)));
+        choices.map.clear();
+        choices.imageFile = false;
+        SaveWindowChoices(choices);
+    }
+    // Every size limit, the thumbnail's included, is checked on the file's
+    // header before the cells are allocated.
+    return LoadWorldGrid(m_gridPath, worldGrid, thumbnail);
+}
+
+void Form1::ChooseBundledMap(const BundledMap &map) {
+    const std::string path = MapPath(map);
+    const ThumbnailSize thumbnail{lThumbWidth, lThumbHeight};
+    StartMapLoad(
+        [path, thumbnail](WorldGrid &grid, std::atomic<double> &) {
+            return LoadWorldGrid(path, grid, thumbnail);
+        },
+        [this, &map] {
+            choices.imageFile = false;
+            choices.map = &map == &DefaultBundledMap() ? QString()
+                                                      : QString::fromUtf8(map.shortName);
+        });
+}
+
+void Form1::ChooseMapImage(const QString &path) {
+    const std::string file = QFile::encodeName(path).toStdString();
+    StartMapLoad(
+        [file](WorldGrid &grid, std::atomic<double> &progress) {
+            MapImageOptions options;
+            options.progress = [&progress](std::int64_t done, std::int64_t total) {
+                if (total > 0) progress = double(done) / double(total);
+            };
+            return ImportMapImage(file, grid, options);
+        },
+        [this, path] {
+            choices.imageFile = true;
+            choices.map = QFileInfo(path).absoluteFilePath();
+        });
+}
+
+void Form1::StartMapLoad(std::function<GridError(WorldGrid &, std::atomic<double> &)> load,
+                         std::function<void()> chosen) {
+    const std::int64_t generation = ++m_loadGeneration;
+    auto progress = std::make_shared<std::atomic<double>>(-1.0);
+    auto grid = std::make_shared<WorldGrid>();
+    auto error = std::make_shared<GridError>();
+    QThread *thread = QThread::create([load = std::move(load), grid, error, progress] {
+        *error = load(*grid, *progress);
+    });
+    m_loadThreads.push_back(thread);
+    ++m_loadsRunning;
+    m_loadProgress = progress;
+    m_loadTicks = 0;
+    m_loadTicker->start();
+    TickLoadProgress();
+
+    connect(thread, &QThread::finished, this, [=, this, chosen = std::move(chosen)] {
+        m_loadThreads.erase(std::find(m_loadThreads.begin(), m_loadThreads.end(), thread));
+        thread->deleteLater();
+        --m_loadsRunning;
+        if (generation != m_loadGeneration) return;  // a later choice counts
+        m_loadTicker->stop();
+        pctProgress->hide();
+        if (*error) {
+            ShowMessageBox(QString::fromStdString(error->message));
+            return;
+        }
+        chosen();
+        SaveWindowChoices(choices);
+        MapLoaded(*grid);
+    });
+    thread->start();
+}
+
+void Form1::TickLoadProgress() {
+    // The bar grows with the load where the loader tells how far it is, and
+    // sweeps from left to right where it does not.
+    const int full = layout::ProgressBar.width();
+    const double done = m_loadProgress ? m_loadProgress->load() : -1.0;
+    const int width = done >= 0 ? int(done * full) : (m_loadTicks++ * 8) % full;
+    pctProgress->resize(std::clamp(width, 1, full), pctProgress->height());
+    pctProgress->show();
+}
+
+void Form1::MapLoaded(WorldGrid &grid) {
+    worldGrid = std::move(grid);
+    RedrawMaps();
+}
+
+void Form1::RedrawMaps() {
+    DrawThumbnail(worldGrid, pctSourceSmall->Target());
+    const QRect thumb(0, 0, lThumbWidth, lThumbHeight);
+    pctNormal->PaintPicture(pctSourceSmall->Image(), thumb, thumb);
+    pctNormal->RefreshNow();
+    RenderMap(pctNew, true, 0);
+    m_previewRender = pctNew->Image();
+    if (choices.AnyLayer() || targetControls->Target()) ShowPreview();
+    targetControls->DrawOnPlain();
+    DrawOverlay();
+}
+
+void Form1::ShowMessageBox(const QString &text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillon"), text, QMessageBox::Ok, this);
+    showMessage(box);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    ChooseMapImage(path);
+}
+
+}  // namespace quillon

@@ -1,0 +1,91 @@
+// The main window's layers and readout: the overlay drawn over the rotated
+// preview, and the line in the bottom groove that says what lies under the
+// pointer.
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+#include "geometry/rotated_view.h"
+#include "mainwindow/form1.h"
+#include "overlay/readout.h"
+#include "paint/overlay_painter.h"
+
+namespace quillon {
+
+Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t height) {
+    const OverlayOptions options = choices.Overlay();
+    if (!options.Any()) {
+        Overlay target;  // the target alone, or nothing
+        target.width = width;
+        target.height = height;
+        targetControls->AddToRotated(view, target);
+        return target;
+    }
+    const Atlas *atlas = nullptr;
+    if (options.coast || options.borders) {
+        if (!m_atlasRead) {
+            m_atlasRead = true;
+            m_atlasError = LoadAtlas(atlasPath, m_atlas);
+        }
+        if (m_atlasError.empty()) {
+            atlas = &m_atlas;
+        } else {
+            ShowNotice(QString::fromStdString(m_atlasError));
+        }
+    }
+    Overlay overlay = BuildOverlay(view, width, height, options, atlas);
+    targetControls->AddToRotated(view, overlay);
+    return overlay;
+}
+
+void Form1::ShowPreview() {
+    // Drawn on the unscrolled render, so the layers slide with the strip.
+    QImage shown = m_previewRender;
+    const RotatedView view{dTopLat, dTopLon, 0};
+    PaintOverlay(shown, Layers(view, shown.width(), shown.height()));
+    pctNew->PaintPicture(shown, shown.rect(), shown.rect());
+    pctTwo->SetPicture(shown);
+}
+
+void Form1::ShowNotice(const QString &text) { lblReadout->setText(text); }
+
+QString Form1::PlainReadout(float x, float y) const {
+    const PlainView view = PlainMap();
+    // The point a click there would choose: geographic latitude, north up.
+    const double lat = -view.Latitude(std::clamp<double>(y, 0, lThumbHeight - 1));
+    const double lon = view.Longitude(std::clamp<double>(x, 0, lThumbWidth - 1));
+    return QString::fromStdString(DescribePoint(lat, lon));
+}
+
+QString Form1::PreviewReadout(float x, float y) const {
+    // Both copies of the strip show the unscrolled render, so a pixel of
+    // either is that pixel of the map as rendered, longitude offset 0.
+    const std::int32_t w = pctNew->width();
+    const std::int32_t h = pctNew->height();
+    const std::int32_t px = std::clamp(std::int32_t(x), 0, w - 1);
+    const std::int32_t py = std::clamp(std::int32_t(y), 0, h - 1);
+    return QString::fromStdString(
+        DescribePixel({dTopLat, dTopLon, 0}, px, py, w, h, choices.units));
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseMove) {
+        const QPointF at = static_cast<QMouseEvent *>(event)->position();
+        const bool plain = watched == pctNormal;
+        const QRectF inside(static_cast<QWidget *>(watched)->rect());
+        // While a press holds the capture the pointer may be off the map.
+        if (!inside.contains(at)) {
+            lblReadout->clear();
+        } else {
+            lblReadout->setText(plain ? PlainReadout(float(at.x()), float(at.y()))
+                                      : PreviewReadout(float(at.x()), float(at.y())));
+        }
+    } else if (event->type() == QEvent::Leave) {
+        lblReadout->clear();
+    }
+    return SkinnedForm::eventFilter(watched, event);
+}
+
+}  // namespace quillon

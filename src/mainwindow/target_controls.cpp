@@ -1,0 +1,302 @@
+#include "mainwindow/target_controls.h"
+
+#include <QAction>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <numbers>
+#include <vector>
+
+#include "mainwindow/form1.h"
+#include "overlay/atlas.h"
+#include "overlay/number_text.h"
+#include "overlay/readout.h"
+#include "overlay/target_overlay.h"
+#include "paint/overlay_painter.h"
+#include "places/place_text.h"
+
+namespace quillon {
+
+namespace {
+
+// Where the target is kept among the window's choices.
+const QString TargetKey = QStringLiteral("target/set");
+const QString TargetLatKey = QStringLiteral("target/latitude");
+const QString TargetLonKey = QStringLiteral("target/longitude");
+
+// The dialog: its size, and the piece of the main window's artwork it shows
+// (the title band and the panel under it).
+constexpr int GoToWidth = 360;
+constexpr int GoToHeight = 128;
+constexpr int GoToTitleHeight = 29;
+
+QFont WindowFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+// The countries of the atlas beside the grid, read once, as named places.
+const std::vector<NamedPlace> &Countries(const std::string &atlasPath) {
+    static std::string readFrom;
+    static std::vector<NamedPlace> places;
+    if (readFrom != atlasPath) {
+        readFrom = atlasPath;
+        places.clear();
+        Atlas atlas;
+        if (LoadAtlas(atlasPath, atlas).empty()) {
+            for (const AtlasCountry &c : atlas.countries) {
+                places.push_back({c.name, {c.label.lat, c.label.lon}});
+            }
+        }
+    }
+    return places;
+}
+
+}  // namespace
+
+// ---- Go to… -------------------------------------------------------------------
+
+GoToDialog::GoToDialog(Form1 &form)
+    : QDialog(&form, Qt::Dialog | Qt::FramelessWindowHint), m_form(form) {
+    setWindowTitle(QStringLiteral("Go to"));
+    setFixedSize(GoToWidth, GoToHeight);
+    setFont(WindowFont());
+    txtPlace = new QLineEdit(this);
+    txtPlace->setPlaceholderText(QStringLiteral("51.5, -0.12 · IO91wm · New Zealand"));
+    lblMessage = new QLabel(this);
+    lblMessage->setWordWrap(true);
+    lblMessage->setStyleSheet(QStringLiteral("QLabel { color: #ffd27a; }"));
+    cmdTopPoint = new QPushButton(QStringLiteral("Top point"), this);
+    cmdTarget = new QPushButton(QStringLiteral("Target"), this);
+    cmdTopPoint->setDefault(true);
+    for (QPushButton *button : {cmdTopPoint, cmdTarget}) button->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdTopPoint);
+    buttons->addWidget(cmdTarget);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, GoToTitleHeight + 6, 12, 8);
+    column->setSpacing(4);
+    column->addWidget(txtPlace);
+    column->addWidget(lblMessage, 1);
+    column->addLayout(buttons);
+
+    connect(cmdTopPoint, &QPushButton::clicked, this, [this] {
+        if (const std::optional<LatLon> place = Place()) {
+            accept();
+            // The program's top point is in screen latitude, north negative.
+            m_form.SetTopPoint(-place->lat, place->lon);
+        }
+    });
+    connect(cmdTarget, &QPushButton::clicked, this, [this] {
+        if (const std::optional<LatLon> place = Place()) {
+            accept();
+            m_form.targetControls->SetTarget(*place);
+        }
+    });
+}
+
+std::optional<LatLon> GoToDialog::Place() {
+    const std::string text = txtPlace->text().toStdString();
+    const std::span<const NamedPlace> names =
+        IsNameText(text) ? std::span<const NamedPlace>(Countries(m_form.atlasPath))
+                         : std::span<const NamedPlace>();
+    const PlaceReading r = ReadPlace(text, names);
+    if (!r) {
+        QString why = QString::fromStdString(r.error);
+        if (!why.isEmpty()) why[0] = why[0].toUpper();
+        lblMessage->setText(why + QLatin1Char('.'));
+        txtPlace->setFocus();
+        txtPlace->selectAll();
+        return std::nullopt;
+    }
+    return r.position;
+}
+
+void GoToDialog::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    // The main window's own artwork: a stretch of its title band clear of
+    // the title and the buttons, and the wood of its frame below.
+    const QImage &skin = m_form.Background();
+    painter.fillRect(rect(), skin.isNull() ? QColor(58, 36, 22) : QColor(skin.pixel(4, 300)));
+    painter.drawImage(QRect(0, 0, width(), GoToTitleHeight), skin,
+                      QRect(120, 0, width(), GoToTitleHeight));
+    painter.setPen(QColor(240, 240, 240));
+    painter.setFont(WindowFont());
+    painter.drawText(QRect(12, 0, width() - 24, GoToTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Go to"));
+    painter.setPen(QPen(QColor(0, 0, 0), 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// Dragged by its title band, like the windows.
+void GoToDialog::mousePressEvent(QMouseEvent *event) {
+    m_dragging = event->button() == Qt::LeftButton && event->position().y() < GoToTitleHeight;
+    m_dragFrom = event->position();
+}
+
+void GoToDialog::mouseMoveEvent(QMouseEvent *event) {
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        move(pos() + (event->position() - m_dragFrom).toPoint());
+    }
+}
+
+// ---- The target -----------------------------------------------------------------
+
+TargetControls::TargetControls(Form1 &form) : QObject(&form), m_form(form) {
+    QSettings settings;
+    if (settings.value(TargetKey, false).toBool()) {
+        bool latRead = false, lonRead = false;
+        const double lat = settings.value(TargetLatKey).toDouble(&latRead);
+        const double lon = settings.value(TargetLonKey).toDouble(&lonRead);
+        if (latRead && lonRead && lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180) {
+            m_target = LatLon{lat, lon};
+        }
+    }
+
+    mnuGoTo = form.NewMenuAction(QStringLiteral("&Go to\u2026"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                                 false);
+    mnuClearTarget = form.NewMenuAction(QStringLiteral("C&lear target"), Qt::Key_Escape, false);
+    connect(mnuGoTo, &QAction::triggered, this, [this] { ShowGoTo(); });
+    connect(mnuClearTarget, &QAction::triggered, this, [this] { ClearTarget(); });
+    form.previewMenuSections.Add([this](QMenu &menu) {
+        mnuClearTarget->setEnabled(m_target.has_value());
+        menu.addActions({mnuGoTo, mnuClearTarget});
+    });
+
+    for (QWidget *map : {static_cast<QWidget *>(form.pctNormal),
+                         static_cast<QWidget *>(form.pctNew), static_cast<QWidget *>(form.pctTwo)}) {
+        map->installEventFilter(this);
+    }
+}
+
+void TargetControls::SetTarget(LatLon target) {
+    m_target = target;
+    Store();
+    Redraw();
+}
+
+void TargetControls::ClearTarget() {
+    if (!m_target) return;
+    m_target.reset();
+    Store();
+    Redraw();
+}
+
+void TargetControls::Store() const {
+    QSettings settings;
+    settings.setValue(TargetKey, m_target.has_value());
+    if (m_target) {
+        settings.setValue(TargetLatKey, m_target->lat);
+        settings.setValue(TargetLonKey, m_target->lon);
+    } else {
+        settings.remove(TargetLatKey);
+        settings.remove(TargetLonKey);
+    }
+}
+
+void TargetControls::Redraw() {
+    const QRect thumb(0, 0, m_form.lThumbWidth, m_form.lThumbHeight);
+    m_form.pctNormal->PaintPicture(m_form.pctSourceSmall->Image(), thumb, thumb);
+    DrawOnPlain();
+    m_form.DrawOverlay();
+    m_form.ShowPreview();
+    m_form.lblReadout->setText(Readout());
+}
+
+void TargetControls::AddToRotated(const RotatedView &view, Overlay &overlay) const {
+    if (m_target) AddTargetToRotated(view, *m_target, overlay);
+}
+
+void TargetControls::DrawOnPlain() {
+    if (!m_target || m_form.lThumbWidth < 1 || m_form.lThumbHeight < 1) return;
+    Overlay overlay;
+    overlay.width = m_form.lThumbWidth;
+    overlay.height = m_form.lThumbHeight;
+    const RotatedView view{m_form.dTopLat, m_form.dTopLon, 0};
+    AddTargetToPlain(TopPointOf(view), *m_target, overlay);
+    QImage plain = m_form.pctNormal->Image();
+    PaintOverlay(plain, overlay);
+    m_form.pctNormal->PaintPicture(plain, plain.rect(), plain.rect());
+}
+
+QString TargetControls::Readout() const {
+    if (!m_target) return {};
+    const Units units = m_form.choices.units;
+    const GreatCircle gc = Solve(TopPointOf({m_form.dTopLat, m_form.dTopLon, 0}), *m_target);
+    const auto distance = [units](double sigma) {
+        return FixedText(ArcLength(sigma, units), 0, true, false) + " " + UnitName(units);
+    };
+    const auto bearing = [](double b) {
+        const double whole = std::nearbyint(b);
+        return FixedText(whole >= 360 ? 0 : whole, 0, false, false) + "\u00B0";
+    };
+    std::string text = "Target " + DescribePoint(m_target->lat, m_target->lon) + " \u00B7 ";
+    if (gc.shortBearing) {
+        text += bearing(*gc.shortBearing) + " " + distance(gc.sigma) + " \u00B7 long " +
+                bearing(*gc.longBearing) + " " + distance(2 * std::numbers::pi - gc.sigma);
+    } else {
+        text += gc.sigma < 1 ? "at the top point" : "antipode: every bearing";
+    }
+    return QString::fromStdString(text);
+}
+
+void TargetControls::ShowGoTo() {
+    if (m_goTo) {
+        m_goTo->raise();
+        m_goTo->activateWindow();
+        return;
+    }
+    m_goTo = new GoToDialog(m_form);
+    m_goTo->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_goTo, &QObject::destroyed, this, [this] { m_goTo = nullptr; });
+    m_goTo->move(m_form.mapToGlobal(QPoint((m_form.width() - GoToWidth) / 2, 180)));
+    m_goTo->open();
+    m_goTo->txtPlace->setFocus();
+}
+
+bool TargetControls::eventFilter(QObject *watched, QEvent *event) {
+    const bool plain = watched == m_form.pctNormal;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF at = mouse->position();
+        if (mouse->button() == Qt::LeftButton && plain &&
+            (mouse->modifiers() & Qt::ControlModifier)) {
+            // Ctrl+click: the target, not the top point.
+            const PlainView view = m_form.PlainMap();
+            SetTarget({-view.Latitude(std::clamp<double>(at.y(), 0, m_form.lThumbHeight)),
+                       WrapLongitude(view.Longitude(std::clamp<double>(at.x(), 0, m_form.lThumbWidth)))});
+            return true;
+        }
+        if (mouse->button() == Qt::LeftButton && !plain) {
+            // Both copies of the strip show the unscrolled render.
+            auto *strip = static_cast<QWidget *>(watched);
+            const std::int32_t w = strip->width(), h = strip->height();
+            const std::int32_t x = std::clamp(std::int32_t(at.x()), 0, w - 1);
+            const std::int32_t y = std::clamp(std::int32_t(at.y()), 0, h - 1);
+            const PixelReading p = ReadPixel({m_form.dTopLat, m_form.dTopLon, 0}, x, y, w, h);
+            SetTarget({p.lat, WrapLongitude(p.lon)});
+            return true;
+        }
+    } else if (event->type() == QEvent::Leave ||
+               (event->type() == QEvent::MouseMove && m_form.lblReadout->text().isEmpty())) {
+        // The window has cleared the groove: the pointer is off the maps.
+        if (m_target) m_form.lblReadout->setText(Readout());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quillon

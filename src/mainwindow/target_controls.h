@@ -1,0 +1,108 @@
+#pragma once
+
+// The main window's target: a place whose great-circle paths from the top
+// point are drawn on both maps and in the exports, with its bearings and
+// distances in the readout groove, and the "Go to…" dialog that names a place
+// in words.
+//
+// Setting it: Ctrl+click on the plain map, or a left click on the rotated
+// preview; "Go to…" (Ctrl+L, or the preview's menu) with its "Target"
+// button. Clearing it: Escape, or "Clear target" in the menu. The plain
+// map's plain left and right clicks keep their meaning (top point, its
+// antipode). The target is kept with the window's other choices.
+
+#include <optional>
+
+#include <QDialog>
+#include <QObject>
+#include <QString>
+
+#include "geometry/rotated_view.h"
+#include "overlay/overlay.h"
+#include "places/great_circle.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillon {
+
+class Form1;
+
+// "Go to…": one line of text and two buttons that take the place it names,
+// as the top point or as the target. Text that is not a place leaves the
+// dialog open with the reason under the line. Borderless, on a piece of the
+// main window's artwork, dragged by its title band.
+class GoToDialog : public QDialog {
+public:
+    explicit GoToDialog(Form1 &form);
+
+    QLineEdit *txtPlace;
+    QLabel *lblMessage;
+    QPushButton *cmdTopPoint;
+    QPushButton *cmdTarget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    // Reads the line; the place, or none with the reason shown.
+    std::optional<LatLon> Place();
+
+    Form1 &m_form;
+    QPointF m_dragFrom;
+    bool m_dragging = false;
+};
+
+class TargetControls : public QObject {
+public:
+    // Made by the window's constructor before it installs its own readout
+    // filters on the maps, so that this one sees their events after the
+    // window's: it fills the groove with the target's figures once the
+    // window has cleared it.
+    explicit TargetControls(Form1 &form);
+
+    std::optional<LatLon> Target() const { return m_target; }
+
+    // Sets the target (geographic degrees), stores it and redraws the maps.
+    void SetTarget(LatLon target);
+    // Clears it, stores that and redraws the maps.
+    void ClearTarget();
+
+    // Adds the target to the overlay of a rotated map of view (its size is
+    // the overlay's); nothing without a target.
+    void AddToRotated(const RotatedView &view, Overlay &overlay) const;
+    // Paints the target's paths onto the plain map (pctNormal) as it stands;
+    // the caller has just restored it from the thumbnail.
+    void DrawOnPlain();
+
+    // The readout for the target: its position, then the short path's
+    // bearing and distance and the long path's, in the window's units;
+    // "" without a target.
+    QString Readout() const;
+
+    // Opens "Go to…" (without waiting; the window stays modal-blocked while
+    // it is open); the dialog, or nullptr once it has closed.
+    void ShowGoTo();
+    GoToDialog *goToDialog() const { return m_goTo; }
+
+    QAction *mnuGoTo;
+    QAction *mnuClearTarget;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Redraws both maps for the current target, keeping the top point.
+    void Redraw();
+    void Store() const;
+
+    Form1 &m_form;
+    std::optional<LatLon> m_target;
+    GoToDialog *m_goTo = nullptr;
+};
+
+}  // namespace quillon

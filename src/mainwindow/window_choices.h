@@ -1,0 +1,50 @@
+#pragma once
+
+// The choices a user makes in the main window's menus that outlive a run:
+// which layers are drawn over the maps, the units of distances, and the map.
+// Kept with QSettings under the organisation and application names that the
+// program sets once at start; a first run finds nothing stored and starts
+// with every layer off, the locale's units and the default map, so it looks
+// exactly as the program always has.
+
+#include <QLocale>
+#include <QString>
+
+#include "overlay/overlay.h"
+
+namespace quillon {
+
+// The units a locale measures in: miles where it measures in imperial units
+// (the United States, the United Kingdom), kilometres everywhere else.
+Units LocaleUnit(const QLocale &locale);
+
+struct WindowChoices {
+    // Layers drawn over the rotated maps; all off at first.
+    bool rings = false;
+    bool bearings = false;
+    bool graticule = false;
+    bool coast = false;
+    bool borders = false;
+    Units units = Units::Km;
+    // Whether units were picked by the user; until then they follow the
+    // locale and are not stored.
+    bool unitsChosen = false;
+    // The map: a bundled map's short name ("" is the default map), or the
+    // path of an image file of the user's own when imageFile is set.
+    QString map;
+    bool imageFile = false;
+
+    bool AnyLayer() const { return rings || bearings || graticule || coast || borders; }
+    // The layers and units as the overlay takes them (default ring step).
+    OverlayOptions Overlay() const;
+    friend bool operator==(const WindowChoices &, const WindowChoices &) = default;
+};
+
+// The stored choices; what is not stored takes its first-run value (units
+// from locale). A stored value that cannot be read also falls back to it.
+WindowChoices LoadWindowChoices(const QLocale &locale = QLocale());
+
+// Stores every choice.
+void SaveWindowChoices(const WindowChoices &choices);
+
+}  // namespace quillon

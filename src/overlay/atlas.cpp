@@ -1,0 +1,290 @@
+#include "overlay/atlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "mapdata/file_io.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr char Magic[8] = {'Q', 'A', 'T', 'L', 'A', 'S', '1', '\n'};
+constexpr std::int64_t Micro = 1000000;
+
+// Reads the little-endian fields of an atlas file, refusing to run past its
+// end.
+class Reader {
+public:
+    explicit Reader(const std::string &bytes) : m_bytes(bytes) {}
+
+    std::size_t Left() const noexcept { return m_bytes.size() - m_pos; }
+    bool AtEnd() const noexcept { return m_pos == m_bytes.size(); }
+
+    bool Bytes(void *out, std::size_t n) {
+        if (Left() < n) return false;
+        std::memcpy(out, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return true;
+    }
+    bool U16(std::uint32_t &v) {
+        unsigned char b[2];
+        if (!Bytes(b, 2)) return false;
+        v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8;
+        return true;
+    }
+    bool U32(std::uint32_t &v) {
+        unsigned char b[4];
+        if (!Bytes(b, 4)) return false;
+        v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+            std::uint32_t(b[3]) << 24;
+        return true;
+    }
+    bool I32(std::int32_t &v) {
+        std::uint32_t u;
+        if (!U32(u)) return false;
+        v = std::int32_t(u);
+        return true;
+    }
+
+private:
+    const std::string &m_bytes;
+    std::size_t m_pos = 0;
+};
+
+void PutU16(std::string &out, std::uint32_t v) {
+    out.push_back(char(v & 0xFF));
+    out.push_back(char(v >> 8 & 0xFF));
+}
+
+void PutU32(std::string &out, std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(char(v >> shift & 0xFF));
+}
+
+void PutDegrees(std::string &out, double degrees) {
+    PutU32(out, std::uint32_t(std::int32_t(std::nearbyint(degrees * Micro))));
+}
+
+bool ReadPoint(Reader &in, AtlasPoint &p) {
+    std::int32_t lon, lat;
+    if (!in.I32(lon) || !in.I32(lat)) return false;
+    if (lon < -180 * Micro || lon > 180 * Micro || lat < -90 * Micro || lat > 90 * Micro) {
+        return false;
+    }
+    p = {double(lat) / Micro, double(lon) / Micro};
+    return true;
+}
+
+// One line; false when the file is damaged there. total counts the points
+// read so far, against AtlasMaxPoints.
+bool ReadLine(Reader &in, std::uint64_t &total, AtlasLine &line) {
+    std::uint32_t count;
+    if (!in.U32(count)) return false;
+    total += count;
+    // Each point takes 8 bytes: a count the rest of the file cannot hold is
+    // refused before anything is allocated.
+    if (count < 2 || total > AtlasMaxPoints || std::uint64_t(count) * 8 > in.Left()) return false;
+    line.resize(count);
+    for (AtlasPoint &p : line) {
+        if (!ReadPoint(in, p)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept {
+    constexpr double DegToRad = 3.14159265358979323846 / 180;
+    const double lat = p.lat * DegToRad, lon = p.lon * DegToRad;
+    const double c = std::cos(lat);
+    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
+}
+
+namespace {
+
+// How far p lies off the great-circle piece a–b: the sine of its angle
+// from the circle, or the chord to the nearer end when it lies beyond one.
+double OffPiece(const GlobeVector &p, const GlobeVector &a, const GlobeVector &b) {
+    // The pole of the piece's great circle.
+    GlobeVector n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    const auto chord = [](const GlobeVector &u, const GlobeVector &v) {
+        const double dx = u.x - v.x, dy = u.y - v.y, dz = u.z - v.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    const double ends = std::min(chord(p, a), chord(p, b));
+    if (length < 1e-15) return ends;
+    n = {n.x / length, n.y / length, n.z / length};
+    const double across = std::fabs(p.x * n.x + p.y * n.y + p.z * n.z);
+    // Within the piece when p lies between a and b along the circle.
+    const GlobeVector na{n.y * a.z - n.z * a.y, n.z * a.x - n.x * a.z, n.x * a.y - n.y * a.x};
+    const GlobeVector nb{n.y * b.z - n.z * b.y, n.z * b.x - n.x * b.z, n.x * b.y - n.y * b.x};
+    const bool between = (p.x * na.x + p.y * na.y + p.z * na.z) >= 0 &&
+                         (p.x * nb.x + p.y * nb.y + p.z * nb.z) <= 0;
+    // The sine of the angle off the circle: as good as the angle for the
+    // small angles that matter, and cheaper.
+    return between ? across : ends;
+}
+
+Atlas::Trace TraceOf(const AtlasLine &line) {
+    Atlas::Trace trace;
+    trace.points.reserve(line.size());
+    for (const AtlasPoint &p : line) trace.points.push_back(GlobeVectorOf(p));
+    const std::size_t n = line.size();
+    trace.importance.assign(n, 0);
+    if (n == 0) return trace;
+    trace.importance.front() = trace.importance.back() = HUGE_VALF;
+    // Douglas–Peucker: each run's farthest point matters as much as its
+    // distance from the run's chord, but no more than the point that split
+    // the run off (so that leaving out all points below a threshold leaves
+    // the lines Douglas–Peucker keeps for it).
+    struct Run {
+        std::size_t first, last;
+        float limit;
+    };
+    std::vector<Run> runs{{0, n - 1, HUGE_VALF}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        if (run.last <= run.first + 1) continue;
+        double farthest = -1;
+        std::size_t index = run.first + 1;
+        for (std::size_t i = run.first + 1; i < run.last; ++i) {
+            const double d = OffPiece(trace.points[i], trace.points[run.first], trace.points[run.last]);
+            if (d > farthest) {
+                farthest = d;
+                index = i;
+            }
+        }
+        const float importance = std::min(run.limit, float(farthest));
+        trace.importance[index] = importance;
+        runs.push_back({run.first, index, importance});
+        runs.push_back({index, run.last, importance});
+    }
+    return trace;
+}
+
+}  // namespace
+
+void Atlas::PrepareVectors() {
+    coastTraces.clear();
+    borderTraces.clear();
+    for (const AtlasLine &line : coast) coastTraces.push_back(TraceOf(line));
+    for (const AtlasLine &line : borders) borderTraces.push_back(TraceOf(line));
+}
+
+std::string EncodeAtlas(const Atlas &atlas) {
+    std::string out(Magic, sizeof Magic);
+    PutU32(out, std::uint32_t(atlas.coast.size()));
+    PutU32(out, std::uint32_t(atlas.borders.size()));
+    PutU32(out, std::uint32_t(atlas.countries.size()));
+    for (const auto *lines : {&atlas.coast, &atlas.borders}) {
+        for (const AtlasLine &line : *lines) {
+            PutU32(out, std::uint32_t(line.size()));
+            for (const AtlasPoint &p : line) {
+                PutDegrees(out, p.lon);
+                PutDegrees(out, p.lat);
+            }
+        }
+    }
+    for (const AtlasCountry &c : atlas.countries) {
+        PutU16(out, std::uint32_t(c.name.size()));
+        out += c.name;
+        PutDegrees(out, c.label.lon);
+        PutDegrees(out, c.label.lat);
+    }
+    return out;
+}
+
+std::string DecodeAtlas(const std::string &bytes, const std::string &what, Atlas &atlas) {
+    atlas = Atlas{};
+    const auto damaged = [&](const char *where) {
+        atlas = Atlas{};
+        return what + " is damaged (" + where + "); coastlines and borders are left out";
+    };
+    Reader in(bytes);
+    char magic[sizeof Magic];
+    if (!in.Bytes(magic, sizeof magic) || std::memcmp(magic, Magic, sizeof Magic) != 0) {
+        return what + " is not a world atlas file; coastlines and borders are left out";
+    }
+    std::uint32_t coastCount, borderCount, countryCount;
+    if (!in.U32(coastCount) || !in.U32(borderCount) || !in.U32(countryCount)) {
+        return damaged("header");
+    }
+    // Every line takes at least 20 bytes and every country 11.
+    if (coastCount > AtlasMaxLines || borderCount > AtlasMaxLines ||
+        countryCount > AtlasMaxCountries ||
+        (std::uint64_t(coastCount) + borderCount) * 20 + std::uint64_t(countryCount) * 11 >
+            in.Left()) {
+        return damaged("counts");
+    }
+    std::uint64_t total = 0;
+    atlas.coast.resize(coastCount);
+    for (AtlasLine &line : atlas.coast) {
+        if (!ReadLine(in, total, line)) return damaged("coastlines");
+    }
+    atlas.borders.resize(borderCount);
+    for (AtlasLine &line : atlas.borders) {
+        if (!ReadLine(in, total, line)) return damaged("borders");
+    }
+    atlas.countries.resize(countryCount);
+    for (AtlasCountry &c : atlas.countries) {
+        std::uint32_t length;
+        if (!in.U16(length) || length == 0 || length > 255 || in.Left() < length) {
+            return damaged("countries");
+        }
+        c.name.resize(length);
+        in.Bytes(c.name.data(), length);
+        if (!ReadPoint(in, c.label)) return damaged("countries");
+    }
+    if (!in.AtEnd()) return damaged("data after the end");
+    atlas.PrepareVectors();
+    return "";
+}
+
+std::string LoadAtlas(const std::string &path, Atlas &atlas) {
+    atlas = Atlas{};
+    const std::string what = "the world atlas " + path;
+    const std::string leftOut = "; coastlines and borders are left out";
+    RegularFile file(path);
+    switch (file.status()) {
+    case RegularFile::Status::Opened:
+        break;
+    case RegularFile::Status::Missing:
+        return what + " does not exist" + leftOut;
+    case RegularFile::Status::NotRegular:
+        return what + " is " + FileKindName(file.info().st_mode) + ", not a file" + leftOut;
+    case RegularFile::Status::Failed:
+        return what + " cannot be read (" + std::strerror(file.error()) + ")" + leftOut;
+    }
+    // Far more than the atlas needs; keeps a wrong file from filling memory.
+    constexpr off_t MaxBytes = 256 << 20;
+    if (file.info().st_size > MaxBytes) return what + " is too large" + leftOut;
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return what + " cannot be read (" + std::strerror(errno) + ")" + leftOut;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, std::size_t(got));
+        if (off_t(bytes.size()) > MaxBytes) return what + " is too large" + leftOut;
+    }
+    return DecodeAtlas(bytes, what, atlas);
+}
+
+const AtlasCountry *FindCountry(const Atlas &atlas, const std::string &name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (const AtlasCountry &c : atlas.countries) {
+        if (c.name.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) same = lower(c.name[i]) == lower(name[i]);
+        if (same) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace quillon

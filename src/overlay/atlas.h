@@ -1,0 +1,107 @@
+#pragma once
+
+// The world atlas: coastlines, country borders and one named place per
+// country, read from the compact file world-atlas.dat in the data folder
+// (made at build time by quillon-atlasgen from Natural Earth vector data).
+//
+// File format (all integers little-endian, no padding):
+//
+//   offset  size  field
+//   0       8     magic "QATLAS1\n"
+//   8       4     uint32 number of coast lines C
+//   12      4     uint32 number of border lines B
+//   16      4     uint32 number of countries N
+//   20      …     C coast lines, then B border lines, each:
+//                   uint32 number of points P (2 … AtlasMaxPoints)
+//                   P × (int32 longitude, int32 latitude) in millionths of a
+//                   degree, geographic (north positive), longitude
+//                   -180e6 … 180e6, latitude -90e6 … 90e6
+//         …     N countries, each:
+//                   uint16 length L of the name (1 … 255), L bytes of UTF-8
+//                   name, int32 longitude, int32 latitude of its label point
+//                   (millionths of a degree, as above)
+//
+// Nothing follows the last country: a file longer or shorter than its counts
+// say is damaged. Lines are open polylines; consecutive points are joined by
+// the shortest great-circle arc. A coastline is closed when its last point
+// equals its first. Borders are the arcs that two countries share.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+// The atlas file's name in the data folder.
+inline constexpr const char *AtlasFileName = "world-atlas.dat";
+
+// Limits the reader enforces before allocating anything.
+inline constexpr std::uint32_t AtlasMaxLines = 1000000;
+inline constexpr std::uint32_t AtlasMaxPoints = 10000000;
+inline constexpr std::uint32_t AtlasMaxCountries = 10000;
+
+// A point of the atlas: geographic degrees, north and east positive.
+struct AtlasPoint {
+    double lat;
+    double lon;
+};
+
+using AtlasLine = std::vector<AtlasPoint>;
+
+// A point of the atlas as a unit vector from the globe's centre: x towards
+// 0° N 0° E, y towards 0° N 90° E, z towards the north pole.
+struct GlobeVector {
+    double x, y, z;
+};
+
+GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept;
+
+// A country of the atlas: its name (UTF-8) and a point well inside its
+// largest piece of land, where a label or a search lands.
+struct AtlasCountry {
+    std::string name;
+    AtlasPoint label;
+};
+
+struct Atlas {
+    std::vector<AtlasLine> coast;
+    std::vector<AtlasLine> borders;
+    std::vector<AtlasCountry> countries;
+
+    // The points of coast and borders as globe vectors, and how much each
+    // point matters: the angle (radians) by which the line would move if the
+    // point were left out together with every point that matters less (the
+    // Douglas–Peucker order; the ends of a line matter infinitely). Worked out
+    // once when the atlas is read (PrepareVectors), so that drawing needs no
+    // sines and can pass over what a small map cannot show. An atlas whose
+    // traces do not match its lines is drawn all the same.
+    struct Trace {
+        std::vector<GlobeVector> points;
+        std::vector<float> importance;
+    };
+    std::vector<Trace> coastTraces;
+    std::vector<Trace> borderTraces;
+    void PrepareVectors();
+
+    bool Empty() const noexcept { return coast.empty() && borders.empty() && countries.empty(); }
+};
+
+// Reads the atlas file at path into atlas. Returns "" when it is read, or a
+// one-line message naming the file and the fault (missing, unreadable,
+// damaged); then atlas is left empty, and the map is drawn without coasts and
+// borders. Never throws for a bad file.
+std::string LoadAtlas(const std::string &path, Atlas &atlas);
+
+// The atlas in the file format above, as bytes (what quillon-atlasgen
+// writes). Coordinates are rounded to millionths of a degree, ties to even.
+std::string EncodeAtlas(const Atlas &atlas);
+
+// Reads the bytes of an atlas file; "" or a message as LoadAtlas ("what"
+// names the source in the message).
+std::string DecodeAtlas(const std::string &bytes, const std::string &what, Atlas &atlas);
+
+// The country whose name equals name, ignoring ASCII case; nullptr when there
+// is none.
+const AtlasCountry *FindCountry(const Atlas &atlas, const std::string &name);
+
+}  // namespace quillon

@@ -1,0 +1,430 @@
+#include "overlay/overlay.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include "geometry/sphere.h"
+#include "overlay/number_text.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr double ExactPi = 3.14159265358979323846;
+constexpr double DegToRadExact = ExactPi / 180;
+
+// Pieces of a curve stay within 0.25 px of the true curve: points are added
+// until the pieces lie within RefineTolerance of it; points of the atlas that
+// matter less than SimplifyTolerance on the map are passed over (the line
+// drawn moves by no more than that), and so are points of the graticule
+// closer than SimplifyTolerance to the point before.
+constexpr double RefineTolerance = 0.1;
+constexpr double SimplifyTolerance = 0.15;
+// Rings about 40 px apart at least (35 px: 1000 km rings on an 800-row map
+// lie 39.97 px apart), a step the user gives at least 8 px apart.
+constexpr double RingSpacing = 35;
+constexpr double RingSpacingGiven = 8;
+// Below this height the graticule takes 30° steps instead of 15°.
+constexpr std::int32_t SmallMapHeight = 400;
+
+using Vec3 = GlobeVector;
+
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vec3 Normalized(Vec3 v) {
+    const double n = std::sqrt(Dot(v, v));
+    return n > 0 ? Vec3{v.x / n, v.y / n, v.z / n} : v;
+}
+
+// A globe point, geographic degrees, as a unit vector.
+Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lonDeg}); }
+
+// The forward direction of the view (RotatedView::BearingOf and Position,
+// with T's frame worked out once): globe point to pixel, x not yet taken
+// into [0, SW).
+class Projector {
+public:
+    Projector(const RotatedView &view, std::int32_t width, std::int32_t height)
+        : m_offset(view.lonOffset), m_width(width), m_height(height) {
+        // T's geographic latitude is the negated screen latitude.
+        const double sinLat = -std::sin(view.topLat), cosLat = std::cos(view.topLat);
+        const double sinLon = std::sin(view.topLon), cosLon = std::cos(view.topLon);
+        m_along = {cosLat * cosLon, cosLat * sinLon, sinLat};
+        m_east = {-sinLon, cosLon, 0};
+        m_north = {-sinLat * cosLon, -sinLat * sinLon, cosLat};
+    }
+
+    PixelPosition operator()(Vec3 v) const {
+        const double east = Dot(v, m_east), north = Dot(v, m_north), along = Dot(v, m_along);
+        // Single-precision arc tangents: their error, below 1e-6 radians,
+        // is under 0.002 px on a map 20000 px wide, at half the cost.
+        const double delta = std::atan2(float(std::sqrt(east * east + north * north)), float(along));
+        const double alpha = std::atan2(float(-east), float(north));
+        return {((alpha - m_offset) / TwoPi + 0.5) * m_width, delta * m_height / Pi};
+    }
+
+    // At most how many pixels one radian on the globe spans near v: SH/π
+    // down, SW/(2π sin δ) across, δ its distance from the top point.
+    double Scale(const Vec3 &v) const noexcept {
+        const double along = Dot(v, m_along);
+        const double s2 = 1 - along * along;
+        const double across = s2 > 1e-18 ? m_width / (TwoPi * std::sqrt(s2)) : 1e18;
+        return std::max(m_height / Pi, across);
+    }
+
+    double Width() const noexcept { return m_width; }
+    double Height() const noexcept { return m_height; }
+
+private:
+    Vec3 m_along{}, m_east{}, m_north{};
+    double m_offset;
+    double m_width, m_height;
+};
+
+// Distance of p from the segment a-b, pixels.
+double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// x + k·SW for the whole k that brings it nearest to near.
+double Unwrapped(double x, double near, double width) {
+    return x - std::nearbyint((x - near) / width) * width;
+}
+
+// Collects the pieces of one layer's curves: follows each curve in unwrapped
+// x, cuts it at the left and right edges and wherever it jumps (through the
+// top point or its antipode, where a whole row is one globe point).
+class CurveTracer {
+public:
+    CurveTracer(const Projector &project, std::vector<OverlayLine> &out, LineKind kind)
+        : m_project(project), m_out(out), m_kind(kind) {}
+
+    // A curve given by points along it, consecutive points joined by
+    // great-circle arcs (each shorter than half a turn). importance, when
+    // given, tells how much each point matters (Atlas::Trace); without it a
+    // point closer than SimplifyTolerance to the one before is passed over.
+    // The first and last points are always followed.
+    void GreatCircles(const std::vector<Vec3> &points, const std::vector<float> *importance) {
+        if (points.size() < 2) return;
+        Start();
+        std::size_t last = 0;  // the last point followed
+        PixelPosition p0 = m_project(points[0]);
+        Add(p0);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const Vec3 &a = points[last], &b = points[i];
+            if (i + 1 < points.size()) {
+                if (importance) {
+                    if ((*importance)[i] * m_project.Scale(b) <= SimplifyTolerance) continue;
+                } else {
+                    const double cx = b.x - a.x, cy = b.y - a.y, cz = b.z - a.z;
+                    const double chord = std::sqrt(cx * cx + cy * cy + cz * cz);
+                    if (chord * m_project.Scale(b) < SimplifyTolerance) continue;
+                }
+            }
+            PixelPosition p1 = m_project(b);
+            p1.x = Unwrapped(p1.x, p0.x, m_project.Width());
+            Refine(a, b, p0, p1, 0);
+            p0 = m_current.empty() ? p1 : m_current.back();
+            last = i;
+        }
+        Finish();
+    }
+
+private:
+    static constexpr int MaxDepth = 30;
+
+    void Start() { m_current.clear(); }
+
+    void Add(PixelPosition p) { m_current.push_back(p); }
+
+    // The arc a-b, a already added at pa; adds its points up to b.
+    void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
+        const double dx = pb.x - pa.x, dy = pb.y - pa.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        // Short pieces away from the top and bottom rows bend far less
+        // than the tolerance: take them as they are.
+        const bool nearPole = std::min(pa.y, pb.y) < 4 ||
+                              std::max(pa.y, pb.y) > m_project.Height() - 4;
+        if (len <= 1 && !nearPole) {
+            Add(pb);
+            return;
+        }
+        const Vec3 m = Normalized(a + b);
+        PixelPosition pm = m_project(m);
+        pm.x = Unwrapped(pm.x, pa.x, m_project.Width());
+        if (depth >= MaxDepth) {
+            // Still not straight after 2^-30 of the arc: a jump, where the
+            // curve passes through the top point or its antipode.
+            if (len > 1) Break();
+            Add(pb);
+            return;
+        }
+        if (SegmentDistance(pm, pa, pb) <= RefineTolerance && std::fabs(pm.x - pa.x) < m_project.Width() / 2) {
+            Add(pb);
+            return;
+        }
+        Refine(a, m, pa, pm, depth + 1);
+        Refine(m, b, pm, pb, depth + 1);
+    }
+
+    // Ends the piece so far and starts a new one at its last point's
+    // successor.
+    void Break() {
+        Finish();
+        m_current.clear();
+    }
+
+    // Cuts the unwrapped piece at every multiple of SW and stores the parts,
+    // each shifted into [0, SW].
+    void Finish() {
+        if (m_current.size() < 2) {
+            m_current.clear();
+            return;
+        }
+        const double w = m_project.Width();
+        OverlayLine line{m_kind, {}};
+        const auto shiftOf = [&](double x) { return std::floor(x / w); };
+        double k = shiftOf(m_current[0].x);
+        line.points.push_back({m_current[0].x - k * w, m_current[0].y});
+        for (std::size_t i = 1; i < m_current.size(); ++i) {
+            const PixelPosition a = m_current[i - 1], b = m_current[i];
+            double kb = shiftOf(b.x);
+            // A point exactly on the next edge stays with the piece it ends.
+            if (kb != k && b.x == kb * w && kb == k + 1) kb = k;
+            while (kb != k) {
+                const double edge = (kb > k ? k + 1 : k) * w;
+                const double t = (edge - a.x) / (b.x - a.x);
+                const double y = a.y + t * (b.y - a.y);
+                line.points.push_back({edge - k * w, y});
+                Store(line);
+                k += kb > k ? 1 : -1;
+                line.points.push_back({edge - k * w, y});
+            }
+            line.points.push_back({b.x - k * w, b.y});
+        }
+        Store(line);
+        m_current.clear();
+    }
+
+    void Store(OverlayLine &line) {
+        // Repeated points dropped; lines of two points or more kept.
+        std::vector<PixelPosition> points;
+        points.reserve(line.points.size());
+        for (const PixelPosition &p : line.points) {
+            if (points.empty() || p.x != points.back().x || p.y != points.back().y) {
+                points.push_back(p);
+            }
+        }
+        if (points.size() >= 2) m_out.push_back({m_kind, std::move(points)});
+        line.points.clear();
+    }
+
+    const Projector &m_project;
+    std::vector<OverlayLine> &m_out;
+    LineKind m_kind;
+    std::vector<PixelPosition> m_current;
+};
+
+std::string StepText(double value, Units units) {
+    return FixedText(value, 3, true, true) + " " + UnitName(units);
+}
+
+void AddRings(const OverlayOptions &options, std::int32_t width, std::int32_t height,
+              Overlay &overlay) {
+    const double w = width, h = height;
+    overlay.lines.push_back({LineKind::TopEdge, {{0, 0.5}, {w, 0.5}}});
+    overlay.lines.push_back({LineKind::Antipode, {{0, h - 0.5}, {w, h - 0.5}}});
+    const double step = RingStep(options.units, options.ringStep, height);
+    if (!(step > 0)) return;
+    const double km = step * KmPerUnit(options.units);
+    for (int i = 1;; ++i) {
+        const double y = DistanceRow(i * km, height);
+        // Leave out a ring that would sit on the antipode row.
+        if (!(y < h - 2)) break;
+        overlay.lines.push_back({LineKind::Ring, {{0, y}, {w, y}}});
+        const std::string text = StepText(i * step, options.units);
+        overlay.labels.push_back({LabelKind::Ring, {3, y - 1}, text, HAlign::Left, VAlign::Bottom});
+        overlay.labels.push_back(
+            {LabelKind::Ring, {w - 3, y - 1}, text, HAlign::Right, VAlign::Bottom});
+    }
+}
+
+std::string BearingText(int bearing) {
+    switch (bearing) {
+    case 0: return "N";
+    case 90: return "E";
+    case 180: return "S";
+    case 270: return "W";
+    default: return std::to_string(bearing) + "\u00B0";
+    }
+}
+
+void AddBearings(const RotatedView &view, std::int32_t width, std::int32_t height,
+                 Overlay &overlay) {
+    const double h = height;
+    for (int bearing = 0; bearing < 360; bearing += 10) {
+        const double x = BearingColumn(view, bearing, width);
+        const bool major = bearing % 30 == 0;
+        overlay.lines.push_back(
+            {major ? LineKind::BearingMajor : LineKind::Bearing, {{x, 0}, {x, h}}});
+        if (!major) continue;
+        const std::string text = BearingText(bearing);
+        overlay.labels.push_back({LabelKind::Bearing, {x, 3}, text, HAlign::Center, VAlign::Top});
+        overlay.labels.push_back(
+            {LabelKind::Bearing, {x, h - 3}, text, HAlign::Center, VAlign::Bottom});
+    }
+}
+
+void AddGraticule(const Projector &project, std::int32_t height, Overlay &overlay) {
+    const int step = height < SmallMapHeight ? 30 : 15;
+    CurveTracer tracer(project, overlay.lines, LineKind::Graticule);
+    std::vector<Vec3> points;
+    // Meridians pole to pole (great circles), in 5° pieces that the tracer
+    // refines further.
+    for (int lon = -180; lon < 180; lon += step) {
+        points.clear();
+        for (int lat = -90; lat <= 90; lat += 5) points.push_back(UnitVector(lat, lon));
+        tracer.GreatCircles(points, nullptr);
+    }
+    // Parallels: small circles, followed in 1° pieces, each so short that
+    // its great-circle chord lies within 1e-5 radians of the circle (0.003 px
+    // on an 800-row map).
+    for (int lat = -90 + step; lat < 90; lat += step) {
+        points.clear();
+        for (int lon = -180; lon <= 180; ++lon) points.push_back(UnitVector(lat, lon));
+        tracer.GreatCircles(points, nullptr);
+    }
+}
+
+void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines,
+                   const std::vector<Atlas::Trace> &traces, LineKind kind, Overlay &overlay) {
+    CurveTracer tracer(project, overlay.lines, kind);
+    const bool prepared = traces.size() == lines.size();
+    std::vector<Vec3> points;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (prepared && traces[i].points.size() == lines[i].size() &&
+            traces[i].importance.size() == lines[i].size()) {
+            tracer.GreatCircles(traces[i].points, &traces[i].importance);
+            continue;
+        }
+        points.clear();
+        for (const AtlasPoint &p : lines[i]) points.push_back(GlobeVectorOf(p));
+        tracer.GreatCircles(points, nullptr);
+    }
+}
+
+}  // namespace
+
+double KmPerUnit(Units units) noexcept {
+    switch (units) {
+    case Units::Mi: return 1.609344;
+    case Units::Nmi: return 1.852;
+    case Units::Km: break;
+    }
+    return 1;
+}
+
+const char *UnitName(Units units) noexcept {
+    switch (units) {
+    case Units::Mi: return "mi";
+    case Units::Nmi: return "nmi";
+    case Units::Km: break;
+    }
+    return "km";
+}
+
+bool ParseUnits(const std::string &text, Units &units) noexcept {
+    for (Units u : {Units::Km, Units::Mi, Units::Nmi}) {
+        if (text == UnitName(u)) {
+            units = u;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseLayers(const std::string &list, OverlayOptions &options) {
+    OverlayOptions result = options;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string name = list.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (name == "all") {
+            result.rings = result.bearings = result.graticule = result.coast = result.borders = true;
+        } else if (name == "rings") {
+            result.rings = true;
+        } else if (name == "bearings") {
+            result.bearings = true;
+        } else if (name == "graticule") {
+            result.graticule = true;
+        } else if (name == "coast") {
+            result.coast = true;
+        } else if (name == "borders") {
+            result.borders = true;
+        } else {
+            return false;
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    options = result;
+    return true;
+}
+
+double RingStep(Units units, double step, std::int32_t height) noexcept {
+    const bool given = step > 0;
+    if (!given) step = units == Units::Km ? 1000 : 500;
+    if (!std::isfinite(step) || height < 1) return step;
+    const double minimum = given ? RingSpacingGiven : RingSpacing;
+    // Once a step passes half a turn there is at most one ring: stop there.
+    const double halfTurn = ExactPi * EarthRadiusKm / KmPerUnit(units);
+    while (DistanceRow(step * KmPerUnit(units), height) < minimum && step < halfTurn) {
+        // The next of 1, 2, 5 × 10ⁿ above step.
+        const double decade = std::pow(10.0, std::floor(std::log10(step)));
+        const double m = step / decade;
+        step = (m < 1.999999 ? 2 : m < 4.999999 ? 5 : 10) * decade;
+    }
+    return step;
+}
+
+double BearingColumn(const RotatedView &view, double bearingDeg, std::int32_t width) noexcept {
+    // Column x looks in direction DegToRad(x·360/SW - 180) + lonOffset, and
+    // the direction of bearing β is -β.
+    double x = (180 - bearingDeg - view.lonOffset * 180 / Pi) * width / 360;
+    x -= std::floor(x / width) * width;
+    if (x >= width) x -= width;
+    return x;
+}
+
+double DistanceRow(double km, std::int32_t height) noexcept {
+    return km / EarthRadiusKm * height / Pi;
+}
+
+Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t height,
+                     const OverlayOptions &options, const Atlas *atlas) {
+    Overlay overlay;
+    overlay.width = width;
+    overlay.height = height;
+    if (width < 1 || height < 1) return overlay;
+    const Projector project(view, width, height);
+    if (options.graticule) AddGraticule(project, height, overlay);
+    if (atlas && options.coast) {
+        AddAtlasLines(project, atlas->coast, atlas->coastTraces, LineKind::Coast, overlay);
+    }
+    if (atlas && options.borders) {
+        AddAtlasLines(project, atlas->borders, atlas->borderTraces, LineKind::Border, overlay);
+    }
+    if (options.bearings) AddBearings(view, width, height, overlay);
+    if (options.rings) AddRings(options, width, height, overlay);
+    return overlay;
+}
+
+}  // namespace quillon

@@ -1,0 +1,126 @@
+#pragma once
+
+// What is drawn over a rotated map to make it readable: distance rings,
+// bearing lines, a latitude/longitude graticule, coastlines and borders, the
+// top point and its antipode. Plain data in pixel coordinates of an SW × SH
+// picture (origin top left, x right, y down), painted by the windows and the
+// tools (paint/overlay_painter.h).
+//
+// Geometry (see geometry/rotated_view.h): row y is the distance y·π/SH from
+// the top point T, so y = 0 is T itself and y = SH its antipode; column x
+// looks in direction α = x·2π/SW - π + lonOffset around T, α counting from
+// north towards the west. The compass bearing (clockwise from north) of
+// column x is therefore β = -α: with lonOffset 0, column SW/2 looks north,
+// SW/4 east, 3·SW/4 west and 0 south; a lonOffset (the heading) moves a
+// bearing's column by -lonOffset·SW/2π, wrapped into [0, SW).
+//
+// Curves are followed on the sphere and cut into straight pieces that stay
+// within 0.25 px of the true curve; a curve that runs off the left or right
+// edge is split there (it goes on at the other edge), so no piece ever runs
+// across the map.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/rotated_view.h"
+#include "overlay/atlas.h"
+
+namespace quillon {
+
+// The mean Earth radius, km: all distances are on this sphere.
+inline constexpr double EarthRadiusKm = 6371.0088;
+
+enum class Units { Km, Mi, Nmi };
+
+// Kilometres in one unit: 1, 1.609344, 1.852.
+double KmPerUnit(Units units) noexcept;
+// "km", "mi", "nmi".
+const char *UnitName(Units units) noexcept;
+// Reads "km", "mi" or "nmi" (exact, lower case); false for anything else.
+bool ParseUnits(const std::string &text, Units &units) noexcept;
+
+struct OverlayOptions {
+    bool rings = false;      // distance rings, the top edge and the antipode row
+    bool bearings = false;   // bearing lines every 10°, bolder every 30°
+    bool graticule = false;  // meridians and parallels every 15° (30° on small maps)
+    bool coast = false;      // coastlines (needs an atlas)
+    bool borders = false;    // country borders (needs an atlas)
+    Units units = Units::Km;
+    double ringStep = 0;     // in units; 0 = the default step (see RingStep)
+
+    bool Any() const noexcept { return rings || bearings || graticule || coast || borders; }
+};
+
+// The layers named in a comma-separated list of "rings", "bearings",
+// "graticule", "coast", "borders" or "all" (no blanks, not empty, no name
+// twice is not required). False for an unknown name; options untouched then.
+bool ParseLayers(const std::string &list, OverlayOptions &options);
+
+// The distance between rings, in units, on a map of height rows: the given
+// step (or the default: 1000 km, 500 mi or 500 nmi when step is 0) grown
+// through the steps 1, 2, 5 × 10ⁿ until rings lie about 40 px apart (at
+// least 35 px, so that 1000 km rings stay on an 800-row map; a given step at
+// least 8 px apart).
+double RingStep(Units units, double step, std::int32_t height) noexcept;
+
+enum class LineKind : std::uint8_t {
+    Ring,          // a distance ring: a whole row
+    TopEdge,       // row 0, the top point
+    Antipode,      // the bottom row, the antipode
+    Bearing,       // a bearing line every 10°
+    BearingMajor,  // every 30°
+    Graticule,     // a meridian or parallel
+    Coast,
+    Border,
+    TargetShort,   // the short great-circle path to the target
+    TargetLong,    // the long path, fainter
+    TargetMarker,  // the ring round the target
+};
+
+enum class LabelKind : std::uint8_t {
+    Ring,     // a ring's distance, at the left and right edges
+    Bearing,  // a bearing, at the top and bottom edges ("N", "30°", …)
+    Place,    // a named point
+};
+
+// Where the anchor lies on the label's box.
+enum class HAlign : std::uint8_t { Left, Center, Right };
+enum class VAlign : std::uint8_t { Top, Middle, Bottom };
+
+struct OverlayLine {
+    LineKind kind;
+    std::vector<PixelPosition> points;  // at least 2, none across the map
+};
+
+struct OverlayLabel {
+    LabelKind kind;
+    PixelPosition anchor;
+    std::string text;  // UTF-8
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+};
+
+struct Overlay {
+    std::int32_t width = 0;  // the picture it was built for
+    std::int32_t height = 0;
+    std::vector<OverlayLine> lines;
+    std::vector<OverlayLabel> labels;
+
+    bool Empty() const noexcept { return lines.empty() && labels.empty(); }
+};
+
+// The overlay of an SW × SH rotated map of view (width = SW, height = SH,
+// both >= 1). view.topLat is used as given: pass the raised top latitude the
+// map was drawn for. atlas may be nullptr (no coasts or borders then).
+Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t height,
+                     const OverlayOptions &options, const Atlas *atlas);
+
+// The column of compass bearing β (degrees clockwise from north) on an
+// SW-wide map of view, in [0, SW).
+double BearingColumn(const RotatedView &view, double bearingDeg, std::int32_t width) noexcept;
+
+// The row of distance d (km) on an SH-high map, d·SH/(π·EarthRadiusKm).
+double DistanceRow(double km, std::int32_t height) noexcept;
+
+}  // namespace quillon

@@ -1,0 +1,228 @@
+#include "overlay/round_overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "overlay/number_text.h"
+
+namespace quillon {
+namespace {
+
+constexpr double ExactPi = std::numbers::pi;
+constexpr double DegToRadExact = ExactPi / 180;
+
+// Pieces of a curve stay within this many pixels of the true curve.
+constexpr double Tolerance = 0.25;
+
+struct Vec3 {
+    double x, y, z;
+};
+
+Vec3 UnitVector(double latDeg, double lonDeg) {
+    const double lat = latDeg * DegToRadExact, lon = lonDeg * DegToRadExact;
+    const double c = std::cos(lat);
+    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
+}
+
+Vec3 Midpoint(Vec3 a, Vec3 b) {
+    const Vec3 m{a.x + b.x, a.y + b.y, a.z + b.z};
+    const double n = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+    return n > 0 ? Vec3{m.x / n, m.y / n, m.z / n} : a;
+}
+
+double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 == 0) return std::hypot(p.x - a.x, p.y - a.y);
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Follows great-circle arcs through the disc, cutting them where they jump
+// across it (through the antipode).
+class DiscTracer {
+public:
+    DiscTracer(const RoundView &view, std::int32_t n, std::vector<OverlayLine> &out,
+               LineKind kind)
+        : m_view(view), m_n(n), m_out(out), m_kind(kind) {}
+
+    void GreatCircles(const std::vector<Vec3> &points) {
+        if (points.size() < 2) return;
+        m_current.clear();
+        PixelPosition p0 = Project(points[0]);
+        m_current.push_back(p0);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const PixelPosition p1 = Project(points[i]);
+            Refine(points[i - 1], points[i], p0, p1, 0);
+            p0 = p1;
+        }
+        Store();
+    }
+
+private:
+    static constexpr int MaxDepth = 30;
+
+    PixelPosition Project(Vec3 v) const {
+        // Screen latitude is the negated geographic latitude.
+        const GeoPoint p{-std::asin(std::clamp(v.z, -1.0, 1.0)), std::atan2(v.y, v.x)};
+        return m_view.Position(p, m_n);
+    }
+
+    void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
+        const double len = std::hypot(pb.x - pa.x, pb.y - pa.y);
+        const Vec3 m = Midpoint(a, b);
+        const PixelPosition pm = Project(m);
+        if (depth >= MaxDepth) {
+            // Still not straight after 2^-30 of the arc: a jump through the
+            // antipode, from one side of the rim to the other.
+            if (len > 1) Store();
+            m_current.push_back(pb);
+            return;
+        }
+        if (len <= 2 && SegmentDistance(pm, pa, pb) <= Tolerance) {
+            m_current.push_back(pb);
+            return;
+        }
+        Refine(a, m, pa, pm, depth + 1);
+        Refine(m, b, pm, pb, depth + 1);
+    }
+
+    void Store() {
+        std::vector<PixelPosition> points;
+        for (const PixelPosition &p : m_current) {
+            if (points.empty() || p.x != points.back().x || p.y != points.back().y) {
+                points.push_back(p);
+            }
+        }
+        if (points.size() >= 2) m_out.push_back({m_kind, std::move(points)});
+        m_current.clear();
+    }
+
+    const RoundView &m_view;
+    std::int32_t m_n;
+    std::vector<OverlayLine> &m_out;
+    LineKind m_kind;
+    std::vector<PixelPosition> m_current;
+};
+
+// A circle around the centre, in chords within the tolerance.
+OverlayLine Circle(LineKind kind, double cx, double cy, double r) {
+    int pieces = 16;
+    if (r > Tolerance) {
+        pieces = std::max(pieces, int(std::ceil(ExactPi / std::acos(1 - Tolerance / r))));
+    }
+    OverlayLine line{kind, {}};
+    line.points.reserve(static_cast<std::size_t>(pieces) + 1);
+    for (int i = 0; i <= pieces; ++i) {
+        const double a = (i % pieces) * 2 * ExactPi / pieces;
+        line.points.push_back({cx + r * std::sin(a), cy - r * std::cos(a)});
+    }
+    return line;
+}
+
+std::string BearingText(int bearing) {
+    switch (bearing) {
+    case 0: return "N";
+    case 90: return "E";
+    case 180: return "S";
+    case 270: return "W";
+    default: return std::to_string(bearing) + "\u00B0";
+    }
+}
+
+void AddRings(const OverlayOptions &options, std::int32_t n, Overlay &overlay) {
+    const double c = n / 2.0;
+    overlay.lines.push_back(Circle(LineKind::TopEdge, c, c, std::min(3.0, c)));
+    overlay.lines.push_back(Circle(LineKind::Antipode, c, c, std::max(c - 0.5, 0.5)));
+    const double step = RingStep(options.units, options.ringStep, std::max(n / 2, 1));
+    if (!(step > 0)) return;
+    const double km = step * KmPerUnit(options.units);
+    for (int i = 1;; ++i) {
+        const double r = DistanceRadius(i * km, n);
+        if (!(r < c - 2)) break;
+        overlay.lines.push_back(Circle(LineKind::Ring, c, c, r));
+        const std::string text = FixedText(i * step, 3, true, true) + " " + UnitName(options.units);
+        // Just right of the top of the circle, and mirrored at its bottom.
+        overlay.labels.push_back({LabelKind::Ring, {c + 3, c - r - 1}, text, HAlign::Left, VAlign::Bottom});
+        overlay.labels.push_back({LabelKind::Ring, {c + 3, c + r + 1}, text, HAlign::Left, VAlign::Top});
+    }
+}
+
+void AddBearings(const RoundView &view, std::int32_t n, Overlay &overlay) {
+    const double rim = n / 2.0;
+    for (int bearing = 0; bearing < 360; bearing += 10) {
+        const bool major = bearing % 30 == 0;
+        // From a little off the centre, where the radii would crowd, to the rim.
+        const PixelPosition inner = BearingPoint(view, bearing, std::min(6.0, rim), n);
+        const PixelPosition outer = BearingPoint(view, bearing, rim, n);
+        overlay.lines.push_back(
+            {major ? LineKind::BearingMajor : LineKind::Bearing, {inner, outer}});
+        if (!major) continue;
+        overlay.labels.push_back({LabelKind::Bearing, BearingPoint(view, bearing, rim - 12, n),
+                                  BearingText(bearing), HAlign::Center, VAlign::Middle});
+    }
+}
+
+void AddGraticule(const RoundView &view, std::int32_t n, Overlay &overlay) {
+    const int step = n < 400 ? 30 : 15;
+    DiscTracer tracer(view, n, overlay.lines, LineKind::Graticule);
+    std::vector<Vec3> points;
+    for (int lon = -180; lon < 180; lon += step) {
+        points.clear();
+        for (int lat = -90; lat <= 90; ++lat) points.push_back(UnitVector(lat, lon));
+        tracer.GreatCircles(points);
+    }
+    for (int lat = -90 + step; lat < 90; lat += step) {
+        points.clear();
+        for (int q = 0; q <= 4 * 360; ++q) points.push_back(UnitVector(lat, -180 + q * 0.25));
+        tracer.GreatCircles(points);
+    }
+}
+
+void AddAtlasLines(const RoundView &view, std::int32_t n, const std::vector<AtlasLine> &lines,
+                   LineKind kind, Overlay &overlay) {
+    DiscTracer tracer(view, n, overlay.lines, kind);
+    std::vector<Vec3> points;
+    for (const AtlasLine &line : lines) {
+        points.clear();
+        points.reserve(line.size());
+        for (const AtlasPoint &p : line) points.push_back(UnitVector(p.lat, p.lon));
+        tracer.GreatCircles(points);
+    }
+}
+
+}  // namespace
+
+double DistanceRadius(double km, std::int32_t n) noexcept {
+    return km / EarthRadiusKm * (n / 2.0) / ExactPi;
+}
+
+PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r,
+                           std::int32_t n) noexcept {
+    // Clockwise from straight up: the heading (the direction α shown
+    // straight up, α counting towards the west) plus the bearing.
+    const double psi = view.heading + bearingDeg * DegToRadExact;
+    const double c = n / 2.0;
+    return {c + r * std::sin(psi), c - r * std::cos(psi)};
+}
+
+Overlay BuildRoundOverlay(const RoundView &view, std::int32_t n, const OverlayOptions &options,
+                          const Atlas *atlas) {
+    Overlay overlay;
+    overlay.width = n;
+    overlay.height = n;
+    if (n < 1) return overlay;
+    if (options.graticule) AddGraticule(view, n, overlay);
+    if (atlas && options.coast) AddAtlasLines(view, n, atlas->coast, LineKind::Coast, overlay);
+    if (atlas && options.borders) {
+        AddAtlasLines(view, n, atlas->borders, LineKind::Border, overlay);
+    }
+    if (options.bearings) AddBearings(view, n, overlay);
+    if (options.rings) AddRings(options, n, overlay);
+    return overlay;
+}
+
+}  // namespace quillon

@@ -1,0 +1,122 @@
+#include "overlay/target_overlay.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "geometry/rounding.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// The marker: a ring of this radius in pixels, as a closed polyline.
+constexpr double MarkerRadius = 5;
+constexpr int MarkerSegments = 24;
+
+// The plain-map curves advance at most this many degrees of arc per point:
+// under 0.6 px on a 1600-pixel-wide map, so the polyline hugs the curve.
+constexpr double CurveStepDeg = 0.25;
+
+void AddMarker(PixelPosition at, Overlay &overlay) {
+    OverlayLine ring{LineKind::TargetMarker, {}};
+    for (int i = 0; i <= MarkerSegments; ++i) {
+        const double t = 2 * pi * i / MarkerSegments;
+        ring.points.push_back({at.x + MarkerRadius * std::cos(t), at.y + MarkerRadius * std::sin(t)});
+    }
+    overlay.lines.push_back(std::move(ring));
+}
+
+// Follows the great circle from start in the direction bearing for sigma
+// radians on the plain map, as pieces that never cross the map.
+void AddPlainCurve(LatLon start, double bearing, double sigma, LineKind kind, Overlay &overlay) {
+    const std::int32_t w = overlay.width, h = overlay.height;
+    const int steps = std::max(1, int(std::ceil(sigma * 180 / pi / CurveStepDeg)));
+    OverlayLine piece{kind, {}};
+    const auto flush = [&] {
+        if (piece.points.size() >= 2) overlay.lines.push_back(piece);
+        piece.points.clear();
+    };
+    // The longitude is followed without wrapping, so that a path along the
+    // date line stays at one edge instead of flickering between the two.
+    const auto at = [w, h](double lon, double lat) {
+        return PixelPosition{(lon + 180) * w / 360, (90 - lat) * h / 180};
+    };
+    LatLon previous{start.lat, WrapLongitude(start.lon)};
+    piece.points.push_back(at(previous.lon, previous.lat));
+    for (int i = 1; i <= steps; ++i) {
+        const LatLon p = Destination(start, bearing, sigma * i / steps);
+        // The step's change of longitude the short way round.
+        const double dLon = WrapLongitude(p.lon - previous.lon);
+        double lon = previous.lon + dLon;
+        if (std::fabs(dLon) > 90) {
+            // Over (or right beside) a pole: the meridian turns round. Up to
+            // the map's edge and down again on the far side.
+            const double edge = (p.lat + previous.lat) > 0 ? 0.0 : double(h);
+            piece.points.push_back({at(previous.lon, previous.lat).x, edge});
+            flush();
+            lon = p.lon;
+            piece.points.push_back({at(lon, p.lat).x, edge});
+        } else if (lon > 180 || lon < -180) {
+            // Across the date line: to the edge at the latitude where the
+            // step crosses it, and on from the other edge.
+            const double edgeLon = lon > 180 ? 180.0 : -180.0;
+            const double t = (edgeLon - previous.lon) / dLon;
+            const double lat = previous.lat + t * (p.lat - previous.lat);
+            piece.points.push_back(at(edgeLon, lat));
+            flush();
+            piece.points.push_back(at(-edgeLon, lat));
+            lon -= 2 * edgeLon;
+        }
+        piece.points.push_back(at(lon, p.lat));
+        previous = {p.lat, lon};
+    }
+    flush();
+}
+
+}  // namespace
+
+LatLon TopPointOf(const RotatedView &view) noexcept {
+    return {-view.topLat * 180 / Pi, WrapLongitude(view.topLon * 180 / Pi)};
+}
+
+PixelPosition PlainPosition(LatLon p, std::int32_t width, std::int32_t height) noexcept {
+    return {(WrapLongitude(p.lon) + 180) * width / 360, (90 - p.lat) * height / 180};
+}
+
+void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay) {
+    const std::int32_t w = overlay.width, h = overlay.height;
+    if (w < 1 || h < 1) return;
+    const GeoPoint p{-target.lat * pi / 180, target.lon * pi / 180};
+    const PixelPosition at = view.Position(p, w, h);
+    // The pixel column whose direction is nearest the target's, and the one
+    // half a turn away; lines run down the middle of their pixels.
+    const auto column = [w](double x) {
+        double k = RoundHalfEven(x);
+        k -= std::floor(k / w) * w;
+        return k + 0.5;
+    };
+    const double xs = column(at.x);
+    const double xl = column(at.x + w / 2.0);
+    const GreatCircle gc = Solve(TopPointOf(view), target);
+    if (gc.shortBearing) {
+        overlay.lines.push_back({LineKind::TargetLong, {{xl, 0}, {xl, double(h)}}});
+        overlay.lines.push_back({LineKind::TargetLong, {{xs, double(h)}, {xs, at.y}}});
+        overlay.lines.push_back({LineKind::TargetShort, {{xs, 0}, {xs, at.y}}});
+    }
+    AddMarker({xs, at.y}, overlay);
+}
+
+void AddTargetToPlain(LatLon top, LatLon target, Overlay &overlay) {
+    if (overlay.width < 1 || overlay.height < 1) return;
+    const GreatCircle gc = Solve(top, target);
+    if (gc.shortBearing) {
+        AddPlainCurve(top, *gc.longBearing, 2 * pi - gc.sigma, LineKind::TargetLong, overlay);
+        AddPlainCurve(top, *gc.shortBearing, gc.sigma, LineKind::TargetShort, overlay);
+    }
+    AddMarker(PlainPosition(target, overlay.width, overlay.height), overlay);
+}
+
+}  // namespace quillon

@@ -1,0 +1,47 @@
+#pragma once
+
+// The target drawn over a map: a marker at the target, the short great-circle
+// path from the top point to it, and the long path (the rest of the same
+// great circle, drawn fainter). Plain data added to an Overlay (overlay.h),
+// painted like every other layer.
+//
+// On the rotated map the paths need no curves: every great circle through
+// the top point T is one bearing column. The short path is the target's
+// column from the top edge down to the target's row; the long path leaves T
+// the opposite way, runs down the opposite column to the antipode (the bottom
+// edge) and comes back up the target's column from the bottom edge to the
+// target. Both are drawn through the middle of a whole pixel column (the
+// column whose direction is nearest the target's), so that each part of a
+// path lies in exactly one column.
+//
+// On the plain map (plate carrée, longitude -180 … 180 across, latitude 90 …
+// -90 down) the paths are great-circle curves followed in steps of at most
+// 0.25°, split where they cross the date line or pass over a pole, so that no
+// piece runs across the map.
+
+#include <cstdint>
+
+#include "geometry/rotated_view.h"
+#include "overlay/overlay.h"
+#include "places/great_circle.h"
+
+namespace quillon {
+
+// The top point of view in geographic degrees (north positive).
+LatLon TopPointOf(const RotatedView &view) noexcept;
+
+// Adds the target to overlay, the overlay of an overlay.width ×
+// overlay.height rotated map of view. When the target is the top point or
+// its antipode (no bearing, see Solve), only the marker is drawn.
+void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay);
+
+// Adds the target to overlay, the overlay of an overlay.width ×
+// overlay.height plain map, for the top point top.
+void AddTargetToPlain(LatLon top, LatLon target, Overlay &overlay);
+
+// Where a point lies on a width × height plain map: x = (lon + 180)·W/360
+// (lon wrapped into [-180, 180)), y = (90 - lat)·H/180; the top left corner
+// of pixel column x is longitude x·360/W - 180, as the plain map draws it.
+PixelPosition PlainPosition(LatLon p, std::int32_t width, std::int32_t height) noexcept;
+
+}  // namespace quillon

@@ -1,0 +1,171 @@
+// The target in the main window: Ctrl+click and a click on the preview set
+// it, the plain clicks keep their meaning, Escape clears it, the readout
+// gives its figures off the maps, "Go to…" reads places, and it persists.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <string>
+
+#include "geometry/sphere.h"
+#include "gui_support.h"
+#include "mainwindow/form1.h"
+#include "mainwindow/target_controls.h"
+#include "overlay/readout.h"
+#include "overlay/target_overlay.h"
+#include "paint/image_target.h"
+#include "paint/overlay_painter.h"
+#include "places/place_text.h"
+#include "render/render_map.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using test::LoadedMainWindow;
+using test::Rgbx;
+
+class Target : public LoadedMainWindow {
+protected:
+    void CtrlClick(QWidget *w, QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(w, &release);
+    }
+    void Click(QWidget *w, Qt::MouseButton b, QPointF at) {
+        test::Mouse::Press(w, b, at);
+        test::Mouse::Release(w, b, at);
+    }
+    // The preview as the engine renders it, with the target drawn over it.
+    QImage PreviewWithTarget(LatLon target) const {
+        QImage image = NewMapImage(PlainMapWidth, PlainMapHeight);
+        const RotatedView view{form.dTopLat, form.dTopLon, 0};
+        RenderMap(form.worldGrid, view, ImageTarget(image));
+        Overlay overlay;
+        overlay.width = PlainMapWidth;
+        overlay.height = PlainMapHeight;
+        AddTargetToRotated(view, target, overlay);
+        PaintOverlay(image, overlay);
+        return image;
+    }
+};
+
+// Ctrl+click chooses the target and leaves the top point; the plain left
+// and right clicks still choose the top point and its antipode, and keep
+// the target.
+TEST_F(Target, CtrlClickSetsTheTargetPlainClicksKeepTheirMeaning) {
+    const double topLat = form.dTopLat, topLon = form.dTopLon;
+    CtrlClick(form.pctNormal, {150, 50});  // 36° N, 72° W
+    ASSERT_TRUE(form.targetControls->Target());
+    EXPECT_NEAR(form.targetControls->Target()->lat, 54, 1e-9);
+    EXPECT_NEAR(form.targetControls->Target()->lon, -72, 1e-9);
+    EXPECT_EQ(form.dTopLat, topLat);
+    EXPECT_EQ(form.dTopLon, topLon);
+    // The preview shows the target over the render.
+    EXPECT_EQ(Rgbx(form.pctNew->Image()), Rgbx(PreviewWithTarget({54, -72})));
+
+    Click(form.pctNormal, Qt::LeftButton, {250, 125});
+    EXPECT_EQ(form.txtLat->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.txtLon->text(), QStringLiteral("0"));
+    Click(form.pctNormal, Qt::RightButton, {250, 125});
+    EXPECT_EQ(form.txtLon->text(), QStringLiteral("-180"));
+    ASSERT_TRUE(form.targetControls->Target());
+    EXPECT_NEAR(form.targetControls->Target()->lat, 54, 1e-9);
+    // Redrawn for the new top point.
+    EXPECT_EQ(Rgbx(form.pctNew->Image()), Rgbx(PreviewWithTarget({54, -72})));
+}
+
+// A click on the preview makes the point under it the target; Escape clears
+// it and the preview is the bare render again.
+TEST_F(Target, PreviewClickSetsItEscapeClearsIt) {
+    const QImage bare = form.pctNew->Image();
+    Click(form.pctNew, Qt::LeftButton, {100, 80});
+    ASSERT_TRUE(form.targetControls->Target());
+    const PixelReading p =
+        ReadPixel({form.dTopLat, form.dTopLon, 0}, 100, 80, PlainMapWidth, PlainMapHeight);
+    EXPECT_NEAR(form.targetControls->Target()->lat, p.lat, 1e-12);
+    EXPECT_NE(Rgbx(form.pctNew->Image()), Rgbx(bare));
+
+    form.targetControls->mnuClearTarget->trigger();
+    EXPECT_FALSE(form.targetControls->Target());
+    EXPECT_EQ(Rgbx(form.pctNew->Image()), Rgbx(bare));
+    EXPECT_EQ(form.targetControls->mnuClearTarget->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(form.targetControls->mnuGoTo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+}
+
+// Off the maps the groove gives the target's figures: position, short path
+// and long path, in the window's units.
+TEST_F(Target, ReadoutOffTheMapsGivesTheTargetsFigures) {
+    form.SetTopPoint(-51.5, -0.12);  // screen latitude: 51.5° N
+    form.targetControls->SetTarget({40.7, -74});
+    test::Mouse::Move(form.pctNormal, {10, 10});
+    EXPECT_FALSE(form.lblReadout->text().startsWith(QStringLiteral("Target")));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form.pctNormal, &leave);
+    EXPECT_EQ(form.lblReadout->text(),
+              QStringLiteral("Target 40.70\u00B0 N 74.00\u00B0 W \u00B7 288\u00B0 5,571 km \u00B7 "
+                             "long 108\u00B0 34,459 km"));
+    form.mnuMiles->trigger();
+    QApplication::sendEvent(form.pctNormal, &leave);
+    EXPECT_EQ(form.lblReadout->text(),
+              QStringLiteral("Target 40.70\u00B0 N 74.00\u00B0 W \u00B7 288\u00B0 3,462 mi \u00B7 "
+                             "long 108\u00B0 21,412 mi"));
+}
+
+// "Go to…" with a locator moves the top point or sets the target; bad text
+// keeps the dialog open with the reason and changes nothing.
+TEST_F(Target, GoToReadsPlaces) {
+    form.targetControls->mnuGoTo->trigger();
+    GoToDialog *dialog = form.targetControls->goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->txtPlace->setText(QStringLiteral("IO9"));
+    dialog->cmdTopPoint->click();
+    ASSERT_EQ(form.targetControls->goToDialog(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->lblMessage->text(),
+              QStringLiteral("'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters."));
+    EXPECT_FALSE(form.targetControls->Target());
+
+    dialog->txtPlace->setText(QStringLiteral("IO91wm"));
+    dialog->cmdTopPoint->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(form.txtLat->text(), QStringLiteral("51.5"));
+    EXPECT_EQ(form.txtLon->text(), QStringLiteral("-0.1"));
+    EXPECT_EQ(form.dTopLat, DegToRad(-LocatorCentre("IO91wm")->lat));
+    QApplication::processEvents();  // the dialog deletes itself
+
+    form.targetControls->ShowGoTo();
+    dialog = form.targetControls->goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->txtPlace->setText(QStringLiteral("FN20xr"));
+    dialog->cmdTarget->click();
+    ASSERT_TRUE(form.targetControls->Target());
+    EXPECT_EQ(form.targetControls->Target()->lat, LocatorCentre("FN20xr")->lat);
+    EXPECT_EQ(form.txtLat->text(), QStringLiteral("51.5"));  // the top point stays
+}
+
+// The target is kept with the window's choices: a new window starts with it.
+TEST_F(Target, Persists) {
+    form.targetControls->SetTarget({-41.3, 174.8});
+    {
+        Form1 second{gridPath, [this] { return now; }};
+        ASSERT_FALSE(second.Load());
+        ASSERT_TRUE(second.targetControls->Target());
+        EXPECT_EQ(second.targetControls->Target()->lat, -41.3);
+        EXPECT_EQ(second.targetControls->Target()->lon, 174.8);
+    }
+    form.targetControls->ClearTarget();
+    Form1 third{gridPath, [this] { return now; }};
+    ASSERT_FALSE(third.Load());
+    EXPECT_FALSE(third.targetControls->Target());
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,162 @@
+// Painting the overlay: band by band gives the picture painted whole, an
+// empty overlay leaves the map alone, lines read on dark and light ground,
+// and nothing is touched away from the lines and labels.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "geometry/sphere.h"
+#include "overlay/atlas.h"
+#include "overlay/overlay.h"
+#include "paint/image_target.h"
+#include "paint/overlay_painter.h"
+
+namespace quillon {
+namespace {
+
+// Labels need fonts, and fonts a QGuiApplication.
+void NeedApplication() {
+    static int argc = 1;
+    static char name[] = "overlay_paint_test";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+const Atlas &BundledAtlas() {
+    static const Atlas atlas = [] {
+        Atlas a;
+        EXPECT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, a), "");
+        return a;
+    }();
+    return atlas;
+}
+
+// A map-like picture: every pixel different from its neighbours.
+QImage Background(int w, int h, QImage::Format format) {
+    QImage image(w, h, format);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 5) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF));
+    }
+    return image;
+}
+
+Overlay AllLayers(int w, int h) {
+    OverlayOptions options;
+    EXPECT_TRUE(ParseLayers("all", options));
+    return BuildOverlay(RotatedView{DegToRad(-51.5), DegToRad(-0.13), Pi}, w, h, options, &BundledAtlas());
+}
+
+bool SameRows(const QImage &a, int aTop, const QImage &b, int bTop, int rows) {
+    const int bytes = a.width() * 4;
+    for (int y = 0; y < rows; ++y) {
+        if (std::memcmp(a.constScanLine(aTop + y), b.constScanLine(bTop + y), std::size_t(bytes)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(OverlayPaint, BandByBandIsThePictureWhole) {
+    NeedApplication();
+    const int w = 400, h = 200;
+    const Overlay overlay = AllLayers(w, h);
+    for (const QImage::Format format : {MapImageFormat, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage whole = Background(w, h, format);
+        PaintOverlay(whole, overlay);
+        for (const int band : {1, 7, 64, 150}) {
+            // Bands of one row only near the top, where the labels are.
+            for (int top = 0; top < (band == 1 ? 20 : h); top += band) {
+                const int rows = std::min(band, h - top);
+                QImage part = Background(w, h, format).copy(0, top, w, rows);
+                PaintOverlay(part, overlay, top);
+                EXPECT_TRUE(SameRows(whole, top, part, 0, rows))
+                    << "format " << int(format) << ", bands of " << band << ", band at " << top;
+            }
+        }
+    }
+}
+
+TEST(OverlayPaint, BandByBandThroughAPainterIsThePictureWhole) {
+    NeedApplication();
+    const int w = 300, h = 150;
+    const Overlay overlay = AllLayers(w, h);
+    QImage whole = Background(w, h, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&whole);
+        PaintOverlay(painter, overlay);
+    }
+    for (int top = 0; top < h; top += 40) {
+        const int rows = std::min(40, h - top);
+        QImage part = Background(w, h, QImage::Format_ARGB32_Premultiplied).copy(0, top, w, rows);
+        {
+            QPainter painter(&part);
+            PaintOverlay(painter, overlay, top);
+        }
+        EXPECT_TRUE(SameRows(whole, top, part, 0, rows)) << "band at " << top;
+    }
+}
+
+TEST(OverlayPaint, AnEmptyOverlayLeavesEveryPixel) {
+    NeedApplication();
+    const Overlay empty = BuildOverlay(RotatedView{}, 200, 100, OverlayOptions{}, nullptr);
+    ASSERT_TRUE(empty.Empty());
+    const QImage before = Background(200, 100, MapImageFormat);
+    QImage image = before;
+    PaintOverlay(image, empty);
+    EXPECT_EQ(image, before);
+    {
+        QPainter painter(&image);
+        PaintOverlay(painter, empty);
+    }
+    EXPECT_EQ(image, before);
+}
+
+int Brightness(QRgb c) { return (qRed(c) + qGreen(c) + qBlue(c)) / 3; }
+
+// A ring shows light over a black map and keeps a dark edge over a white
+// one; rows well away from it and from its labels stay as they were.
+TEST(OverlayPaint, LinesReadOnDarkAndLightGroundAndTouchNothingElse) {
+    NeedApplication();
+    OverlayOptions options;
+    options.rings = true;
+    options.ringStep = 12000;  // one ring, at row 12000/20015 × 200 ≈ 119.9
+    Overlay overlay = BuildOverlay(RotatedView{}, 400, 200, options, nullptr);
+    overlay.labels.clear();
+    for (const QRgb ground : {qRgb(0, 0, 0), qRgb(255, 255, 255)}) {
+        QImage image(400, 200, MapImageFormat);
+        image.fill(ground);
+        const QImage before = image;
+        PaintOverlay(image, overlay);
+        int brightest = 0, darkest = 255;
+        for (int y = 117; y <= 122; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                brightest = std::max(brightest, Brightness(image.pixel(x, y)));
+                darkest = std::min(darkest, Brightness(image.pixel(x, y)));
+            }
+        }
+        if (ground == qRgb(0, 0, 0)) {
+            // A 1.1 px line across two rows: about two thirds on each.
+            EXPECT_GT(brightest, 100);
+        } else {
+            EXPECT_LT(darkest, 200);
+        }
+        // Away from the ring, the top edge and the antipode row.
+        for (int y = 5; y < 195; ++y) {
+            if (y >= 116 && y <= 123) continue;
+            for (int x = 0; x < 400; ++x) {
+                ASSERT_EQ(image.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillon

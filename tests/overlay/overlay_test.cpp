@@ -1,0 +1,479 @@
+// The overlay's geometry: where rings, bearing lines and the graticule fall on
+// the rotated map, that the readout's point and the forward direction agree,
+// and that curves follow the sphere without running across the map.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/rotated_view.h"
+#include "geometry/sphere.h"
+#include "overlay/overlay.h"
+#include "overlay/readout.h"
+
+namespace quillon {
+namespace {
+
+constexpr double ExactPi = 3.14159265358979323846;
+
+// The horizontal distance of two columns of a map that wraps around.
+double WrappedDx(double a, double b, double width) {
+    double d = std::fmod(std::fabs(a - b), width);
+    return std::min(d, width - d);
+}
+
+GeoPoint ScreenPoint(double latDeg, double lonDeg) {
+    return {-latDeg * ExactPi / 180, lonDeg * ExactPi / 180};
+}
+
+struct TopCase {
+    const char *name;
+    double topLat;  // screen latitude, radians
+    double topLon;
+    double offset;
+};
+
+// Both poles (exactly, and the north pole as the renderer raises it), the
+// date line from both sides, and ordinary places, with and without a heading.
+const TopCase Tops[] = {
+    {"north pole", -HalfPi, 0, 0},
+    {"north pole, raised", DegToRad(-88), DegToRad(30), Pi},
+    {"south pole", HalfPi, DegToRad(-60), 0},
+    {"equator on the date line", 0, Pi, 0},
+    {"equator on the date line from the west", 0, -Pi, 1.0},
+    {"just east of the date line", DegToRad(-10), DegToRad(179.95), -0.5},
+    {"London", DegToRad(-51.5074), DegToRad(-0.1278), Pi},
+    {"Sydney", DegToRad(33.8688), DegToRad(151.2093), 2.5},
+};
+
+TEST(OverlayGeometry, ForwardDirectionOfEveryReadPixelLandsOnThatPixel) {
+    for (const TopCase &top : Tops) {
+        for (const auto &[w, h] : {std::pair{500, 250}, std::pair{1600, 800}, std::pair{37, 19}}) {
+            const RotatedView view{top.topLat, top.topLon, top.offset};
+            double worst = 0;
+            for (std::int32_t y = 1; y < h; y += std::max(1, h / 40)) {
+                for (std::int32_t x = 0; x < w; x += std::max(1, w / 50)) {
+                    const PixelReading r = ReadPixel(view, x, y, w, h);
+                    const PixelPosition p = view.Position(ScreenPoint(r.lat, r.lon), w, h);
+                    worst = std::max({worst, WrappedDx(p.x, x, w), std::fabs(p.y - y)});
+                }
+            }
+            EXPECT_LE(worst, 0.5) << top.name << " " << w << "x" << h;
+            // In fact far closer than the half pixel asked for.
+            EXPECT_LE(worst, 1e-6) << top.name << " " << w << "x" << h;
+        }
+    }
+}
+
+// The renderer's own point for a pixel (FindSourcePoint) lands there too,
+// wherever it finds a longitude, for top points away from the poles. Near a
+// pole its candidate test (a distance within 0.001 radians) lets the
+// longitude it picks stray by a pixel or more (at -88° by up to 2 px on a
+// 500-wide map), and on a pole its directions fold over.
+TEST(OverlayGeometry, ForwardDirectionOfTheRenderersPointLandsOnThePixel) {
+    for (const TopCase &top : Tops) {
+        if (std::fabs(top.topLat) > DegToRad(80)) continue;
+        const std::int32_t w = 500, h = 250;
+        const RotatedView view{top.topLat, top.topLon, top.offset};
+        for (std::int32_t y = 1; y < h; y += 7) {
+            for (std::int32_t x = 0; x < w; x += 11) {
+                const GeoPoint source = view.SourcePoint(x, y, w, h);
+                if (source.dLon == NoLongitude) continue;
+                const PixelPosition p = view.Position(source, w, h);
+                EXPECT_LE(WrappedDx(p.x, x, w), 0.5) << top.name << " at " << x << "," << y;
+                EXPECT_LE(std::fabs(p.y - y), 0.5) << top.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+struct ColumnCase {
+    double offset;
+    double bearing;
+    double column;  // on a 360-wide map
+};
+
+// Column x looks in direction x·360/SW - 180 plus the offset, counted towards
+// the west: with no offset the middle column looks north, a quarter of the
+// way across east, and the left edge south.
+TEST(OverlayGeometry, BearingColumnsAtHandCheckedPlaces) {
+    const ColumnCase cases[] = {
+        {0, 0, 180}, {0, 90, 90}, {0, 180, 0}, {0, 270, 270}, {0, 30, 150},
+        {Pi, 0, 0},  {Pi, 90, 270}, {Pi, 180, 180}, {Pi, 270, 90},
+        {-HalfPi, 0, 270}, {-HalfPi, 90, 180},
+    };
+    for (const ColumnCase &c : cases) {
+        const RotatedView view{0, 0, c.offset};
+        const double x = BearingColumn(view, c.bearing, 360);
+        EXPECT_NEAR(WrappedDx(x, c.column, 360), 0, 1e-9) << c.offset << " " << c.bearing;
+        // The renderer's direction of that column is the negated bearing.
+        const double alpha = view.Direction(std::int32_t(std::lround(x)) % 360, 360);
+        double turns = (alpha + DegToRad(c.bearing)) / TwoPi;
+        turns -= std::nearbyint(turns);
+        EXPECT_NEAR(turns, 0, 1e-12) << c.offset << " " << c.bearing;
+    }
+}
+
+// With the top point on the equator at 0° E the compass is easy to check on
+// the globe: a quarter of the way across (bearing 90°) runs along the
+// equator to the east, the middle column (north) up the meridian.
+TEST(OverlayGeometry, TopPointOnTheEquatorLooksEastAndNorthWhereTheColumnsSay) {
+    const RotatedView view{0, 0, 0};
+    const std::int32_t w = 360, h = 180;
+    struct Case {
+        double bearing;
+        double lat, lon;  // of the point 45° away
+    } cases[] = {{90, 0, 45}, {0, 45, 0}, {270, 0, -45}};
+    for (const Case &c : cases) {
+        const auto x = std::int32_t(BearingColumn(view, c.bearing, w));
+        const GeoPoint source = view.SourcePoint(x, 45, w, h);
+        EXPECT_NEAR(-source.dLat * 180 / ExactPi, c.lat, 1e-6) << c.bearing;
+        EXPECT_NEAR(source.dLon * 180 / ExactPi, c.lon, 1e-6) << c.bearing;
+        const PixelReading r = ReadPixel(view, x, 45, w, h);
+        EXPECT_NEAR(r.lat, c.lat, 1e-9);
+        EXPECT_NEAR(r.lon, c.lon, 1e-9);
+        EXPECT_NEAR(r.bearing, c.bearing, 1e-9);
+    }
+}
+
+struct StepCase {
+    Units units;
+    double given;
+    std::int32_t height;
+    double step;
+};
+
+TEST(OverlayGeometry, RingStepGrowsUntilRingsStandApart) {
+    // Half a turn is 20015.1 km: 1000 km rings lie 39.97 px apart on 800
+    // rows, 12.5 px on 250.
+    const StepCase cases[] = {
+        {Units::Km, 0, 800, 1000},  {Units::Km, 0, 250, 5000},   {Units::Km, 0, 1600, 1000},
+        {Units::Mi, 0, 800, 1000},  {Units::Mi, 0, 250, 2000},   {Units::Mi, 0, 2000, 500},
+        {Units::Nmi, 0, 800, 500},  {Units::Nmi, 0, 250, 2000},
+        {Units::Km, 100, 800, 500},  // 100 km: 4 px, 200: 7.99 px, 500: 20 px
+        {Units::Km, 250, 800, 250},  {Units::Km, 3000, 250, 3000},
+    };
+    for (const StepCase &c : cases) {
+        EXPECT_DOUBLE_EQ(RingStep(c.units, c.given, c.height), c.step)
+            << UnitName(c.units) << " " << c.given << " " << c.height;
+    }
+}
+
+std::vector<const OverlayLine *> LinesOf(const Overlay &overlay, LineKind kind) {
+    std::vector<const OverlayLine *> lines;
+    for (const OverlayLine &line : overlay.lines) {
+        if (line.kind == kind) lines.push_back(&line);
+    }
+    return lines;
+}
+
+TEST(OverlayGeometry, RingsAreRowsLabelledAtBothEdges) {
+    OverlayOptions options;
+    options.rings = true;
+    options.units = Units::Km;
+    const Overlay overlay = BuildOverlay(RotatedView{DegToRad(-51.5), 0, Pi}, 1600, 800, options, nullptr);
+    const auto rings = LinesOf(overlay, LineKind::Ring);
+    // 1000 km … 19000 km; 20000 km would lie on the antipode row.
+    ASSERT_EQ(rings.size(), 19u);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const double row = (i + 1) * 1000 / (EarthRadiusKm * ExactPi) * 800;
+        for (const PixelPosition &p : rings[i]->points) EXPECT_NEAR(p.y, row, 1e-6);
+        EXPECT_EQ(rings[i]->points.front().x, 0);
+        EXPECT_EQ(rings[i]->points.back().x, 1600);
+    }
+    EXPECT_NEAR(rings[0]->points[0].y, 39.97, 0.01);
+    int left = 0, right = 0;
+    for (const OverlayLabel &label : overlay.labels) {
+        if (label.text != "5,000 km") continue;
+        EXPECT_NEAR(label.anchor.y, 5000 / (EarthRadiusKm * ExactPi) * 800, 2);
+        left += label.hAlign == HAlign::Left && label.anchor.x < 10;
+        right += label.hAlign == HAlign::Right && label.anchor.x > 1590;
+    }
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 1);
+    EXPECT_EQ(LinesOf(overlay, LineKind::TopEdge).size(), 1u);
+    EXPECT_EQ(LinesOf(overlay, LineKind::Antipode).size(), 1u);
+}
+
+TEST(OverlayGeometry, BearingLinesEveryTenDegreesNamedAtTopAndBottom) {
+    OverlayOptions options;
+    options.bearings = true;
+    const RotatedView view{DegToRad(-40), DegToRad(20), 0};
+    const Overlay overlay = BuildOverlay(view, 720, 360, options, nullptr);
+    EXPECT_EQ(LinesOf(overlay, LineKind::Bearing).size(), 24u);
+    const auto major = LinesOf(overlay, LineKind::BearingMajor);
+    ASSERT_EQ(major.size(), 12u);
+    for (const OverlayLine *line : major) {
+        ASSERT_EQ(line->points.size(), 2u);
+        EXPECT_EQ(line->points[0].x, line->points[1].x);
+        EXPECT_EQ(line->points[0].y, 0);
+        EXPECT_EQ(line->points[1].y, 360);
+    }
+    // Offset 0 on 720 columns: bearing β sits at 360 - 2β (mod 720).
+    struct Named {
+        const char *text;
+        double column;
+    } named[] = {{"N", 360}, {"E", 180}, {"S", 0}, {"W", 540}, {"30\u00B0", 300}, {"300\u00B0", 480}};
+    for (const Named &n : named) {
+        int top = 0, bottom = 0;
+        for (const OverlayLabel &label : overlay.labels) {
+            if (label.text != n.text) continue;
+            EXPECT_NEAR(label.anchor.x, n.column, 1e-9) << n.text;
+            top += label.vAlign == VAlign::Top && label.anchor.y < 10;
+            bottom += label.vAlign == VAlign::Bottom && label.anchor.y > 350;
+        }
+        EXPECT_EQ(top, 1) << n.text;
+        EXPECT_EQ(bottom, 1) << n.text;
+    }
+}
+
+// With the top point on the north pole the rings are parallels and the
+// bearing lines meridians: the graticule's parallels lie on the rings of a
+// step as long as the graticule's, and its meridians on bearing columns
+// (meridian L at bearing 180° + top longitude - L), every 30° on a major
+// bearing line. (Single-precision arc tangents place the curves within
+// 1e-4 px.)
+TEST(OverlayGeometry, AtTheNorthPoleTheGraticuleLiesOnRingsAndBearingLines) {
+    for (const std::int32_t h : {800, 250}) {
+        const std::int32_t w = 2 * h;
+        const int step = h < 400 ? 30 : 15;
+        OverlayOptions options;
+        options.graticule = options.rings = options.bearings = true;
+        options.ringStep = step * ExactPi / 180 * EarthRadiusKm;  // km
+        const RotatedView view{-HalfPi, DegToRad(30), 0};
+        const Overlay overlay = BuildOverlay(view, w, h, options, nullptr);
+        std::vector<double> ringRows, meridianColumns;
+        for (const OverlayLine *line : LinesOf(overlay, LineKind::Ring)) ringRows.push_back(line->points[0].y);
+        EXPECT_EQ(ringRows.size(), std::size_t(180 / step - 1)) << h;
+        std::vector<double> parallelRows;
+        for (const OverlayLine *line : LinesOf(overlay, LineKind::Graticule)) {
+            const auto [lowY, highY] = std::minmax_element(
+                line->points.begin(), line->points.end(),
+                [](const PixelPosition &a, const PixelPosition &b) { return a.y < b.y; });
+            if (highY->y - lowY->y < 1e-3) {
+                // A parallel (in pieces, cut at the edges).
+                const double y = line->points[0].y;
+                if (std::none_of(parallelRows.begin(), parallelRows.end(),
+                                 [&](double r) { return std::fabs(r - y) < 1e-3; })) {
+                    parallelRows.push_back(y);
+                }
+                EXPECT_TRUE(std::any_of(ringRows.begin(), ringRows.end(),
+                                        [&](double r) { return std::fabs(r - y) < 1e-3; }))
+                    << "parallel at row " << y;
+                continue;
+            }
+            // A meridian: one column all the way (the poles themselves, a
+            // whole row each, aside).
+            double column = -1;
+            for (const PixelPosition &p : line->points) {
+                if (p.y < 0.5 || p.y > h - 0.5) continue;
+                if (column < 0) column = p.x;
+                EXPECT_LT(WrappedDx(p.x, column, w), 1e-3) << "meridian bends at row " << p.y;
+            }
+            if (column < 0) continue;
+            meridianColumns.push_back(column);
+            bool onBearing = false;
+            for (int bearing = 0; bearing < 360; bearing += step) {
+                onBearing = onBearing || WrappedDx(BearingColumn(view, bearing, w), column, w) < 1e-3;
+            }
+            EXPECT_TRUE(onBearing) << "meridian at column " << column;
+        }
+        EXPECT_EQ(parallelRows.size(), std::size_t(180 / step - 1)) << h;
+        for (const OverlayLine *line : LinesOf(overlay, LineKind::BearingMajor)) {
+            const double x = line->points[0].x;
+            EXPECT_TRUE(std::any_of(meridianColumns.begin(), meridianColumns.end(),
+                                    [&](double c) { return WrappedDx(c, x, w) < 1e-3; }))
+                << "no meridian on the bearing line at column " << x;
+        }
+    }
+}
+
+// One great-circle arc of the atlas, as a fixture: its points along the way,
+// for checking what was drawn.
+struct Arc {
+    AtlasPoint from, to;
+};
+
+GlobeVector Slerp(const GlobeVector &a, const GlobeVector &b, double t) {
+    const double dot = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
+    const double omega = std::acos(dot);
+    if (omega < 1e-15) return a;
+    const double sa = std::sin((1 - t) * omega) / std::sin(omega), sb = std::sin(t * omega) / std::sin(omega);
+    return {sa * a.x + sb * b.x, sa * a.y + sb * b.y, sa * a.z + sb * b.z};
+}
+
+// The distance from p to the nearest piece of any line of kind, columns
+// compared as the map wraps.
+double DistanceToLines(const Overlay &overlay, LineKind kind, PixelPosition p) {
+    double best = 1e300;
+    for (const OverlayLine *line : LinesOf(overlay, kind)) {
+        for (std::size_t i = 1; i < line->points.size(); ++i) {
+            for (const double shift : {-double(overlay.width), 0.0, double(overlay.width)}) {
+                const PixelPosition a{line->points[i - 1].x + shift, line->points[i - 1].y};
+                const PixelPosition b{line->points[i].x + shift, line->points[i].y};
+                const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+                const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+                best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+            }
+        }
+    }
+    return best;
+}
+
+struct WrapCase {
+    const char *name;
+    RotatedView view;
+    std::vector<AtlasPoint> line;
+};
+
+// Coastlines that cross the left and right edges (the direction straight
+// behind the heading), long arcs that curve strongly on the map, and lines
+// through the top point and the antipode.
+std::vector<WrapCase> WrapCases() {
+    return {
+        {"short crossing due south", {0, 0, 0}, {{-30, -2}, {-30, 2}}},
+        {"long arc crossing the edge twice", {DegToRad(-45), 0, 0}, {{-60, -170}, {-10, 100}, {-60, 10}, {-80, -120}}},
+        {"crossing behind a heading", {DegToRad(-51.5), 0, Pi}, {{70, -20}, {60, 20}, {40, 60}}},
+        {"through the top point", {DegToRad(-20), DegToRad(30), 0}, {{10, 20}, {30, 40}}},
+        {"near the antipode", {DegToRad(-20), DegToRad(30), 0}, {{-25, -155}, {-15, -145}}},
+    };
+}
+
+TEST(OverlayGeometry, CurvesStayNearTheSphereAndNeverRunAcrossTheMap) {
+    const std::int32_t w = 800, h = 400;
+    for (const WrapCase &c : WrapCases()) {
+        Atlas atlas;
+        atlas.coast.push_back(c.line);
+        OverlayOptions options;
+        options.coast = true;
+        const Overlay overlay = BuildOverlay(c.view, w, h, options, &atlas);
+        const auto lines = LinesOf(overlay, LineKind::Coast);
+        ASSERT_FALSE(lines.empty()) << c.name;
+        for (const OverlayLine *line : lines) {
+            ASSERT_GE(line->points.size(), 2u);
+            for (std::size_t i = 0; i < line->points.size(); ++i) {
+                const PixelPosition p = line->points[i];
+                EXPECT_GE(p.x, 0) << c.name;
+                EXPECT_LE(p.x, w) << c.name;
+                if (i == 0) continue;
+                // No piece runs across the map.
+                EXPECT_LT(std::fabs(p.x - line->points[i - 1].x), w / 4.0) << c.name;
+            }
+        }
+        // Every point of the true curve lies within 0.25 px of what is drawn
+        // (the top point and the antipode, each a whole row, aside).
+        double worst = 0;
+        for (std::size_t s = 1; s < c.line.size(); ++s) {
+            const GlobeVector a = GlobeVectorOf(c.line[s - 1]), b = GlobeVectorOf(c.line[s]);
+            for (int k = 0; k <= 2000; ++k) {
+                const GlobeVector v = Slerp(a, b, k / 2000.0);
+                const GeoPoint g{-std::atan2(v.z, std::hypot(v.x, v.y)), std::atan2(v.y, v.x)};
+                const PixelPosition p = c.view.Position(g, w, h);
+                if (p.y < 1 || p.y > h - 1) continue;
+                worst = std::max(worst, DistanceToLines(overlay, LineKind::Coast, p));
+            }
+        }
+        EXPECT_LE(worst, 0.25) << c.name;
+    }
+}
+
+TEST(OverlayGeometry, ACoastCrossingTheEdgeEndsAtBothEdges) {
+    Atlas atlas;
+    atlas.coast.push_back({{-30, -2}, {-30, 2}});  // due south of (0, 0): column 0
+    OverlayOptions options;
+    options.coast = true;
+    const Overlay overlay = BuildOverlay(RotatedView{0, 0, 0}, 400, 200, options, &atlas);
+    const auto lines = LinesOf(overlay, LineKind::Coast);
+    ASSERT_EQ(lines.size(), 2u);
+    std::vector<double> ends;
+    for (const OverlayLine *line : lines) {
+        const double a = line->points.front().x, b = line->points.back().x;
+        ends.push_back(std::min(a, b) == 0 ? 0 : std::max(a, b));
+        EXPECT_TRUE(a == 0 || b == 0 || a == 400 || b == 400);
+    }
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends[0], 0);
+    EXPECT_EQ(ends[1], 400);
+}
+
+TEST(OverlayGeometry, NoLayersNoAtlasAndDegenerateSizesGiveNothing) {
+    const RotatedView view{DegToRad(-30), 0, 0};
+    EXPECT_TRUE(BuildOverlay(view, 500, 250, OverlayOptions{}, nullptr).Empty());
+    OverlayOptions atlasOnly;
+    atlasOnly.coast = atlasOnly.borders = true;
+    EXPECT_TRUE(BuildOverlay(view, 500, 250, atlasOnly, nullptr).Empty());
+    Atlas empty;
+    EXPECT_TRUE(BuildOverlay(view, 500, 250, atlasOnly, &empty).Empty());
+    OverlayOptions all;
+    ASSERT_TRUE(ParseLayers("all", all));
+    EXPECT_TRUE(BuildOverlay(view, 0, 250, all, nullptr).Empty());
+    // One pixel a side still works.
+    EXPECT_FALSE(BuildOverlay(view, 1, 1, all, nullptr).Empty());
+}
+
+TEST(OverlayGeometry, GraticuleIsCoarserOnSmallMaps) {
+    OverlayOptions options;
+    options.graticule = true;
+    const RotatedView pole{-HalfPi, 0, 0};
+    const auto parallels = [&](std::int32_t h) {
+        std::vector<double> rows;
+        const Overlay overlay = BuildOverlay(pole, 2 * h, h, options, nullptr);
+        for (const OverlayLine *line : LinesOf(overlay, LineKind::Graticule)) {
+            const double y = line->points.front().y;
+            if (std::fabs(line->points.back().y - y) > 1e-3) continue;
+            if (std::none_of(rows.begin(), rows.end(), [&](double r) { return std::fabs(r - y) < 1e-3; })) {
+                rows.push_back(y);
+            }
+        }
+        return int(rows.size());
+    };
+    EXPECT_EQ(parallels(250), 5);   // every 30°
+    EXPECT_EQ(parallels(800), 11);  // every 15°
+}
+
+struct LayerCase {
+    const char *list;
+    bool ok;
+    bool rings, bearings, graticule, coast, borders;
+};
+
+TEST(OverlayOptionsText, LayerListsAndUnits) {
+    const LayerCase cases[] = {
+        {"all", true, true, true, true, true, true},
+        {"rings", true, true, false, false, false, false},
+        {"coast,borders", true, false, false, false, true, true},
+        {"graticule,bearings,rings", true, true, true, true, false, false},
+        {"rings,rings", true, true, false, false, false, false},
+        {"", false, false, false, false, false, false},
+        {"rings,", false, false, false, false, false, false},
+        {"Rings", false, false, false, false, false, false},
+        {"rings, coast", false, false, false, false, false, false},
+        {"everything", false, false, false, false, false, false},
+    };
+    for (const LayerCase &c : cases) {
+        OverlayOptions o;
+        EXPECT_EQ(ParseLayers(c.list, o), c.ok) << c.list;
+        if (!c.ok) {
+            EXPECT_FALSE(o.Any()) << c.list;
+            continue;
+        }
+        EXPECT_EQ(o.rings, c.rings) << c.list;
+        EXPECT_EQ(o.bearings, c.bearings) << c.list;
+        EXPECT_EQ(o.graticule, c.graticule) << c.list;
+        EXPECT_EQ(o.coast, c.coast) << c.list;
+        EXPECT_EQ(o.borders, c.borders) << c.list;
+    }
+    Units u = Units::Km;
+    EXPECT_TRUE(ParseUnits("nmi", u));
+    EXPECT_EQ(u, Units::Nmi);
+    EXPECT_FALSE(ParseUnits("NM", u));
+    EXPECT_FALSE(ParseUnits("", u));
+    EXPECT_EQ(u, Units::Nmi);
+}
+
+}  // namespace
+}  // namespace quillon

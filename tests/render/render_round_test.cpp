@@ -1,0 +1,249 @@
+// The round map: the reference against hand-checkable pixels and against the
+// rotated map it samples, and RenderRound against the reference pixel for
+// pixel over top points, headings, sizes, grids and thread counts.
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/render_map.h"
+#include "render/render_round.h"
+#include "render_test_support.h"
+
+namespace quillon {
+namespace {
+
+using test::CodedGrid;
+using test::CodedPixel;
+using test::EmptyGrid;
+using test::Image;
+using test::SameImage;
+using test::Untouched;
+
+constexpr std::uint32_t Background = 0x00000000u;  // transparent
+constexpr std::uint32_t Grey = 0xFF808080u;
+
+RoundView ViewOf(double latDeg, double lonDeg, double heading) {
+    return RoundView{DegToRad(latDeg), DegToRad(lonDeg), heading};
+}
+
+// Every disc pixel (ring < 2N) is the rotated map's pixel (step, ring) of an
+// 8N × 2N render with the heading as offset; every other pixel is background.
+TEST(RoundReference, SamplesTheRotatedMap) {
+    const WorldGrid grid = CodedGrid(72, 36);
+    for (const RoundView view : {ViewOf(-51.5, 0, 0), ViewOf(20, -100, Pi), ViewOf(-90, 0, 1),
+                                 ViewOf(89, 170, -2.5)}) {
+        for (const std::int32_t n : {1, 2, 7, 16, 33}) {
+            SCOPED_TRACE(::testing::Message() << "N " << n << ", heading " << view.heading);
+            Image disc(n, n);
+            RenderRoundReference(grid, view, disc.Target(), Background);
+            Image rect(8 * n, 2 * n);
+            RenderMapReference(grid, view.Rotated(), rect.Target());
+            for (std::int32_t y = 0; y < n; ++y) {
+                for (std::int32_t x = 0; x < n; ++x) {
+                    RoundPixel p{};
+                    if (!RoundView::PixelOf(x, y, n, p)) {
+                        ASSERT_EQ(disc.At(x, y), Background) << x << ", " << y;
+                    } else if (p.ring < 2 * n) {
+                        ASSERT_EQ(disc.At(x, y), rect.At(p.step, p.ring)) << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A 1°-cell grid, the top point on the equator at a cell centre: the centre
+// pixel shows the cell under it, the pixel straight above a cell due north,
+// the one to the right a cell due east, and a pixel on the rim the antipode.
+TEST(RoundReference, HandCheckedCells) {
+    const WorldGrid grid = CodedGrid(360, 180);
+    constexpr std::int32_t n = 91;  // centre (45, 45); 45.5 pixels to the rim
+    Image disc(n, n);
+    // Top point at 10° N (screen latitude -10°), 20° E: grid row 80, column 200.
+    RenderRoundReference(grid, ViewOf(-10, 20, 0), disc.Target(), Background);
+    EXPECT_EQ(disc.At(45, 45), CodedPixel(200, 80));
+    // 10 pixels up: 10/45.5·180° = 39.56° north along the meridian: 49.56° N.
+    EXPECT_EQ(disc.At(45, 35), CodedPixel(200, 40));
+    // 10 pixels down: 29.56° S.
+    EXPECT_EQ(disc.At(45, 55), CodedPixel(200, 120));
+    // The top row's middle pixel, ring 180 of 182: 178.02° north, over the
+    // pole and down the far meridian to 8.02° S, 160° W.
+    EXPECT_EQ(disc.At(45, 0), CodedPixel(20, 98));
+    // Corners are outside.
+    EXPECT_EQ(disc.At(0, 0), Background);
+    EXPECT_EQ(disc.At(90, 90), Background);
+    // Padding untouched.
+    EXPECT_EQ(disc.pixels[static_cast<std::size_t>(disc.stride) - 1], Untouched);
+}
+
+// A top longitude beyond -90.4 radians: no source point has a cell (below
+// -5000° east of 180° W), so every disc pixel is black; a little nearer, part
+// of each direction has cells and the rest repeats the nearest distance with
+// one.
+TEST(RoundReference, PixelsWithoutCellRepeatInwards) {
+    const WorldGrid grid = CodedGrid(36, 18);
+    constexpr std::int32_t n = 21;
+    Image disc(n, n);
+    RenderRoundReference(grid, RoundView{0.2, -100.0, 0}, disc.Target(), Grey);
+    for (std::int32_t y = 0; y < n; ++y) {
+        for (std::int32_t x = 0; x < n; ++x) {
+            RoundPixel p{};
+            EXPECT_EQ(disc.At(x, y), RoundView::PixelOf(x, y, n, p) ? PixelOf(0) : Grey);
+        }
+    }
+    // -5180° east: 180° W of that is exactly -5000°.
+    const RoundView edge{0.2, DegToRad(-5180) + 0.3, 0};
+    RenderRoundReference(grid, edge, disc.Target(), Grey);
+    int repeated = 0;
+    for (std::int32_t y = 0; y < n; ++y) {
+        for (std::int32_t x = 0; x < n; ++x) {
+            RoundPixel p{};
+            if (!RoundView::PixelOf(x, y, n, p)) continue;
+            std::uint32_t cell = 0;
+            if (SourceCell(grid, edge.SourcePoint(p, n), cell)) {
+                EXPECT_EQ(disc.At(x, y), PixelOf(cell));
+                continue;
+            }
+            ++repeated;
+            std::uint32_t expected = PixelOf(0);
+            for (std::int32_t ring = p.ring - 1; ring >= 0; --ring) {
+                if (SourceCell(grid, edge.SourcePoint({ring, p.step}, n), cell)) {
+                    expected = PixelOf(cell);
+                    break;
+                }
+            }
+            EXPECT_EQ(disc.At(x, y), expected) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(repeated, 0);
+}
+
+// ---------------------------------------------------------------------------
+// RenderRound against the reference.
+// ---------------------------------------------------------------------------
+
+::testing::AssertionResult MatchesReference(const WorldGrid &grid, RoundView view,
+                                            std::int32_t w, std::int32_t h,
+                                            std::vector<int> threadCounts = {1, 3}) {
+    Image expected(w, h);
+    RenderRoundReference(grid, view, expected.Target(), Grey);
+    threadCounts.push_back(0);  // RenderRound itself
+    for (const int threads : threadCounts) {
+        Image actual(w, h);
+        if (threads == 0) RenderRound(grid, view, actual.Target(), Grey);
+        else RenderRoundThreads(grid, view, actual.Target(), Grey, {}, threads);
+        const auto same = SameImage(expected, actual);
+        if (!same) {
+            std::ostringstream out;
+            out.precision(17);
+            out << "grid " << grid.lMapWidth << "x" << grid.lMapHeight << ", top ("
+                << view.topLat << ", " << view.topLon << "), heading " << view.heading
+                << ", target " << w << "x" << h << ", threads " << threads << ": ";
+            return ::testing::AssertionFailure() << out.str() << same.message();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const RoundView SpecialViews[] = {
+    ViewOf(-90, 0, 0),         // north pole, raised to -88°
+    ViewOf(90, 0, 0),          // south pole
+    ViewOf(-88, 180, 0),       // the limit on the date line
+    ViewOf(89.99, -45, 0),     // just short of the south pole
+    ViewOf(0, 180, 0),         // the date line from both sides
+    ViewOf(0, -180, 0),        //
+    ViewOf(10, 179.9999, 0),   //
+    ViewOf(-51.5, 0, 0),       // London
+    ViewOf(33.9, 151.2, 0),    // Sydney
+    ViewOf(45, 360, 0),        // beyond the usual range
+    ViewOf(0.5, 0.5, 0),       // on cell edges of a 1° grid
+};
+
+const double Headings[] = {0, Pi, -Pi, 0.6544984694978736, -2.5, 9.0};
+
+TEST(RoundExact, SmallDiscsAroundSpecialTopPoints) {
+    const std::vector<WorldGrid> grids = {EmptyGrid(), CodedGrid(1, 1), CodedGrid(7, 3),
+                                          CodedGrid(360, 180), CodedGrid(2160, 1080)};
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {
+        {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {16, 16}, {17, 17}, {20, 13}, {9, 30}};
+    for (const WorldGrid &grid : grids) {
+        for (RoundView v : SpecialViews) {
+            for (const double heading : Headings) {
+                v.heading = heading;
+                for (const auto &[w, h] : sizes) EXPECT_TRUE(MatchesReference(grid, v, w, h));
+            }
+        }
+    }
+}
+
+TEST(RoundExact, LargerDiscs) {
+    const WorldGrid grid = CodedGrid(2160, 1080);
+    for (const RoundView v : {ViewOf(-51.5, 0, 0), ViewOf(-90, 0, Pi), ViewOf(12.3, -45.6, 1.0),
+                              ViewOf(0.25, 0.25, -Pi)}) {
+        EXPECT_TRUE(MatchesReference(grid, v, 250, 250, {2}));
+        EXPECT_TRUE(MatchesReference(grid, v, 251, 251, {}));
+    }
+    EXPECT_TRUE(MatchesReference(CodedGrid(360, 180), ViewOf(0.5, 10.5, 0), 360, 360, {}));
+}
+
+TEST(RoundExact, FullSize) {
+    EXPECT_TRUE(MatchesReference(CodedGrid(2160, 1080), ViewOf(-51.5, -0.1, DegToRad(30)),
+                                 1600, 1600, {}));
+}
+
+TEST(RoundExact, RandomTopPoints) {
+    const std::vector<WorldGrid> grids = {CodedGrid(1, 1), CodedGrid(7, 3), CodedGrid(360, 180),
+                                          CodedGrid(999, 500), CodedGrid(2160, 1080)};
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> lat(-95, 95);
+    std::uniform_real_distribution<double> lon(-720, 720);
+    std::uniform_real_distribution<double> heading(-7, 7);
+    std::uniform_int_distribution<std::int32_t> size(1, 70);
+    std::uniform_int_distribution<std::size_t> pick(0, grids.size() - 1);
+    for (int i = 0; i < 200; ++i) {
+        const RoundView v = ViewOf(lat(random), lon(random), heading(random));
+        const std::int32_t w = size(random);
+        const std::int32_t h = size(random);
+        EXPECT_TRUE(MatchesReference(grids[pick(random)], v, w, h, {2}));
+    }
+}
+
+// Top longitudes where the shortcut stops (|b| > 64 radians) and where the
+// grid has no cell for some or all pixels.
+TEST(RoundExact, FarLongitudes) {
+    const WorldGrid grid = CodedGrid(360, 180);
+    for (const double lonRad : {63.9, 64.1, 100.0, -89.0, DegToRad(-5180) + 0.3, -100.0}) {
+        EXPECT_TRUE(MatchesReference(grid, RoundView{-0.5, lonRad, 0.3}, 64, 64));
+    }
+}
+
+// Progress: rising, the last call naming the last row, on one thread and on
+// several; an exception from it ends the render and leaves it.
+TEST(RoundRender, ProgressAndItsExceptions) {
+    const WorldGrid grid = CodedGrid(72, 36);
+    for (const int threads : {1, 2, 4}) {
+        for (const auto &[w, h] : {std::pair{300, 300}, std::pair{301, 320}, std::pair{1, 1}}) {
+            Image image(w, h);
+            std::vector<std::int32_t> calls;
+            RenderRoundThreads(grid, ViewOf(-30, 40, 0), image.Target(), Grey,
+                               [&](std::int32_t y) { calls.push_back(y); }, threads);
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.back(), h - 1);
+            for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1], calls[i]);
+        }
+        Image image(200, 200);
+        EXPECT_THROW(RenderRoundThreads(grid, ViewOf(-30, 40, 0), image.Target(), Grey,
+                                        [](std::int32_t) { throw std::runtime_error("stop"); },
+                                        threads),
+                     std::runtime_error);
+    }
+}
+
+}  // namespace
+}  // namespace quillon

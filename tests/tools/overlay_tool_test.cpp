@@ -1,0 +1,284 @@
+// quillon-render's overlay and readout options, run as a separate process:
+// what it draws is the library's render with the library's overlay over it,
+// every pixel away from the overlay is the plain render, --describe prints
+// the readout, and a missing or damaged atlas leaves out coasts and borders
+// with a note.
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "geometry/sphere.h"
+#include "overlay/atlas.h"
+#include "overlay/overlay.h"
+#include "overlay/target_overlay.h"
+#include "paint/image_target.h"
+#include "paint/overlay_painter.h"
+#include "render/render_map.h"
+#include "support/grid_files.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Labels need fonts, and fonts a QGuiApplication.
+void NeedApplication() {
+    static int argc = 1;
+    static char name[] = "overlay_tool_test";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+// A small grid of distinct colours: every pixel of a render tells which cell
+// it shows.
+WorldGrid ColourGrid() {
+    return test::MakeGrid(90, 45, [](std::int32_t x, std::int32_t y) {
+        return ColorRef(x * 2 + 5) | ColorRef(y * 5 + 5) << 8 | ColorRef((x * y) & 0xFF) << 16;
+    });
+}
+
+class OverlayTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("quillon-overlay-tool-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        test::WriteGrid(Path("grid.dat"), ColourGrid());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string &name) const { return (dir_ / name).string(); }
+
+    ToolRun Run(const std::vector<std::string> &args) const {
+        const std::string tool = QUILLON_RENDER;
+        const std::string outPath = Path("stdout"), errPath = Path("stderr");
+        std::vector<char *> argv{const_cast<char *>(tool.c_str())};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int o = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+            ::alarm(300);
+            ::execv(tool.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ToolRun run;
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        run.out = ReadAll(outPath);
+        run.err = ReadAll(errPath);
+        fs::remove(outPath);
+        fs::remove(errPath);
+        return run;
+    }
+
+    // The common arguments of a 400 × 200 map around London.
+    std::vector<std::string> MapArgs(const std::string &out) const {
+        return {"--grid", Path("grid.dat"), "--lat", "51.5", "--lon", "-0.13", "--heading", "30",
+                "--size", "400x200", "-o", Path(out)};
+    }
+
+    fs::path dir_;
+};
+
+QImage Load(const std::string &path) { return QImage(QString::fromStdString(path)).convertToFormat(MapImageFormat); }
+
+TEST_F(OverlayTool, EveryPixelAwayFromTheOverlayIsThePlainRender) {
+    NeedApplication();
+    ToolRun plain = Run(MapArgs("plain.png"));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::vector<std::string> args = MapArgs("all.png");
+    args.insert(args.end(), {"--overlay", "all", "--units", "nmi"});
+    ToolRun all = Run(args);
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    const QImage plainImage = Load(Path("plain.png")), overlaid = Load(Path("all.png"));
+    ASSERT_EQ(overlaid.size(), QSize(400, 200));
+
+    // The same overlay, built and painted here, over two flat grounds: a
+    // pixel that both leave alone lies away from every line and label.
+    const RotatedView view{RaiseTopLatitude(DegToRad(-51.5)), DegToRad(-0.13), DegToRad(30)};
+    OverlayOptions options;
+    ASSERT_TRUE(ParseLayers("all", options));
+    options.units = Units::Nmi;
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    const Overlay overlay = BuildOverlay(view, 400, 200, options, &atlas);
+    QImage black(400, 200, MapImageFormat), white(400, 200, MapImageFormat);
+    black.fill(Qt::black);
+    white.fill(Qt::white);
+    PaintOverlay(black, overlay);
+    PaintOverlay(white, overlay);
+    int away = 0, changed = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const bool touched = black.pixel(x, y) != qRgb(0, 0, 0) || white.pixel(x, y) != qRgb(255, 255, 255);
+            if (touched) {
+                changed += overlaid.pixel(x, y) != plainImage.pixel(x, y);
+                continue;
+            }
+            ++away;
+            ASSERT_EQ(overlaid.pixel(x, y), plainImage.pixel(x, y)) << "pixel " << x << "," << y;
+        }
+    }
+    // A good part of the map is away from the overlay (all layers on a
+    // small map touch about two pixels in three), and the overlay shows.
+    EXPECT_GT(away, 400 * 200 / 5);
+    EXPECT_GT(changed, 2000);
+
+    // And what the tool drew is the library's overlay over the library's map.
+    QImage expected = plainImage;
+    PaintOverlay(expected, overlay);
+    EXPECT_EQ(overlaid, expected);
+}
+
+// Large maps are drawn, painted and written band by band (bands of about
+// 8 MiB: 699 rows at 3000 columns, 806 at 2600), yet the layers and the
+// target come out exactly as painted over the whole map at once: lines,
+// labels and the marker that cross a band edge are painted in both bands.
+// The target (-32.4, -0.13) lies due south of the top point, its marker
+// across the first band edge of the 3000 × 1500 map (row 699).
+TEST_F(OverlayTool, LayersAndTargetPaintedBandByBandAreTheWholeMapPainted) {
+    NeedApplication();
+    struct Case {
+        std::int32_t w, h;
+        const char *format;
+    };
+    const Case cases[] = {{3000, 1500, "bmp"}, {2600, 1300, "png"}};
+    const WorldGrid grid = ColourGrid();
+    const RotatedView view{RaiseTopLatitude(DegToRad(-51.5)), DegToRad(-0.13), DegToRad(180)};
+    OverlayOptions options;
+    ASSERT_TRUE(ParseLayers("all", options));
+    options.units = Units::Km;
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    for (const Case &c : cases) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        SCOPED_TRACE(size + " " + c.format);
+        const std::string out = std::string("map.") + c.format;
+        const ToolRun run = Run({"--grid", Path("grid.dat"), "--lat", "51.5", "--lon", "-0.13",
+                                 "--size", size, "--overlay", "all", "--units", "km",
+                                 "--target", "-32.4, -0.13", "-o", Path(out)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+
+        QImage expected(c.w, c.h, MapImageFormat);
+        RenderMap(grid, view, ImageTarget(expected));
+        PaintOverlay(expected, BuildOverlay(view, c.w, c.h, options, &atlas));
+        Overlay target;
+        target.width = c.w;
+        target.height = c.h;
+        AddTargetToRotated(view, {-32.4, -0.13}, target);
+        PaintOverlay(expected, target);
+        EXPECT_TRUE(Load(Path(out)) == expected);
+    }
+}
+
+TEST_F(OverlayTool, AMissingOrDamagedAtlasLeavesOutCoastsAndBordersWithANote) {
+    NeedApplication();
+    ASSERT_EQ(Run(MapArgs("plain.png")).status, 0);
+    {
+        std::ofstream damaged(Path("damaged.dat"), std::ios::binary);
+        damaged << "QATLAS1\n" << std::string(7, '\0');
+    }
+    for (const std::string &atlas : {Path("missing.dat"), Path("damaged.dat")}) {
+        std::vector<std::string> args = MapArgs("coast.png");
+        args.insert(args.end(), {"--overlay", "coast,borders", "--atlas", atlas});
+        const ToolRun run = Run(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("note:"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(atlas), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("left out"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // Nothing else was asked for: the map is the plain render.
+        EXPECT_EQ(Load(Path("coast.png")), Load(Path("plain.png"))) << atlas;
+    }
+}
+
+struct DescribeCase {
+    std::vector<std::string> args;
+    std::string out;
+};
+
+TEST_F(OverlayTool, DescribePrintsWhatAPixelShows) {
+    const std::vector<std::string> equator{"--lat", "0", "--lon", "0", "--heading", "0", "--size", "360x180"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = equator;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const DescribeCase cases[] = {
+        {with({"--describe", "90,45", "--units", "km"}), "0.00\u00B0 N 45.00\u00B0 E \u00B7 5,004 km \u00B7 90\u00B0\n"},
+        {with({"--describe", "180,30", "--units", "mi"}), "30.00\u00B0 N 0.00\u00B0 E \u00B7 2,073 mi \u00B7 0\u00B0\n"},
+        {with({"--describe", "90,45", "--units", "km", "--json"}),
+         "{\"x\":90,\"y\":45,\"latitude\":0,\"longitude\":45,\"distance\":5003.778611,\"units\":\"km\","
+         "\"bearing\":90}\n"},
+    };
+    for (const DescribeCase &c : cases) {
+        const ToolRun run = Run(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST_F(OverlayTool, BadOverlayOptionsGiveOneLineAndExitStatus2) {
+    const std::vector<std::string> base{"--lat", "10", "--lon", "10", "--size", "100x50"};
+    const std::vector<std::vector<std::string>> bad{
+        {"--overlay", "rings,contours", "-o", Path("x.png")},
+        {"--overlay", "", "-o", Path("x.png")},
+        {"--units", "furlongs", "--overlay", "rings", "-o", Path("x.png")},
+        {"--overlay", "rings", "--ring-step", "0", "-o", Path("x.png")},
+        {"--overlay", "rings", "--ring-step", "-5", "-o", Path("x.png")},
+        {"--overlay", "coast", "--ring-step", "500", "-o", Path("x.png")},
+        {"--json", "-o", Path("x.png")},
+        {"--describe", "100,10"},
+        {"--describe", "5"},
+        {"--describe", "-1,3"},
+        {"--describe", "5,5", "-o", Path("x.png")},
+    };
+    for (const auto &more : bad) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), more.begin(), more.end());
+        const ToolRun run = Run(args);
+        std::string line;
+        for (const auto &a : more) line += a + " ";
+        EXPECT_EQ(run.status, 2) << line << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << line << ": " << run.err;
+        EXPECT_FALSE(fs::exists(Path("x.png"))) << line;
+    }
+    const ToolRun thumb = Run({"--thumbnail", "--overlay", "all", "-o", Path("x.png")});
+    EXPECT_EQ(thumb.status, 2) << thumb.err;
+}
+
+}  // namespace
+}  // namespace quillon

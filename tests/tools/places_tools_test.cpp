@@ -1,0 +1,307 @@
+// Places on the command line, end to end: quillon-path run as a separate
+// process, its figures compared with the core's own; quillon-render --at and
+// --target against the plain render; bad input refused with one line and
+// exit status 2.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "places/great_circle.h"
+#include "places/place_text.h"
+
+namespace quillon {
+namespace {
+
+struct PathRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+PathRun RunTool(const char *tool, const std::vector<std::string> &args) {
+    QStringList list;
+    for (const std::string &a : args) list.append(QString::fromStdString(a));
+    QProcess process;
+    process.start(QString::fromUtf8(tool), list);
+    PathRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+PathRun RunPath(const std::vector<std::string> &args) { return RunTool(QUILLON_PATH, args); }
+
+const QJsonObject RunJson(const std::vector<std::string> &args) {
+    std::vector<std::string> withJson = args;
+    withJson.push_back("--json");
+    const PathRun run = RunPath(withJson);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+}
+
+// The lines of the text output, each without its end.
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find('\n', from);
+        lines.push_back(text.substr(from, end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    return lines;
+}
+
+TEST(PathTool, PrintsTheFiguresOfTheCore) {
+    const PathRun run = RunPath({"IO91wm", "40\xC2\xB0" "42'N 74\xC2\xB0" "0'W"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 8u) << run.out;
+    EXPECT_EQ(lines[0], "from              51.520833, -0.125000  IO91wm");
+    EXPECT_EQ(lines[1], "to                40.700000, -74.000000  FN30aq");
+    // The figures themselves, through the JSON output, equal the core's to
+    // the last bit (numbers are written so that they read back exactly).
+    const LatLon a = *ReadPlace("IO91wm").position;
+    const LatLon b{40 + 42 / 60.0, -74};
+    const GreatCircle gc = Solve(a, b);
+    const QJsonObject json = RunJson({"IO91wm", "40\xC2\xB0" "42'N 74\xC2\xB0" "0'W"});
+    EXPECT_EQ(json["from"]["latitude"].toDouble(), a.lat);
+    EXPECT_EQ(json["to"]["latitude"].toDouble(), b.lat);
+    EXPECT_EQ(json["short_path"]["distance"].toDouble(), ArcLength(gc.sigma, Units::Km));
+    EXPECT_EQ(json["short_path"]["bearing"].toDouble(), *gc.shortBearing);
+    EXPECT_EQ(json["long_path"]["distance"].toDouble(),
+              ArcLength(2 * std::numbers::pi - gc.sigma, Units::Km));
+    EXPECT_EQ(json["long_path"]["bearing"].toDouble(), *gc.longBearing);
+    EXPECT_EQ(json["midpoint"]["latitude"].toDouble(), gc.midpoint->lat);
+    EXPECT_EQ(json["antipode_of_from"]["longitude"].toDouble(), Antipode(a).lon);
+    EXPECT_EQ(json["antipode_of_from"]["locator"].toString().toStdString(), Locator(Antipode(a)));
+    EXPECT_EQ(json["from"]["kind"].toString(), QStringLiteral("locator"));
+    EXPECT_EQ(json["to"]["kind"].toString(), QStringLiteral("degrees"));
+    EXPECT_EQ(json["units"].toString(), QStringLiteral("km"));
+}
+
+// Each unit divides the same kilometres; the ellipsoid's figures are
+// GeographicLib's, checked on lines whose length is known: a quarter of the
+// equator is a·π/2 and a quarter meridian of WGS84 is 10,001,965.729 m.
+TEST(PathTool, UnitsAndTheEllipsoid) {
+    const QJsonObject quarter = RunJson({"0, 0", "0, 90"});
+    const double km = quarter["short_path"]["distance"].toDouble();
+    EXPECT_NEAR(km, 6371.0088 * std::numbers::pi / 2, 1e-9);
+    for (const auto &[unit, factor] : {std::pair{"mi", 1.609344}, std::pair{"nmi", 1.852}}) {
+        const QJsonObject json = RunJson({"0, 0", "0, 90", "--units", std::string(unit)});
+        EXPECT_EQ(json["units"].toString().toStdString(), std::string(unit));
+        EXPECT_NEAR(json["short_path"]["distance"].toDouble(), km / factor, 1e-9) << unit;
+    }
+    const QJsonObject equator = RunJson({"0, 0", "0, 90"});
+    EXPECT_NEAR(equator["wgs84"]["distance"].toDouble(), 6378.137 * std::numbers::pi / 2, 1e-6);
+    EXPECT_NEAR(equator["wgs84"]["azimuth_from"].toDouble(), 90, 1e-9);
+    const QJsonObject meridian = RunJson({"0, 0", "90, 0"});
+    EXPECT_NEAR(meridian["wgs84"]["distance"].toDouble(), 10001.965729, 1e-6);
+    EXPECT_NEAR(meridian["wgs84"]["azimuth_from"].toDouble(), 0, 1e-9);
+}
+
+// Where the bearing has no meaning the tool says so, in words and as null.
+TEST(PathTool, UndefinedBearingsAreSaidSo) {
+    struct Case {
+        const char *from, *to, *reason;
+        bool midpoint;
+    };
+    const Case cases[] = {
+        {"90N 0E", "90S 0E",
+         "undefined: FROM and TO are antipodes, every direction is a shortest path", false},
+        {"51.5, -0.12", "-51.5, 179.88",
+         "undefined: FROM and TO are antipodes, every direction is a shortest path", false},
+        {"IO91wm", "io91WM", "undefined: FROM and TO are the same place", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        const PathRun run = RunPath({c.from, c.to});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 8u);
+        EXPECT_NE(lines[2].find(std::string("bearing ") + c.reason), std::string::npos) << lines[2];
+        EXPECT_NE(lines[3].find(std::string("bearing ") + c.reason), std::string::npos) << lines[3];
+        EXPECT_EQ(lines[4].find("undefined") == std::string::npos, c.midpoint) << lines[4];
+        const QJsonObject json = RunJson({c.from, c.to});
+        EXPECT_TRUE(json["short_path"]["bearing"].isNull());
+        EXPECT_TRUE(json["long_path"]["bearing"].isNull());
+        EXPECT_EQ(json["midpoint"].isNull(), !c.midpoint);
+    }
+}
+
+// Country names come from the bundled world atlas, at a point inside the
+// country; a place that starts with a minus sign is a place, not an option.
+TEST(PathTool, CountryNamesAndNegativePlaces) {
+    const QJsonObject json = RunJson({"new zealand", "-33.87 151.21"});
+    EXPECT_EQ(json["from"]["kind"].toString(), QStringLiteral("country"));
+    EXPECT_EQ(json["from"]["name"].toString(), QStringLiteral("New Zealand"));
+    const double lat = json["from"]["latitude"].toDouble();
+    const double lon = json["from"]["longitude"].toDouble();
+    EXPECT_TRUE(lat > -48 && lat < -34 && lon > 166 && lon < 179) << lat << ", " << lon;
+    EXPECT_EQ(json["to"]["latitude"].toDouble(), -33.87);
+    EXPECT_EQ(json["to"]["longitude"].toDouble(), 151.21);
+}
+
+TEST(PathTool, BadInputIsOneLineAndStatus2) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"IO9", "IO91"},
+         "quillon-path: FROM: 'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters\n"},
+        {{"IO91", "91N"}, "quillon-path: TO: the latitude '91N' is beyond 90 degrees\n"},
+        {{"51\xC2\xB0" "70'", "IO91"},
+         "quillon-path: FROM: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
+        {{"New Zeland", "IO91"},
+         "quillon-path: FROM: no country called 'New Zeland' was found; nearest names: New "
+         "Zealand\n"},
+        {{"IO91"}, "quillon-path: TO is missing (see --help)\n"},
+        {{}, "quillon-path: FROM and TO are missing (see --help)\n"},
+        {{"IO91", "IO92", "IO93"}, "quillon-path: unexpected argument 'IO93' (see --help)\n"},
+        {{"IO91", "IO92", "--units", "ft"}, "quillon-path: --units 'ft' is not km, mi or nmi\n"},
+        {{"IO91", "IO92", "--json", "--json"}, "quillon-path: --json is given more than once\n"},
+    };
+    for (const Case &c : cases) {
+        const PathRun run = RunPath(c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// quillon-render --at and --target. Each test renders small maps of the
+// bundled grid into a folder of its own.
+class RenderPlaces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("quillon-places-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Renders a 400 x 200 map with args; the image, or a null one.
+    QImage Render(std::vector<std::string> args, const char *name) {
+        const std::string out = (dir_ / name).string();
+        args.insert(args.end(), {"--size", "400x200", "-o", out});
+        const PathRun run = RunTool(QUILLON_RENDER, args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return QImage(QString::fromStdString(out));
+    }
+
+    std::filesystem::path dir_;
+};
+
+// The shortest text that reads back as the same double.
+std::string Exact(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+TEST_F(RenderPlaces, AtIsTheSameTopPointAsLatAndLon) {
+    // The locator's centre, and a country's label point as quillon-path
+    // reads it: the same map as the numbers typed out.
+    const QJsonObject nz = RunJson({"New Zealand", "IO91"});
+    const double nzLat = nz["from"]["latitude"].toDouble();
+    const double nzLon = nz["from"]["longitude"].toDouble();
+    struct Case {
+        std::string at, lat, lon;
+    };
+    const Case cases[] = {
+        {"IO91", "51.5", "-1"},
+        {"51 30 N 0 7.5 W", "51.5", "-0.125"},
+        {"New Zealand", Exact(nzLat), Exact(nzLon)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.at);
+        const QImage at = Render({"--at", c.at}, "at.png");
+        const QImage numbers = Render({"--lat", c.lat, "--lon", c.lon}, "numbers.png");
+        ASSERT_FALSE(at.isNull());
+        EXPECT_TRUE(at == numbers);
+    }
+}
+
+// The target changes only the pixels near its marker and its two columns:
+// everything else stays exactly the render's.
+TEST_F(RenderPlaces, TargetDrawsOnlyItsPathsAndMarker) {
+    const std::vector<std::string> top = {"--at", "IO91wm", "--heading", "0"};
+    const QImage plain = Render(top, "plain.png");
+    std::vector<std::string> withTarget = top;
+    withTarget.insert(withTarget.end(), {"--target", "40.7, -74"});
+    const QImage drawn = Render(withTarget, "target.png");
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(drawn.size(), plain.size());
+    // Where the target lies: its bearing column and distance row (heading 0:
+    // column = (180 - bearing)·W/360, row = distance·H/π).
+    const LatLon from = *ReadPlace("IO91wm").position;
+    const GreatCircle gc = Solve(from, {40.7, -74});
+    const double w = 400, h = 200;
+    double k = std::nearbyint((180 - *gc.shortBearing) * w / 360);
+    k -= std::floor(k / w) * w;
+    const double column = k + 0.5;
+    const double opposite = std::fmod(column + w / 2, w);
+    const double row = gc.sigma * h / std::numbers::pi;
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) == drawn.pixel(x, y)) continue;
+            ++changed;
+            const double cx = x + 0.5, cy = y + 0.5;
+            const bool nearColumn = std::fabs(cx - column) < 3 || std::fabs(cx - opposite) < 3;
+            const bool nearMarker = std::hypot(cx - column, cy - row) < 9;
+            EXPECT_TRUE(nearColumn || nearMarker) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(changed, 200);  // both columns, top to bottom, were drawn
+}
+
+TEST_F(RenderPlaces, BadPlacesAreOneLineAndStatus2) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const std::string out = (dir_ / "x.png").string();
+    const Case cases[] = {
+        {{"--at", "IO9", "-o", out},
+         "quillon-render: --at: 'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters\n"},
+        {{"--at", "IO91", "--target", "51\xC2\xB0" "70'", "-o", out},
+         "quillon-render: --target: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
+        {{"--at", "IO91", "--lat", "5", "-o", out},
+         "quillon-render: --at cannot be combined with --lat\n"},
+        {{"--thumbnail", "--target", "IO91", "-o", out},
+         "quillon-render: --thumbnail cannot be combined with --target\n"},
+    };
+    for (const Case &c : cases) {
+        const PathRun run = RunTool(QUILLON_RENDER, c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+}  // namespace
+}  // namespace quillon

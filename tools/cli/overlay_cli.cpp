@@ -1,0 +1,162 @@
+#include "cli/overlay_cli.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include <QGuiApplication>
+#include <QLocale>
+
+#include "overlay/atlas.h"
+#include "overlay/readout.h"
+#include "paint/overlay_painter.h"
+#include "paths/install_paths.h"
+
+namespace quillon::cli {
+
+namespace {
+
+// The largest ring step, in any unit: beyond half the globe there is no ring.
+constexpr double MaxRingStep = 100000;
+
+// "X,Y" as two whole numbers.
+bool ParsePixel(std::string_view text, std::int32_t &x, std::int32_t &y) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    const auto whole = [](std::string_view digits, std::int32_t &out) {
+        if (digits.empty() || digits.size() > 6) return false;
+        std::int32_t v = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    return whole(text.substr(0, comma), x) && whole(text.substr(comma + 1), y);
+}
+
+// Drops the platform's note that XDG_RUNTIME_DIR is not set, which the
+// offscreen platform does not need; everything else goes to the usual handler.
+QtMessageHandler previousHandler = nullptr;
+
+void QuietRuntimeDir(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) {
+        return;
+    }
+    if (previousHandler) previousHandler(type, context, text);
+}
+
+}  // namespace
+
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char **argv) {
+    bool overlay = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--overlay" || arg.substr(0, 10) == "--overlay=") overlay = true;
+    }
+    if (!overlay) return std::make_unique<QCoreApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(QuietRuntimeDir);
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+QList<QCommandLineOption> OverlayCommandOptions() {
+    return {
+        {QStringLiteral("overlay"), QString(), QStringLiteral("LIST")},
+        {QStringLiteral("units"), QString(), QStringLiteral("UNITS")},
+        {QStringLiteral("ring-step"), QString(), QStringLiteral("N")},
+        {QStringLiteral("atlas"), QString(), QStringLiteral("FILE")},
+        {QStringLiteral("describe"), QString(), QStringLiteral("X,Y")},
+        {QStringLiteral("json"), QString()},
+    };
+}
+
+QString OverlayHelp() {
+    return QStringLiteral(
+               "  --overlay LIST draw layers over the map, LIST any of rings,bearings,\n"
+               "                 graticule,coast,borders separated by commas, or all\n"
+               "  --units U      km, mi or nmi for the rings and --describe (default: the\n"
+               "                 locale's, %1 here)\n"
+               "  --ring-step N  distance between the rings in the units (default 1000 km,\n"
+               "                 500 mi or 500 nmi, grown so that rings stay 40 px apart)\n"
+               "  --atlas FILE   coastlines and borders (default: the bundled atlas,\n"
+               "                 %2)\n"
+               "  --describe X,Y print what pixel X,Y of the map shows (latitude,\n"
+               "                 longitude, distance and bearing from the top point) instead\n"
+               "                 of writing a map\n"
+               "  --json         with --describe: print it as one line of JSON\n")
+        .arg(QString::fromLatin1(UnitName(LocaleUnits())))
+        .arg(QString::fromStdString(DefaultAtlasPath()));
+}
+
+Units LocaleUnits() {
+    return QLocale::system().measurementSystem() == QLocale::MetricSystem ? Units::Km
+                                                                          : Units::Mi;
+}
+
+OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLineParser &parser,
+                                   bool thumbnail, Size size) {
+    OverlayRequest request;
+    request.options.units = LocaleUnits();
+    if (options.IsSet(QStringLiteral("units"))) {
+        const std::string text = options.Value(QStringLiteral("units"));
+        if (!ParseUnits(text, request.options.units)) {
+            UsageError("--units '" + text + "' is not km, mi or nmi");
+        }
+    }
+    if (options.IsSet(QStringLiteral("overlay"))) {
+        const std::string text = options.Value(QStringLiteral("overlay"));
+        if (!ParseLayers(text, request.options)) {
+            UsageError("--overlay '" + text +
+                       "' is not a list of rings, bearings, graticule, coast, borders or all");
+        }
+    }
+    if (options.IsSet(QStringLiteral("ring-step"))) {
+        if (!request.options.rings) UsageError("--ring-step needs the rings (--overlay rings)");
+        request.options.ringStep = ParseNumberIn(
+            "--ring-step", options.Value(QStringLiteral("ring-step")), 0, MaxRingStep);
+        if (!(request.options.ringStep > 0)) UsageError("--ring-step must be above 0");
+    }
+    request.atlasPath = options.IsSet(QStringLiteral("atlas"))
+                            ? PathArgument("--atlas", parser.value(QStringLiteral("atlas")))
+                            : DefaultAtlasPath();
+    request.json = options.IsSet(QStringLiteral("json"));
+    request.describe = options.IsSet(QStringLiteral("describe"));
+    if (request.json && !request.describe) UsageError("--json needs --describe");
+    if (request.describe) {
+        if (thumbnail) UsageError("--describe cannot be combined with --thumbnail");
+        if (options.IsSet(QStringLiteral("o"))) UsageError("--describe writes no map: leave out -o");
+        const std::string text = options.Value(QStringLiteral("describe"));
+        if (!ParsePixel(text, request.x, request.y) || request.x >= size.width ||
+            request.y >= size.height) {
+            UsageError("--describe '" + text + "' is not a pixel X,Y of the " +
+                       std::to_string(size.width) + "x" + std::to_string(size.height) + " map");
+        }
+    }
+    if (thumbnail && request.options.Any()) {
+        UsageError("--overlay cannot be combined with --thumbnail");
+    }
+    return request;
+}
+
+void PrintDescription(const OverlayRequest &request, const RotatedView &view, Size size) {
+    const PixelReading reading = ReadPixel(view, request.x, request.y, size.width, size.height);
+    const std::string line = request.json
+                                 ? ReadingJson(request.x, request.y, reading, request.options.units)
+                                 : DescribeReading(reading, request.options.units);
+    std::printf("%s\n", line.c_str());
+}
+
+Overlay RequestedOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
+                         const char *tool) {
+    if (!request.options.Any()) return {};
+    Atlas atlas;
+    if (request.options.coast || request.options.borders) {
+        const std::string problem = LoadAtlas(request.atlasPath, atlas);
+        if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
+    }
+    return BuildOverlay(view, size.width, size.height, request.options, &atlas);
+}
+
+}  // namespace quillon::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+// Places on the command line: quillon-path's FROM and TO, quillon-render's
+// --at and --target. One reader (places/place_text.h) for them all; country
+// names come from the bundled world atlas, read only when a name is given.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QCommandLineOption>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include "cli/cli.h"
+#include "geometry/rotated_view.h"
+#include "paths/install_paths.h"
+#include "overlay/overlay.h"
+#include "places/place_text.h"
+
+namespace quillon::cli {
+
+// A place read from text. what names the argument in messages ("FROM",
+// "--at"). Text that is not understood is a UsageError: "<what>: <why>",
+// the reason quoting the text. A country name without a usable atlas file is a Failure naming
+// the file.
+// Country names come from the atlas file at atlasPath.
+PlaceReading PlaceArgument(std::string_view what, const std::string &text,
+                           const std::string &atlasPath = DefaultAtlasPath());
+
+// quillon-render's place options: --at TEXT (the top point, instead of --lat
+// and --lon) and --target TEXT.
+QList<QCommandLineOption> PlaceCommandOptions();
+
+// Their lines of the help text.
+QString PlaceHelp();
+
+struct PlaceRequest {
+    std::optional<LatLon> at;      // --at
+    std::optional<LatLon> target;  // --target
+};
+
+// Reads --at and --target; a UsageError for text that is not a place, for
+// --at with --lat or --lon, and for either with --thumbnail.
+PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
+                               const std::string &atlasPath);
+
+// The target of request and its paths over the size.width × size.height map
+// of view, to be painted with PaintOverlay over the whole map or band by
+// band; empty without a target.
+Overlay TargetOverlay(const RotatedView &view, Size size, const PlaceRequest &request);
+
+}  // namespace quillon::cli

@@ -1,0 +1,103 @@
+#include "cli/views.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+
+#include <QDateTime>
+#include <QString>
+
+#include "cli/cli.h"
+#include "overlay/atlas.h"
+#include "overlay/round_overlay.h"
+#include "paint/overlay_painter.h"
+
+namespace quillon::cli {
+
+std::int32_t ParseDiscSize(std::string_view option, std::string_view text) {
+    const auto bad = [&]() {
+        UsageError(std::string(option) + " '" + std::string(text) +
+                   "' is not a disc size N or NxN with 1 <= N <= " + std::to_string(MaxSide));
+    };
+    const auto side = [&](std::string_view digits) -> std::int32_t {
+        std::uint32_t v = 0;
+        const char *end = digits.data() + digits.size();
+        const auto [ptr, ec] = std::from_chars(digits.data(), end, v);
+        if (digits.empty() || ec != std::errc() || ptr != end || v < 1 ||
+            v > std::uint32_t(MaxSide)) {
+            bad();
+        }
+        return std::int32_t(v);
+    };
+    const std::size_t cross = text.find('x');
+    if (cross == std::string_view::npos) return side(text);
+    const std::int32_t w = side(text.substr(0, cross));
+    const std::int32_t h = side(text.substr(cross + 1));
+    if (w != h) {
+        UsageError(std::string(option) + " '" + std::string(text) +
+                   "': a round map is square, give N or NxN");
+    }
+    return w;
+}
+
+double ParseMoment(std::string_view option, std::string_view text) {
+    if (text == "now") return double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    QDateTime moment = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (!moment.isValid()) {
+        UsageError(std::string(option) + " '" + std::string(text) +
+                   "' is not a moment like 2026-06-21T12:00Z (ISO 8601) or now");
+    }
+    // Without a zone, ISO 8601 means local time; here it means UTC.
+    if (moment.timeSpec() == Qt::LocalTime) moment.setTimeSpec(Qt::UTC);
+    return double(moment.toMSecsSinceEpoch()) / 1000;
+}
+
+std::string MomentText(double posixSeconds) {
+    const QDateTime moment =
+        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(posixSeconds)), Qt::UTC);
+    return moment.toString(Qt::ISODate).toStdString();
+}
+
+QStringList WithDefaultValue(QStringList args, const QString &option, const QString &value) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--")) break;
+        if (args[i] != option) continue;
+        const bool alone = i + 1 == args.size() || args[i + 1].startsWith(QLatin1Char('-'));
+        if (alone) args[i] = option + QLatin1Char('=') + value;
+    }
+    return args;
+}
+
+void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format) {
+    if (format != "png") {
+        // A BMP has no alpha: transparent pixels (0x00000000) are black.
+        image.reinterpretAsFormat(QImage::Format_RGBX8888);
+        SaveImage(image, path, format);
+        return;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGBA8888);
+    SaveImageAsIs(image, path, format);
+}
+
+void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
+                      const char *tool) {
+    if (!request.options.Any()) return;
+    Atlas atlas;
+    if (request.options.coast || request.options.borders) {
+        const std::string problem = LoadAtlas(request.atlasPath, atlas);
+        if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
+    }
+    const Overlay overlay =
+        BuildRoundOverlay(view, std::min(image.width(), image.height()), request.options, &atlas);
+    // Painted with the alpha channel, so that the background stays clear.
+    const QImage::Format format = image.format();
+    image.reinterpretAsFormat(QImage::Format_RGBA8888);
+    image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    PaintOverlay(image, overlay);
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    image.reinterpretAsFormat(format);
+}
+
+}  // namespace quillon::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+// The round map and the night side on the command line: the disc's size, the
+// moment of --night, and writing a picture whose background is transparent.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QByteArray>
+#include <QImage>
+#include <QStringList>
+
+#include "cli/overlay_cli.h"
+#include "geometry/round_view.h"
+
+namespace quillon::cli {
+
+// "N" or "NxN" with 1 <= N <= MaxSide, decimal digits only: the diameter of a
+// round map. "NxM" with N != M is a UsageError.
+std::int32_t ParseDiscSize(std::string_view option, std::string_view text);
+
+// A moment as typed after --night: ISO 8601, "2026-06-21T12:00Z",
+// "2026-06-21T14:00+02:00", seconds and milliseconds optional; a time without
+// a zone is UTC; a date alone is its midnight UTC; "now" is the current time.
+// POSIX seconds. Anything else is a UsageError naming option.
+double ParseMoment(std::string_view option, std::string_view text);
+
+// The moment as ISO 8601 in UTC to the second, "2026-06-21T12:00:00Z".
+std::string MomentText(double posixSeconds);
+
+// args with an option that may stand alone (a bare "--night", followed by
+// nothing or by another option) given its value for the parser:
+// "--night" → "--night=now". "--night VALUE" and "--night=VALUE" stay.
+QStringList WithDefaultValue(QStringList args, const QString &option, const QString &value);
+
+// Writes image (a map picture, 0xAABBGGRR pixels, alpha in the top byte) as
+// SaveImage does, keeping the transparency where the format has it: PNG as
+// RGBA, BMP as 24-bit RGB with transparent pixels black.
+void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format);
+
+// Paints the layers of request over image, the round map of view (a map
+// picture whose pixels outside the disc are transparent, 0): rings as
+// circles, bearings as radii (overlay/round_overlay.h). Antialiased edges
+// outside the disc stay partly transparent. Nothing is painted without layers.
+void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
+                      const char *tool);
+
+}  // namespace quillon::cli

@@ -1,0 +1,252 @@
+// quillon-path: the great-circle path from one place to another: distance,
+// the initial bearings of the short and the long path, the midpoint and the
+// antipode of the start, on the sphere that the map is drawn on, and beside
+// them the WGS84 ellipsoidal distance and azimuths from GeographicLib.
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <optional>
+#include <string>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <QCoreApplication>
+
+#include "cli/cli.h"
+#include "cli/place_cli.h"
+#include "overlay/number_text.h"
+#include "overlay/overlay.h"
+#include "places/great_circle.h"
+#include "places/place_text.h"
+#include "quillon_version.h"
+
+namespace {
+
+using namespace quillon;
+using namespace quillon::cli;
+
+constexpr const char *Tool = "quillon-path";
+
+QString Help() {
+    return QStringLiteral(
+        "Usage: quillon-path FROM TO [--units km|mi|nmi] [--json]\n"
+        "\n"
+        "Prints the great-circle path from FROM to TO: the distance, the initial\n"
+        "bearing of the short path and of the long path (the other way round the\n"
+        "globe), the midpoint and the antipode of FROM, each position in decimal\n"
+        "degrees and as a Maidenhead locator. Distances are on the sphere of radius\n"
+        "6371.0088 km that the map is drawn on; the WGS84 ellipsoidal distance and\n"
+        "azimuths, from GeographicLib, are given beside them.\n"
+        "\n"
+        "A place is one argument (quote it in the shell), written as decimal degrees\n"
+        "(51.5, -0.12 or 51.5N 0.12W), degrees, minutes and seconds (51\u00B030'26\"N\n"
+        "0\u00B07'39\"W or 51 30 26 N 0 7 39 W), a Maidenhead locator of 2, 4, 6 or 8\n"
+        "characters (IO91wm: the centre of the square) or a country name (New\n"
+        "Zealand).\n"
+        "\n"
+        "  --units UNITS  km (default), mi (statute miles) or nmi (nautical miles)\n"
+        "  --json         print one JSON object instead of text\n"
+        "  -h, --help     show this help\n"
+        "  --version      show the version\n"
+        "\n"
+        "Bearings are degrees clockwise from true north. Between antipodes every\n"
+        "direction is a shortest path, and between one place and itself there is\n"
+        "none: the bearings are then undefined and said so.\n"
+        "Exit status: 0 done, 1 no usable world atlas for a country name, 2 bad\n"
+        "command line or a place that is not understood.\n");
+}
+
+// The shortest text that reads back as the same double, for JSON.
+std::string JsonNumber(double v) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc{} ? std::string(buf, end) : std::string("null");
+}
+
+std::string JsonString(const std::string &s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonOptional(const std::optional<double> &v) { return v ? JsonNumber(*v) : "null"; }
+
+std::string JsonPosition(LatLon p) {
+    return "{\"latitude\":" + JsonNumber(p.lat) + ",\"longitude\":" + JsonNumber(p.lon) +
+           ",\"locator\":" + JsonString(Locator(p, 6)) + "}";
+}
+
+std::string JsonPlace(const std::string &text, const PlaceReading &r) {
+    const char *kind = r.kind == PlaceKind::Country   ? "country"
+                       : r.kind == PlaceKind::Locator ? "locator"
+                                                      : "degrees";
+    std::string out = "{\"text\":" + JsonString(text) + ",\"kind\":\"" + kind + "\"";
+    if (r.kind == PlaceKind::Country) out += ",\"name\":" + JsonString(r.name);
+    return out + ",\"latitude\":" + JsonNumber(r.position->lat) +
+           ",\"longitude\":" + JsonNumber(r.position->lon) +
+           ",\"locator\":" + JsonString(Locator(*r.position, 6)) + "}";
+}
+
+// "51.520833, -0.125000  IO91wm"
+std::string TextPosition(LatLon p) { return FormatDegrees(p, 6) + "  " + Locator(p, 6); }
+
+std::string TextDistance(double value, Units units) {
+    return FixedText(value, 1, true, false) + " " + UnitName(units);
+}
+
+std::string TextBearing(double degrees) {
+    // 359.95 and above would print as "360.0".
+    const double b = degrees >= 359.95 ? 0 : degrees;
+    return FixedText(b, 1, false, false) + "\u00B0";
+}
+
+// The ellipsoid's answer: distance in metres and the azimuths at both ends,
+// degrees clockwise from north in [0, 360).
+struct Geodesic {
+    double metres = 0;
+    double azimuthFrom = 0;  // leaving FROM
+    double azimuthTo = 0;    // arriving at TO, the direction of travel there
+};
+
+Geodesic SolveWgs84(LatLon a, LatLon b) {
+    Geodesic g;
+    GeographicLib::Geodesic::WGS84().Inverse(a.lat, a.lon, b.lat, b.lon, g.metres,
+                                             g.azimuthFrom, g.azimuthTo);
+    for (double *azimuth : {&g.azimuthFrom, &g.azimuthTo}) {
+        if (*azimuth < 0) *azimuth += 360;
+        if (*azimuth >= 360) *azimuth -= 360;
+    }
+    return g;
+}
+
+// A place that starts like a negative number ("-33.87 151.21", "−33.87 …")
+// is an argument, not an option: each is replaced by a stand-in that the
+// parser takes as a positional argument, and put back after parsing. After
+// "--" the parser itself takes everything as positional.
+QStringList ShieldNegativePlaces(const QStringList &args, QStringList &shielded) {
+    QStringList out;
+    bool rest = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QStringLiteral("--")) rest = true;
+        const bool negative = arg.size() >= 2 &&
+                              (arg[0] == u'-' || arg[0] == QChar(0x2212)) &&
+                              (arg[1].isDigit() || arg[1] == u'.');
+        if (i > 0 && !rest && negative) {
+            out.append(QStringLiteral("\x01%1").arg(shielded.size()));
+            shielded.append(arg);
+        } else {
+            out.append(arg);
+        }
+    }
+    return out;
+}
+
+int Main(const QStringList &rawArgs) {
+    QStringList shielded;
+    const QStringList args = ShieldNegativePlaces(rawArgs, shielded);
+    QCommandLineParser parser;
+    parser.addOptions({
+        {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
+        {QStringLiteral("version"), QString()},
+        {QStringLiteral("units"), QString(), QStringLiteral("UNITS")},
+        {QStringLiteral("json"), QString()},
+    });
+    Options options(parser);
+    if (!options.Parse(args, Help(), 2)) return 0;
+    if (options.IsSet(QStringLiteral("version"))) {
+        std::printf("%s (Quillon) %s\n", Tool, Version);
+        return 0;
+    }
+    QStringList places = options.Positionals();
+    for (QString &place : places) {
+        if (place.startsWith(QChar(1))) place = shielded[place.mid(1).toInt()];
+    }
+    if (places.size() < 2) {
+        UsageError(places.empty() ? "FROM and TO are missing (see --help)"
+                                  : "TO is missing (see --help)");
+    }
+    Units units = Units::Km;
+    if (options.IsSet(QStringLiteral("units"))) {
+        const std::string text = options.Value(QStringLiteral("units"));
+        if (!ParseUnits(text, units)) {
+            UsageError("--units '" + text + "' is not km, mi or nmi");
+        }
+    }
+    const std::string fromText = places[0].toStdString();
+    const std::string toText = places[1].toStdString();
+    const PlaceReading from = PlaceArgument("FROM", fromText);
+    const PlaceReading to = PlaceArgument("TO", toText);
+    const LatLon a = *from.position, b = *to.position;
+
+    const GreatCircle gc = Solve(a, b);
+    const double shortDistance = ArcLength(gc.sigma, units);
+    const double longDistance = ArcLength(2 * std::numbers::pi - gc.sigma, units);
+    const LatLon antipode = Antipode(a);
+    const Geodesic wgs = SolveWgs84(a, b);
+    const double wgsDistance = wgs.metres / 1000 / KmPerUnit(units);
+    const bool coincident = gc.sigma <= CoincidentAngle;
+
+    if (options.IsSet(QStringLiteral("json"))) {
+        std::string out = "{\"from\":" + JsonPlace(fromText, from) +
+                          ",\"to\":" + JsonPlace(toText, to) + ",\"units\":\"" +
+                          UnitName(units) + "\",\"sphere_radius_km\":" +
+                          JsonNumber(EarthRadiusKm) + ",\"short_path\":{\"distance\":" +
+                          JsonNumber(shortDistance) +
+                          ",\"bearing\":" + JsonOptional(gc.shortBearing) +
+                          "},\"long_path\":{\"distance\":" + JsonNumber(longDistance) +
+                          ",\"bearing\":" + JsonOptional(gc.longBearing) + "},\"midpoint\":" +
+                          (gc.midpoint ? JsonPosition(*gc.midpoint) : std::string("null")) +
+                          ",\"antipode_of_from\":" + JsonPosition(antipode) +
+                          ",\"wgs84\":{\"distance\":" + JsonNumber(wgsDistance) +
+                          ",\"azimuth_from\":" + JsonNumber(wgs.azimuthFrom) +
+                          ",\"azimuth_to\":" + JsonNumber(wgs.azimuthTo) + "}}\n";
+        std::fputs(out.c_str(), stdout);
+        return 0;
+    }
+
+    const auto placeLine = [](const char *label, const PlaceReading &r) {
+        std::string line = std::string(label) + TextPosition(*r.position);
+        if (r.kind == PlaceKind::Country) line += "  " + r.name;
+        return line + "\n";
+    };
+    std::string out = placeLine("from              ", from) + placeLine("to                ", to);
+    const char *why = coincident ? "undefined: FROM and TO are the same place"
+                                 : "undefined: FROM and TO are antipodes, every direction "
+                                   "is a shortest path";
+    out += "short path        " + TextDistance(shortDistance, units) + ", bearing " +
+           (gc.shortBearing ? TextBearing(*gc.shortBearing) : std::string(why)) + "\n";
+    out += "long path         " + TextDistance(longDistance, units) + ", bearing " +
+           (gc.longBearing ? TextBearing(*gc.longBearing) : std::string(why)) + "\n";
+    out += "midpoint          " +
+           (gc.midpoint ? TextPosition(*gc.midpoint)
+                        : std::string("undefined: every great circle through antipodes "
+                                      "has its own")) +
+           "\n";
+    out += "antipode of FROM  " + TextPosition(antipode) + "\n";
+    out += "sphere            radius " + FixedText(EarthRadiusKm, 4, true, false) + " km\n";
+    out += "WGS84 ellipsoid   " + TextDistance(wgsDistance, units) + ", azimuth " +
+           TextBearing(wgs.azimuthFrom) + " leaving FROM, " + TextBearing(wgs.azimuthTo) +
+           " arriving at TO (GeographicLib)\n";
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
+}
