@@ -79,29 +79,26 @@ int RankOf(LineKind kind) {
 
 // The lines of a band, as coverage per pixel: the halo under all lines and
 // the line of the highest rank that covers each pixel. The buffers are kept
-// from one call to the next (per thread) and left all zero after each.
+// from one call to the next (per thread) and cleared for each band.
 class LineRaster {
 public:
     LineRaster(int width, int top, int height) : m_width(width), m_top(top), m_height(height) {
         const std::size_t size = std::size_t(width) * std::size_t(height);
         Buffers &b = TheBuffers();
         if (b.halo.size() < size) {
-            b.halo.resize(size, 0);
-            b.key.resize(size, 0);
-            b.touched.resize(size + 1);
+            b.halo.resize(size);
+            b.key.resize(size);
         }
+        std::fill_n(b.halo.begin(), size, 0);
+        std::fill_n(b.key.begin(), size, 0);
         m_halo = b.halo.data();
         m_key = b.key.data();
-        m_touched = b.touched.data();
         for (LineKind kind : {LineKind::Graticule, LineKind::Bearing, LineKind::BearingMajor,
                               LineKind::Border, LineKind::Coast, LineKind::Ring, LineKind::TopEdge,
                               LineKind::Antipode, LineKind::TargetLong, LineKind::TargetShort,
                               LineKind::TargetMarker}) {
             m_colours[RankOf(kind)] = StyleOf(kind).colour;
         }
-    }
-    ~LineRaster() {
-        for (std::size_t i = 0; i < m_count; ++i) m_halo[m_touched[i]] = m_key[m_touched[i]] = 0;
     }
     LineRaster(const LineRaster &) = delete;
     LineRaster &operator=(const LineRaster &) = delete;
@@ -117,37 +114,38 @@ public:
     }
 
     // Calls put(x, y, premultiplied ARGB of the band's lines) for every pixel
-    // they touch, y counted from the band's top.
+    // they touch, row by row, y counted from the band's top.
     template <typename Put>
     void Compose(Put put) const {
-        for (std::size_t i = 0; i < m_count; ++i) {
-            const std::uint32_t index = m_touched[i];
-            const int y = int(index / std::uint32_t(m_width));
-            const int x = int(index - std::uint32_t(y) * std::uint32_t(m_width));
-            // Halo: black with alpha halo; the line over it.
-            const int haloA = m_halo[index];
-            const int rank = m_key[index] >> 8;
-            int a = 0, red = 0, green = 0, blue = 0;
-            if (rank != 0) {
-                const QRgb c = m_colours[rank];
-                a = (qAlpha(c) * (m_key[index] & 0xFF) + 127) / 255;
-                red = (qRed(c) * a + 127) / 255;
-                green = (qGreen(c) * a + 127) / 255;
-                blue = (qBlue(c) * a + 127) / 255;
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t *halo = m_halo + std::size_t(y) * std::size_t(m_width);
+            const std::uint16_t *key = m_key + std::size_t(y) * std::size_t(m_width);
+            for (int x = 0; x < m_width; ++x) {
+                // Every pixel a line covers has a halo too.
+                if (halo[x] == 0) continue;
+                const int rank = key[x] >> 8;
+                int a = 0, red = 0, green = 0, blue = 0;
+                if (rank != 0) {
+                    const QRgb c = m_colours[rank];
+                    a = (qAlpha(c) * (key[x] & 0xFF) + 127) / 255;
+                    red = (qRed(c) * a + 127) / 255;
+                    green = (qGreen(c) * a + 127) / 255;
+                    blue = (qBlue(c) * a + 127) / 255;
+                }
+                // The black halo under the line.
+                a += (halo[x] * (255 - a) + 127) / 255;
+                put(x, y, qRgba(red, green, blue, a));
             }
-            a += (haloA * (255 - a) + 127) / 255;
-            put(x, y, qRgba(red, green, blue, a));
         }
     }
 
 private:
     // halo: the halo's alpha; key: rank << 8 | coverage of the line drawn
     // (so that the larger key wins: the higher rank, then the fuller
-    // coverage); touched: the pixels whose halo is not 0, each once.
+    // coverage).
     struct Buffers {
         std::vector<std::uint8_t> halo;
         std::vector<std::uint16_t> key;
-        std::vector<std::uint32_t> touched;
     };
     static Buffers &TheBuffers() {
         thread_local Buffers buffers;
@@ -163,14 +161,31 @@ private:
         return int(c * scale + 0.5f);
     }
 
+    // Whole pixels below and above v, for |v| well inside the int range
+    // (std::floor is a library call on the baseline x86-64 instruction set).
+    static int Floor(float v) {
+        const int i = int(v);
+        return float(i) > v ? i - 1 : i;
+    }
+    static int Ceil(float v) {
+        const int i = int(v);
+        return float(i) < v ? i + 1 : i;
+    }
+
     void Segment(PixelPosition pa, PixelPosition pb, float r, float rh, int haloAlpha, int rank) {
+        // Pieces far outside the picture (as a curve's cut ends may lie) are
+        // passed over before any conversion to int.
+        if (std::max(pa.y, pb.y) < m_top - 8 || std::min(pa.y, pb.y) > m_top + m_height + 8 ||
+            std::max(pa.x, pb.x) < -8 || std::min(pa.x, pb.x) > m_width + 8) {
+            return;
+        }
         const float reach = rh + 0.5f;  // a pixel centre farther than this is not touched
         const float haloScale = float(haloAlpha);
         const int rankKey = rank << 8;
         const float ax = float(pa.x), ay = float(pa.y), bx = float(pb.x), by = float(pb.y);
         // Rows and columns whose centres (y + 0.5) lie within reach.
-        const int y0 = std::max(m_top, int(std::ceil(std::min(ay, by) - reach - 0.5f)));
-        const int y1 = std::min(m_top + m_height - 1, int(std::floor(std::max(ay, by) + reach - 0.5f)));
+        const int y0 = std::max(m_top, Ceil(std::min(ay, by) - reach - 0.5f));
+        const int y1 = std::min(m_top + m_height - 1, Floor(std::max(ay, by) + reach - 0.5f));
         if (y0 > y1) return;
         const float dx = bx - ax, dy = by - ay;
         const float len2 = dx * dx + dy * dy;
@@ -192,8 +207,8 @@ private:
                 continue;
             }
             const float xa = ax + t0 * dx, xb = ax + t1 * dx;
-            const int x0 = std::max(0, int(std::ceil(std::min(xa, xb) - reach - 0.5f)));
-            const int x1 = std::min(m_width - 1, int(std::floor(std::max(xa, xb) + reach - 0.5f)));
+            const int x0 = std::max(0, Ceil(std::min(xa, xb) - reach - 0.5f));
+            const int x1 = std::min(m_width - 1, Floor(std::max(xa, xb) + reach - 0.5f));
             const std::size_t rowStart = std::size_t(y - m_top) * std::size_t(m_width);
             const float py = cy - ay;
             for (int x = x0; x <= x1; ++x) {
@@ -206,14 +221,9 @@ private:
                 const int halo = Coverage(d, rh, haloScale);
                 const int line = Coverage(d, r, 255);
                 const std::size_t index = rowStart + std::size_t(x);
-                const int oldHalo = m_halo[index];
-                const int oldKey = m_key[index];
                 const int key = line > 0 ? rankKey | line : 0;
-                m_halo[index] = std::uint8_t(std::max(oldHalo, halo));
-                m_key[index] = std::uint16_t(std::max(oldKey, key));
-                // Appended always, counted only the first time.
-                m_touched[m_count] = std::uint32_t(index);
-                m_count += std::size_t((oldHalo | oldKey) == 0 && (halo | key) != 0);
+                m_halo[index] = std::uint8_t(std::max(int(m_halo[index]), halo));
+                m_key[index] = std::uint16_t(std::max(int(m_key[index]), key));
             }
         }
     }
@@ -221,8 +231,6 @@ private:
     int m_width, m_top, m_height;
     std::uint8_t *m_halo;
     std::uint16_t *m_key;
-    std::uint32_t *m_touched;
-    std::size_t m_count = 0;
     QRgb m_colours[12] = {};  // by rank
 };
 
@@ -294,12 +302,21 @@ void DrawLabels(QPainter &painter, const Overlay &overlay) {
     }
 }
 
-// The lines of rows bandTop … bandTop + height - 1, laid over by put.
+// The lines of rows bandTop … bandTop + height - 1, laid over by put(x, y,
+// premultiplied ARGB) with y counted from bandTop. The rows are worked in
+// chunks of ChunkRows, whose coverage buffers stay in the processor's cache
+// and bound the memory taken whatever the size of the map (every chunk gives
+// exactly its rows of the whole: a pixel's value depends on the lines alone).
+constexpr int ChunkRows = 128;
+
 template <typename Put>
 void DrawLines(const Overlay &overlay, int bandTop, int height, Put put) {
-    LineRaster raster(overlay.width, bandTop, height);
-    for (const OverlayLine &line : overlay.lines) raster.Draw(line);
-    raster.Compose(put);
+    for (int chunk = 0; chunk < height; chunk += ChunkRows) {
+        const int rows = std::min(ChunkRows, height - chunk);
+        LineRaster raster(overlay.width, bandTop + chunk, rows);
+        for (const OverlayLine &line : overlay.lines) raster.Draw(line);
+        raster.Compose([&](int x, int y, QRgb argb) { put(x, chunk + y, argb); });
+    }
 }
 
 // Lays the premultiplied ARGB pixel src over the 0xAARRGGBB or R, G, B, A

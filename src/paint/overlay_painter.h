@@ -1,8 +1,9 @@
 #pragma once
 
-// Paints an overlay (overlay/overlay.h) with QPainter: antialiased lines and
-// labels, each with a thin halo of the opposite shade, so that they read on
-// dark sea and light land alike.
+// Paints an overlay (overlay/overlay.h): antialiased light lines and labels,
+// each over a thin dark halo, so that they read on dark sea and light land
+// alike. The lines are drawn by the painter's own rasterizer (QPainter's
+// stroker is far too slow for the coastlines), the labels with QPainter.
 
 #include <QPainter>
 
@@ -18,8 +19,10 @@ namespace quillon {
 void PaintOverlay(QPainter &painter, const Overlay &overlay, int bandTop = 0);
 
 // Paints overlay over image (a map image of the overlay's size, or a band of
-// it starting at row bandTop). Does nothing for an empty overlay, so that the
-// pixels stay exactly as they are.
+// it starting at row bandTop). Images in MapImageFormat, RGB32 or
+// ARGB32_Premultiplied get the lines straight into their pixels (the quick
+// way); others go through the QPainter overload. Does nothing for an empty
+// overlay, so that the pixels stay exactly as they are.
 void PaintOverlay(QImage &image, const Overlay &overlay, int bandTop = 0);
 
 }  // namespace quillon

@@ -95,6 +95,13 @@ std::vector<QJsonArray> PolygonsOf(const QJsonObject &geometry) {
 // The pieces of an arc that are real coast or border: the edges that the
 // data set adds along the date line and along the south pole, where the globe
 // was cut open, are left out.
+//
+// The data join their points by straight lines in longitude and latitude (a
+// border along a parallel has only its ends), while the atlas joins them by
+// great circles: pieces longer than MaxStep degrees get points in between,
+// evenly in longitude and latitude, so that both ways of joining agree.
+constexpr double MaxStep = 0.5;
+
 void AddWithoutCuts(const AtlasLine &arc, std::vector<AtlasLine> &out) {
     const auto cut = [](const AtlasPoint &a, const AtlasPoint &b) {
         const bool dateLine = std::fabs(a.lon) >= 179.9999 && std::fabs(b.lon) >= 179.9999 &&
@@ -107,6 +114,14 @@ void AddWithoutCuts(const AtlasLine &arc, std::vector<AtlasLine> &out) {
         if (i > 0 && cut(arc[i - 1], arc[i])) {
             if (piece.size() >= 2) out.push_back(piece);
             piece.clear();
+        }
+        if (!piece.empty()) {
+            const AtlasPoint a = piece.back(), b = arc[i];
+            const int steps = int(std::ceil(std::max(std::fabs(b.lon - a.lon), std::fabs(b.lat - a.lat)) / MaxStep));
+            for (int k = 1; k < steps; ++k) {
+                const double t = double(k) / steps;
+                piece.push_back({a.lat + t * (b.lat - a.lat), a.lon + t * (b.lon - a.lon)});
+            }
         }
         piece.push_back(arc[i]);
     }
