@@ -256,6 +256,10 @@ void Form1::ChoicesChanged() {
 
 
 Form1::~Form1() {
+    // The target's filters read this window: they go before its controls,
+    // which still send events while QWidget's destructor deletes them.
+    delete targetControls;
+    targetControls = nullptr;
     // A map still loading finishes first; its result is dropped.
     for (QThread *thread : m_loadThreads) {
         thread->disconnect(this);
