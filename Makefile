@@ -1,7 +1,7 @@
 # The two set-up commands of the README, and a few conveniences.
 #   make run       install what is missing, build a release build, start Quillon
 #   make test      install what is missing, build, run every test through ctest
-#   make bench     build and run the benchmarks
+#   make bench     build and run the benchmarks (in process, then end to end)
 #   make sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make package   build the Debian package quillon_<version>_<arch>.deb
 #
@@ -49,6 +49,7 @@ test: build
 
 bench: build
 	build/release/bin/quillon-bench
+	bench/process_bench.py build/release
 	build/release/bin/quillon-overlay-bench
 
 package: build

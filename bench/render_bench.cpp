@@ -133,4 +133,4 @@ BENCHMARK(Fast)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime
 }  // namespace
 }  // namespace quillon
 
-BENCHMARK_MAIN();
+

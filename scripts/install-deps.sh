@@ -8,6 +8,8 @@ packages=(
   # build (Ninja is the presets' generator; Make is still supported)
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # quillon-render writes large PNGs band by band through libpng
+  libpng-dev
   # TIFF, WebP and other formats for quillon-grid import
   qt6-image-formats-plugins
   # WGS84 geodesics for quillon-path

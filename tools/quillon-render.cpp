@@ -12,12 +12,14 @@
 #include "cli/maps.h"
 #include "cli/overlay_cli.h"
 #include "cli/place_cli.h"
+#include "cli/render_output.h"
 #include "cli/views.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "geometry/sphere.h"
 #include "mapdata/bundled_maps.h"
 #include "paint/image_target.h"
+#include "paint/overlay_painter.h"
 #include "paths/install_paths.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
@@ -58,7 +60,8 @@ QString Help() {
                "                 (default 180; 0, north up, for the round map)\n"
                "  --size WxH     size of the map in pixels (default 1600x800, at most %2 a side)\n"
                "  --shape SHAPE  rect (the default) or round: the round map, --size N or NxN\n"
-               "                 (default 800); outside the disc a PNG is transparent, a BMP black\n"
+               "                 (default 800, at most %8); outside the disc a PNG is\n"
+               "                 transparent, a BMP black\n"
                "  --night [TIME] darken the night side for the moment TIME in ISO 8601, e.g.\n"
                "                 2026-06-21T12:00Z (no zone: UTC), in twilight bands at sun\n"
                "                 elevations 0, -6, -12 and -18 degrees, with the city lights;\n"
@@ -73,12 +76,13 @@ QString Help() {
                "Numbers use \".\" as the decimal point. Exit status: 0 done, 1 unusable grid or\n"
                "unwritable output, 2 bad command line; on failure no output file is written.\n")
         .arg(QString::fromStdString(DefaultGridPath()))
-        .arg(MaxSide)
+        .arg(MaxRenderSide)
         .arg(ThumbWidth)
         .arg(ThumbHeight)
         .arg(QString::fromStdString(BundledMapNames()))
         .arg(OverlayHelp())
-        .arg(PlaceHelp());
+        .arg(PlaceHelp())
+        .arg(MaxSide);
 }
 
 // An image as a pixel target; an image that could not be allocated ends the
@@ -161,7 +165,7 @@ int Main(const QStringList &args) {
                 const std::int32_t n = ParseDiscSize("--size", text);
                 size = Size{n, n};
             } else {
-                size = ParseSize("--size", text);
+                size = ParseSize("--size", text, MaxRenderSide);
             }
         }
     }
@@ -187,6 +191,7 @@ int Main(const QStringList &args) {
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
     const std::string outPath = PathArgument("-o", out);
     CheckOutput(outPath);
+    if (!thumbnail && !round) CheckBandedOutput(format, size.width, size.height, outPath);
 
     const std::string gridPath = ChosenMapPath(parser);
     CheckNotTheInput(outPath, gridPath);
@@ -200,9 +205,8 @@ int Main(const QStringList &args) {
         grid = ShadeGrid(grid, lights, SubsolarPointAt(*night));
     }
 
-    QImage image;
     if (round && !thumbnail) {
-        image = NewMapImage(size.width, size.height);
+        QImage image = NewMapImage(size.width, size.height);
         const PixelTarget target = TargetOf(image);
         const RoundView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
         Progress progress(Tool, "rendering");
@@ -211,18 +215,25 @@ int Main(const QStringList &args) {
         DrawRoundOverlay(image, view, overlay, Tool);
         SaveImageWithAlpha(image, outPath, format);
     } else if (thumbnail) {
-        image = NewMapImage(ThumbWidth, ThumbHeight);
+        QImage image = NewMapImage(ThumbWidth, ThumbHeight);
         DrawThumbnail(grid, TargetOf(image));
+        SaveImage(image, outPath, format);
     } else {
-        image = NewMapImage(size.width, size.height);
-        const PixelTarget target = TargetOf(image);
+        // Drawn and written band by band; the layers and the target are built
+        // once for the whole map and painted onto each band, which gives the
+        // picture painted whole.
+        const Overlay layers = RequestedOverlay(view, size, overlay, Tool);
+        const Overlay targetLayer = TargetOverlay(view, size, places);
+        BandHook hook;
+        if (!layers.Empty() || !targetLayer.Empty()) {
+            hook = [&](QImage &band, std::int32_t firstRow) {
+                PaintOverlay(band, layers, firstRow);
+                PaintOverlay(band, targetLayer, firstRow);
+            };
+        }
         Progress progress(Tool, "rendering");
-        RenderMap(grid, view, target,
-                  [&](std::int32_t x) { progress.Show(x + 1, size.width); });
-        DrawOverlay(image, view, overlay, Tool);
-        DrawTarget(image, view, places);
+        SaveRenderedMap(grid, view, size, format, outPath, &progress, hook);
     }
-    if (!round || thumbnail) SaveImage(image, outPath, format);
     if (gridMissing) {
         // Not an error: the program, too, shows black maps without its grid.
         std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,

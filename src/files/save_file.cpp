@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <system_error>
 
@@ -297,6 +298,35 @@ SaveError SaveWritten(const std::string &path,
         if (WriteFully(temp.fd(), data, size)) return true;
         error = errno;
         return false;
+    };
+    if (!produce(write)) {
+        return error != 0 ? SystemError(error) : SaveError{"the data could not be made"};
+    }
+    return temp.Commit();
+}
+
+SaveError SaveWrittenAt(const std::string &path,
+                        const std::function<bool(const PositionedWriter &write)> &produce) {
+    TempFile temp;
+    if (SaveError e = temp.Open(path)) return e;
+    int error = 0;
+    const PositionedWriter write = [&](std::uint64_t offset, const char *data, std::size_t size) {
+        while (size > 0) {
+            if (offset > std::uint64_t(std::numeric_limits<off_t>::max())) {
+                error = EFBIG;
+                return false;
+            }
+            const ssize_t put = ::pwrite(temp.fd(), data, size, off_t(offset));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                return false;
+            }
+            data += put;
+            offset += std::uint64_t(put);
+            size -= std::size_t(put);
+        }
+        return true;
     };
     if (!produce(write)) {
         return error != 0 ? SystemError(error) : SaveError{"the data could not be made"};

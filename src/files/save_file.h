@@ -20,6 +20,7 @@
 // without the path, so callers put them into their own messages.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,17 @@ using ByteWriter = std::function<bool(const char *data, std::size_t size)>;
 // "the data could not be made").
 SaveError SaveWritten(const std::string &path,
                       const std::function<bool(const ByteWriter &write)> &produce);
+
+// Writes size bytes from data at byte offset of the file; false when they
+// cannot be written.
+using PositionedWriter =
+    std::function<bool(std::uint64_t offset, const char *data, std::size_t size)>;
+
+// SaveWritten for producers that put their pieces out of order (a bitmap's
+// rows go bottom up): the file is as long as its furthest piece, and a gap
+// left unwritten reads as zeros.
+SaveError SaveWrittenAt(const std::string &path,
+                        const std::function<bool(const PositionedWriter &write)> &produce);
 
 // While it lives, stderr goes nowhere and Qt's warnings are kept, not shown:
 // image plugins report failures there (libpng prints "libpng error: Write

@@ -477,83 +477,84 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
     }
 }
 
-// Pixel i of a row pass by the shortcut: true, with the pixel, when the
-// searches for the grid row and column both end certain; false leaves the
-// pixel to the exact path.
-inline bool ShortcutPixel(const Frame &f, const RowPass &pass, std::int32_t i,
-                          std::uint32_t &pixel) noexcept {
+// Where pixel i of a row pass is settled by the shortcut: the index (from
+// map cell (0, 0)) of its cell when the searches for the grid row and column
+// both end certain; NoCell leaves the pixel to the exact path.
+constexpr std::size_t NoCell = SIZE_MAX;
+
+inline std::size_t ShortcutCell(const Frame &f, const RowPass &pass, std::int32_t i) noexcept {
     const std::uint8_t decision = pass.decision[i];
-    if (decision == Unsure) return false;
+    if (decision == Unsure) return NoCell;
     const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
     int row = pass.row[i];
     int column = pass.column[i];
     if (!FindGridRow(f, pass.s[i], pass.d[i], row) ||
         !FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
-        return false;
+        return NoCell;
     }
     const std::size_t iy = row == f.h ? 0 : row;
-    pixel = PixelOf(f.cells[iy * f.stride + table.label[column]]);
-    return true;
+    return iy * f.stride + static_cast<std::size_t>(table.label[column]);
 }
 
-// Columns x0 … x1-1 (at most MaxChunk), drawn row by row across the chunk:
-// neighbouring columns show neighbouring places, so the grid cells they read
-// and the pixels they write share cache lines and pages. Each column's pixels
-// still depend only on that column (and the NoLongitude rule on the pixel
-// above in it).
-void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1,
-                 const PixelTarget &target) noexcept {
+// Columns x0 … x1-1 (at most MaxChunk), rows y0 … y1-1, drawn row by row
+// across the chunk: neighbouring columns show neighbouring places, so the
+// grid cells they read and the pixels they write share cache lines and pages.
+// Map row y goes to row y - y0 of target. Each column's pixels still depend
+// only on that column (and the NoLongitude rule on the pixel above in it:
+// above[x] holds the pixel of row y0 - 1, PixelOf(0) for row 0, and is left
+// holding that of row y1 - 1).
+void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                 std::int32_t y1, const PixelTarget &target, std::uint32_t *aboveRow) noexcept {
     const std::int32_t n = x1 - x0;
     std::array<double, MaxChunk> su{}, cu{};
     std::array<std::uint32_t, MaxChunk> above;
     for (std::int32_t i = 0; i < n; ++i) {
         su[i] = f.columns[x0 + i].su;
         cu[i] = f.columns[x0 + i].cu;
+        above[i] = aboveRow[x0 + i];
     }
-    above.fill(PixelOf(0));
     RowPass pass;
     pass.decision.fill(Unsure);
-    const auto sh = static_cast<std::int32_t>(f.rows.size());
-    for (std::int32_t y = 0; y < sh; ++y) {
+    for (std::int32_t y = y0; y < y1; ++y) {
         const Row &r = f.rows[y];
         if (f.fast) ArithmeticPass(f, r, su.data(), cu.data(), n, pass);
-        std::uint32_t *line = &target.At(x0, y);
+        // All the row's cells are found first and read after, so that the
+        // reads (scattered over a grid far larger than the caches) overlap.
+        std::array<std::size_t, MaxChunk> cell;
+        for (std::int32_t i = 0; i < n; ++i) cell[i] = ShortcutCell(f, pass, i);
+        std::uint32_t *line = &target.At(x0, y - y0);
         for (std::int32_t i = 0; i < n; ++i) {
-            std::uint32_t pixel = 0;
-            if (!ShortcutPixel(f, pass, i, pixel)) {
-                pixel = ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
-            }
+            const std::uint32_t pixel =
+                cell[i] != NoCell ? PixelOf(f.cells[cell[i]])
+                                  : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
             line[i] = pixel;
             above[i] = pixel;
         }
     }
+    for (std::int32_t i = 0; i < n; ++i) aboveRow[x0 + i] = above[i];
 }
 
 // Renders below this many pixels stay on the calling thread.
 constexpr std::int64_t MinThreadedPixels = 32768;
 
-}  // namespace
-
-void RenderMapThreads(const WorldGrid &grid, RotatedView view, PixelTarget target,
-                      const RenderProgress &progress, int threads) {
-    view.topLat = RaiseTopLatitude(view.topLat);
+// Rows y0 … y1-1 of the map of frame (SW = target.width columns) into
+// target, whose row 0 is map row y0; aboveRow as in RenderChunk. Progress as
+// RenderMap reports it, by columns.
+void RenderRows(const Frame &frame, std::int32_t y0, std::int32_t y1, const PixelTarget &target,
+                std::uint32_t *aboveRow, const RenderProgress &progress, int threads) {
     const std::int32_t sw = target.width;
-    const std::int32_t sh = std::max(target.height, 0);
-    if (sw <= 0) return;
-    const Frame frame = MakeFrame(grid, view, sw, sh);
-
     // Chunks of columns, taken in order by every thread; at least ~64 chunks
     // so that progress reports come often.
     const std::int32_t chunk = std::clamp(sw / 64, 1, MaxChunk);
     const std::int32_t chunks = (sw + chunk - 1) / chunk;
     const auto render = [&](std::int32_t c) {
-        RenderChunk(frame, c * chunk, std::min(sw, (c + 1) * chunk), target);
+        RenderChunk(frame, c * chunk, std::min(sw, (c + 1) * chunk), y0, y1, target, aboveRow);
     };
     const auto lastColumn = [&](std::int32_t c) { return std::min(sw, (c + 1) * chunk) - 1; };
 
     if (threads <= 0) {
         threads = 1;
-        if (std::int64_t{sw} * sh >= MinThreadedPixels) {
+        if (std::int64_t{sw} * (y1 - y0) >= MinThreadedPixels) {
             threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
         }
     }
@@ -613,6 +614,45 @@ void RenderMapThreads(const WorldGrid &grid, RotatedView view, PixelTarget targe
     }
 }
 
+}  // namespace
+
+void RenderMapThreads(const WorldGrid &grid, RotatedView view, PixelTarget target,
+                      const RenderProgress &progress, int threads) {
+    view.topLat = RaiseTopLatitude(view.topLat);
+    const std::int32_t sw = target.width;
+    const std::int32_t sh = std::max(target.height, 0);
+    if (sw <= 0) return;
+    const Frame frame = MakeFrame(grid, view, sw, sh);
+    std::vector<std::uint32_t> above(static_cast<std::size_t>(sw), PixelOf(0));
+    RenderRows(frame, 0, sh, target, above.data(), progress, threads);
+}
+
+struct BandRenderer::State {
+    Frame frame;
+    std::vector<std::uint32_t> above;  // the last row drawn, PixelOf(0) before row 0
+};
+
+BandRenderer::BandRenderer(const WorldGrid &grid, RotatedView view, std::int32_t sw,
+                           std::int32_t sh)
+    : m_width(std::max(sw, 0)), m_height(std::max(sh, 0)) {
+    view.topLat = RaiseTopLatitude(view.topLat);
+    if (m_width == 0) return;
+    m_state = std::make_unique<State>();
+    m_state->frame = MakeFrame(grid, view, m_width, m_height);
+    m_state->above.assign(static_cast<std::size_t>(m_width), PixelOf(0));
+}
+
+BandRenderer::~BandRenderer() = default;
+
+void BandRenderer::RenderNext(PixelTarget band, int threads, const RenderProgress &progress) {
+    const std::int32_t rows = std::min(std::max(band.height, 0), m_height - m_next);
+    if (m_width == 0 || rows == 0) return;
+    band.width = m_width;
+    const std::int32_t y0 = m_next;
+    m_next += rows;
+    RenderRows(m_state->frame, y0, y0 + rows, band, m_state->above.data(), progress, threads);
+}
+
 double SurelyBelow(double v) noexcept { return v - ThresholdSlack; }
 double SurelyAbove(double v) noexcept { return v + ThresholdSlack; }
 
@@ -626,9 +666,9 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView 
     const Column &c = f.columns[x];
     RowPass pass;
     ArithmeticPass(f, f.rows[y], &c.su, &c.cu, 1, pass);
-    std::uint32_t pixel = 0;
-    if (!ShortcutPixel(f, pass, 0, pixel)) return std::nullopt;
-    return pixel;
+    const std::size_t cell = ShortcutCell(f, pass, 0);
+    if (cell == NoCell) return std::nullopt;
+    return PixelOf(f.cells[cell]);
 }
 
 void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "geometry/rotated_view.h"
 #include "geometry/sphere.h"
@@ -44,6 +45,36 @@ using RenderProgress = std::function<void(std::int32_t x)>;
 // render_map.cpp). The grid and the target must not change while it runs.
 void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,
                const RenderProgress &progress = {});
+
+// RenderMap in bands of rows, for writers that keep only a band of a large
+// map in memory: the SW × SH map of view on grid, drawn top to bottom. The
+// pixels are exactly RenderMap's (the NoLongitude rule reaches across bands:
+// each band starts from the last row of the one before). The setup (the
+// per-row and per-column values) is made once, here. The grid must not
+// change while the renderer lives.
+class BandRenderer {
+public:
+    BandRenderer(const WorldGrid &grid, RotatedView view, std::int32_t sw, std::int32_t sh);
+    ~BandRenderer();
+    BandRenderer(const BandRenderer &) = delete;
+    BandRenderer &operator=(const BandRenderer &) = delete;
+
+    // The map row that the next band starts at (0 at first, SH when done).
+    std::int32_t NextRow() const noexcept { return m_next; }
+
+    // Draws the next band.height rows (fewer at the bottom of the map) into
+    // band, whose row 0 becomes map row NextRow(), then moves NextRow() on.
+    // band must be at least SW pixels wide; only its first SW columns are
+    // written. threads as for RenderMapThreads (0: one per processor for
+    // bands of 32768 pixels or more). progress, if given, reports the band's
+    // columns as RenderMap reports a map's.
+    void RenderNext(PixelTarget band, int threads = 0, const RenderProgress &progress = {});
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::int32_t m_width = 0, m_height = 0, m_next = 0;
+};
 
 // The straightforward per-pixel loop, kept as the definition that RenderMap
 // must match exactly.

@@ -24,9 +24,11 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include "files/band_image.h"
 #include "files/save_file.h"
 #include "support/file_nodes.h"
 
@@ -84,6 +86,14 @@ struct Writer {
 const Writer Writers[] = {
     {"SaveBytes", [](const std::string &path) { return SaveBytes("grid data", 9, path); }},
     {"SaveImage", [](const std::string &path) { return SaveImage(SmallPicture(), path, "png"); }},
+    {"SaveWrittenAt",
+     [](const std::string &path) {
+         return SaveWrittenAt(path, [](const PositionedWriter &write) { return write(4, "data", 4) && write(0, "grid", 4); });
+     }},
+    {"SaveImageInBands",
+     [](const std::string &path) {
+         return SaveImageInBands(path, "bmp", 6, 4, 3, [](QImage &band, std::int32_t) { band.fill(Qt::red); });
+     }},
 };
 
 TEST_F(SaveFile, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
@@ -177,6 +187,17 @@ TEST_F(SaveFile, WrittenPiecesMakeTheFileAndGivingUpKeepsTheOldOne) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e.reason, "the data could not be made");
     EXPECT_EQ(ReadAll(path), "grid cells");
+    EXPECT_EQ(Listing(), before);
+
+    // Pieces at their offsets, in any order; a gap reads as zeros.
+    ASSERT_FALSE(SaveWrittenAt(path, [](const PositionedWriter &write) {
+        return write(5, "cells", 5) && write(0, "grid", 4) && write(12, "!", 1);
+    }));
+    EXPECT_EQ(ReadAll(path), std::string("grid\0cells\0\0!", 13));
+    EXPECT_FALSE(SaveWrittenAt(path, [](const PositionedWriter &write) {
+        return write(100, "x", 1) && false;
+    }).reason.empty());
+    EXPECT_EQ(ReadAll(path), std::string("grid\0cells\0\0!", 13));
     EXPECT_EQ(Listing(), before);
 }
 
@@ -274,6 +295,9 @@ TEST_F(SaveFile, AWriteCutShortKeepsTheOldFileAndSaysWhyAndNothingElse) {
         {"map.png", [&](const std::string &p) { return SaveImage(large, p, "png"); }},
         {"map.bmp", [&](const std::string &p) { return SaveImage(large, p, "bmp"); }},
         {"grid.dat", [&](const std::string &p) { return SaveBytes(bytes.data(), bytes.size(), p); }},
+        // Band by band: the BMP's first band goes to the end of the file.
+        {"bands.png", [&](const std::string &p) { return SaveImageInBands(p, "png", 300, 200, 16, [&](QImage &band, std::int32_t first) { QPainter(&band).drawImage(0, -first, large); }); }},
+        {"bands.bmp", [&](const std::string &p) { return SaveImageInBands(p, "bmp", 300, 200, 16, [&](QImage &band, std::int32_t) { band.fill(Qt::blue); }); }},
     };
     const fs::path capture = fs::temp_directory_path() /
                              ("quillon-save-stderr-" + std::to_string(::getpid()));

@@ -162,3 +162,64 @@ TEST(RenderExact, FarLongitudes) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// BandRenderer against the reference: bands of every height from one row to
+// more than the map, each drawn into a target of its own (with spare columns
+// that must stay untouched), and the NoLongitude rule carried across the
+// band edges (the far longitudes, where whole runs of pixels repeat the one
+// above).
+TEST(RenderExact, BandsMatchTheWholeMap) {
+    struct Case {
+        test::Image::Size size;
+        View view;
+        std::int32_t bandRows;
+        int threads;
+    };
+    const double radiansToDegrees = 180 / Pi;
+    const Case cases[] = {
+        {{61, 29}, {-51.5, 0, Pi}, 1, 1},
+        {{61, 29}, {-51.5, 0, Pi}, 7, 2},
+        {{61, 29}, {33.9, 151.2, 0.3}, 29, 1},
+        {{61, 29}, {33.9, 151.2, 0.3}, 100, 0},
+        {{200, 100}, {-30, -100.0 * radiansToDegrees, 0.3}, 3, 2},
+        // Columns 100 … 199 are drawn down to a row between 3 and 63, then
+        // repeat the last drawn pixel: band edges at rows 3, 4, 6, 9, …
+        {{200, 100}, {-30, -90.3 * radiansToDegrees, 0.3}, 3, 2},
+        {{200, 100}, {-30, -90.3 * radiansToDegrees, 0.3}, 4, 1},
+        {{200, 100}, {-30, -90.41 * radiansToDegrees, 0.3}, 16, 0},
+        {{200, 100}, {-30, 100.0 * radiansToDegrees, 0.3}, 33, 1},
+        {{500, 250}, {-88, 180, Pi}, 64, 0},
+    };
+    const WorldGrid grid = CodedGrid(360, 180);
+    for (const Case &c : cases) {
+        const auto [sw, sh] = c.size;
+        const RotatedView view{DegToRad(c.view.latDeg), DegToRad(c.view.lonDeg), c.view.offset};
+        Image expected(sw, sh);
+        RenderMapReference(grid, view, expected.Target());
+
+        BandRenderer bands(grid, view, sw, sh);
+        Image actual(sw, sh);
+        while (bands.NextRow() < sh) {
+            const std::int32_t first = bands.NextRow();
+            Image band(sw, c.bandRows, 5);
+            bands.RenderNext(band.Target(), c.threads);
+            ASSERT_GT(bands.NextRow(), first);
+            for (std::int32_t y = 0; y < bands.NextRow() - first; ++y) {
+                for (std::int32_t x = 0; x < band.stride; ++x) {
+                    const std::uint32_t pixel = band.pixels[y * band.stride + x];
+                    if (x < sw) actual.pixels[(first + y) * actual.stride + x] = pixel;
+                    else ASSERT_EQ(pixel, test::Untouched) << "spare column " << x;
+                }
+            }
+        }
+        EXPECT_EQ(bands.NextRow(), sh);
+        EXPECT_TRUE(SameImage(expected, actual))
+            << Describe(grid, c.view, sw, sh) << ", bands of " << c.bandRows << " rows";
+    }
+}
+
+}  // namespace
+}  // namespace quillon

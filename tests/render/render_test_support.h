@@ -49,6 +49,10 @@ inline constexpr std::uint32_t Untouched = 0x00ABCDEFu;
 
 // A target with a few spare pixels at the end of every row, all Untouched.
 struct Image {
+    struct Size {
+        std::int32_t width, height;
+    };
+
     std::int32_t width = 0, height = 0, stride = 0;
     std::vector<std::uint32_t> pixels;
 

@@ -24,6 +24,7 @@
 #include "geometry/sphere.h"
 #include "overlay/atlas.h"
 #include "overlay/overlay.h"
+#include "overlay/target_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "render/render_map.h"
@@ -53,6 +54,14 @@ void NeedApplication() {
     (void)app;
 }
 
+// A small grid of distinct colours: every pixel of a render tells which cell
+// it shows.
+WorldGrid ColourGrid() {
+    return test::MakeGrid(90, 45, [](std::int32_t x, std::int32_t y) {
+        return ColorRef(x * 2 + 5) | ColorRef(y * 5 + 5) << 8 | ColorRef((x * y) & 0xFF) << 16;
+    });
+}
+
 class OverlayTool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,11 +70,7 @@ protected:
                ("quillon-overlay-tool-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        // A small grid of distinct colours: every pixel of a render tells
-        // which cell it shows.
-        test::WriteGrid(Path("grid.dat"), test::MakeGrid(90, 45, [](std::int32_t x, std::int32_t y) {
-            return ColorRef(x * 2 + 5) | ColorRef(y * 5 + 5) << 8 | ColorRef((x * y) & 0xFF) << 16;
-        }));
+        test::WriteGrid(Path("grid.dat"), ColourGrid());
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -154,6 +159,48 @@ TEST_F(OverlayTool, EveryPixelAwayFromTheOverlayIsThePlainRender) {
     QImage expected = plainImage;
     PaintOverlay(expected, overlay);
     EXPECT_EQ(overlaid, expected);
+}
+
+// Large maps are drawn, painted and written band by band (bands of about
+// 8 MiB: 699 rows at 3000 columns, 806 at 2600), yet the layers and the
+// target come out exactly as painted over the whole map at once: lines,
+// labels and the marker that cross a band edge are painted in both bands.
+// The target (-32.4, -0.13) lies due south of the top point, its marker
+// across the first band edge of the 3000 × 1500 map (row 699).
+TEST_F(OverlayTool, LayersAndTargetPaintedBandByBandAreTheWholeMapPainted) {
+    NeedApplication();
+    struct Case {
+        std::int32_t w, h;
+        const char *format;
+    };
+    const Case cases[] = {{3000, 1500, "bmp"}, {2600, 1300, "png"}};
+    const WorldGrid grid = ColourGrid();
+    const RotatedView view{RaiseTopLatitude(DegToRad(-51.5)), DegToRad(-0.13), DegToRad(180)};
+    OverlayOptions options;
+    ASSERT_TRUE(ParseLayers("all", options));
+    options.units = Units::Km;
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    for (const Case &c : cases) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        SCOPED_TRACE(size + " " + c.format);
+        const std::string out = std::string("map.") + c.format;
+        const ToolRun run = Run({"--grid", Path("grid.dat"), "--lat", "51.5", "--lon", "-0.13",
+                                 "--size", size, "--overlay", "all", "--units", "km",
+                                 "--target", "-32.4, -0.13", "-o", Path(out)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+
+        QImage expected(c.w, c.h, MapImageFormat);
+        RenderMap(grid, view, ImageTarget(expected));
+        PaintOverlay(expected, BuildOverlay(view, c.w, c.h, options, &atlas));
+        Overlay target;
+        target.width = c.w;
+        target.height = c.h;
+        AddTargetToRotated(view, {-32.4, -0.13}, target);
+        PaintOverlay(expected, target);
+        EXPECT_TRUE(Load(Path(out)) == expected);
+    }
 }
 
 TEST_F(OverlayTool, AMissingOrDamagedAtlasLeavesOutCoastsAndBordersWithANote) {

@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
@@ -268,6 +269,44 @@ TEST_F(Tools, RenderOfTheBundledMapAtLondon) {
     const WorldGrid grid = Load(BundledGrid);
     ASSERT_EQ(grid.lMapWidth, 2160);
     ExpectSamePixels(PixelsOf(image), Rendered(grid, 51.5, 0, 180, 1600, 800), 1600);
+}
+
+// The map is drawn and written band by band (bands of about 8 MiB, so 2100
+// columns make bands of 998 rows), yet the file holds exactly the bytes that
+// Qt writes for the whole map: a 24-bit BMP from an RGB32 image, a PNG from an
+// RGB888 one, with a new image's resolution.
+TEST_F(Tools, RenderWritesTheBytesOfTheWholeMapWrittenByQt) {
+    const std::string gridPath = WriteGrid("grid.dat", 360, 180);
+    const WorldGrid grid = Load(gridPath);
+    struct Case {
+        std::int32_t w, h;
+        const char *format;
+    };
+    const Case cases[] = {
+        {1600, 800, "bmp"}, {1600, 800, "png"},  // one band
+        {2100, 1001, "bmp"}, {2099, 1100, "png"}, {2099, 2999, "bmp"},  // two and three bands
+        {3, 5, "bmp"},
+    };
+    for (const Case &c : cases) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        SCOPED_TRACE(size + " " + c.format);
+        const std::string out = Path(std::string("map.") + c.format);
+        const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "-12.5", "--lon",
+                                               "33", "--heading", "20", "--size", size, "-o", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        std::vector<std::uint32_t> px = Rendered(grid, -12.5, 33, 20, c.w, c.h);
+        const QImage map(reinterpret_cast<const uchar *>(px.data()), c.w, c.h, c.w * 4,
+                         QImage::Format_RGBX8888);
+        const bool bmp = std::string(c.format) == "bmp";
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImageWriter(&buffer, c.format)
+                        .write(map.convertToFormat(bmp ? QImage::Format_RGB32
+                                                       : QImage::Format_RGB888)));
+        EXPECT_TRUE(ReadAll(out) == expected.toStdString());
+    }
 }
 
 TEST_F(Tools, RenderWithoutAGridFileIsBlack) {
@@ -611,7 +650,7 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"heading 360.5", true, with({"--heading", "360.5", "-o", "@out.bmp"})},
         {"missing latitude", true, {"--grid", "@grid.dat", "--lon", "0", "-o", "@out.bmp"}},
         {"size 0x5", true, with({"--size", "0x5", "-o", "@out.bmp"})},
-        {"size 20001x5", true, with({"--size", "20001x5", "-o", "@out.bmp"})},
+        {"size 5965233x5", true, with({"--size", "5965233x5", "-o", "@out.bmp"})},
         {"size 5", true, with({"--size", "5", "-o", "@out.bmp"})},
         {"option twice", true, with({"--lat", "11", "-o", "@out.bmp"})},
         {"stray argument", true, with({"-o", "@out.bmp", "extra"})},
@@ -990,6 +1029,11 @@ TEST_F(Tools, ExportRefusesFormatsThatDoNotKeepTheWholeMap) {
     }
     ExpectOneLineFailure(Start(RenderTool, {"--grid", Path("grid.dat"), "--thumbnail", "-o", Path("x.ico")}),
                          2, cannot);
+    // A BMP file holds its length in 32 bits.
+    ExpectOneLineFailure(Start(RenderTool, {"--grid", Path("grid.dat"), "--lat", "1", "--lon", "2",
+                                            "--size", "37838x37838", "-o", Path("x.bmp")}),
+                         1, "a .bmp file holds less than 4 GiB");
+    EXPECT_EQ(Listing(), std::set<std::string>{"grid.dat"});
 
     // One more column than WebP allows.
     WriteGrid("wide.dat", 16384, 1);

@@ -86,10 +86,10 @@ double ParseNumberIn(std::string_view option, std::string_view text, double lo, 
     return *value;
 }
 
-Size ParseSize(std::string_view option, std::string_view text) {
+Size ParseSize(std::string_view option, std::string_view text, std::int32_t maxSide) {
     const auto bad = [&]() {
         UsageError(std::string(option) + " " + Quoted(text) + " is not a size WxH with 1 <= W, H <= " +
-                   std::to_string(MaxSide));
+                   std::to_string(maxSide));
     };
     const std::size_t cross = text.find('x');
     if (cross == std::string_view::npos) bad();
@@ -100,7 +100,7 @@ Size ParseSize(std::string_view option, std::string_view text) {
         const char *end = digits.data() + digits.size();
         const auto [ptr, ec] = std::from_chars(digits.data(), end, v);
         if (digits.empty() || ec != std::errc() || ptr != end || v < 1 ||
-            v > std::uint32_t(MaxSide)) {
+            v > std::uint32_t(maxSide)) {
             bad();
         }
         return std::int32_t(v);

@@ -63,8 +63,8 @@ struct Size {
     std::int32_t height = 0;
 };
 
-// "WxH" with 1 <= W, H <= MaxSide, decimal digits only.
-Size ParseSize(std::string_view option, std::string_view text);
+// "WxH" with 1 <= W, H <= maxSide, decimal digits only.
+Size ParseSize(std::string_view option, std::string_view text, std::int32_t maxSide = MaxSide);
 
 // Command-line parsing on top of QCommandLineParser: a bad command line is a
 // UsageError naming the problem, an option given twice is refused, and the

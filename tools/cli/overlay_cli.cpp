@@ -148,17 +148,15 @@ void PrintDescription(const OverlayRequest &request, const RotatedView &view, Si
     std::printf("%s\n", line.c_str());
 }
 
-void DrawOverlay(QImage &image, const RotatedView &view, const OverlayRequest &request,
-                 const char *tool) {
-    if (!request.options.Any()) return;
+Overlay RequestedOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
+                         const char *tool) {
+    if (!request.options.Any()) return {};
     Atlas atlas;
     if (request.options.coast || request.options.borders) {
         const std::string problem = LoadAtlas(request.atlasPath, atlas);
         if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
     }
-    const Overlay overlay =
-        BuildOverlay(view, image.width(), image.height(), request.options, &atlas);
-    PaintOverlay(image, overlay);
+    return BuildOverlay(view, size.width, size.height, request.options, &atlas);
 }
 
 }  // namespace quillon::cli

@@ -52,10 +52,12 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
 // Prints the line (or JSON) for the pixel of request on stdout.
 void PrintDescription(const OverlayRequest &request, const RotatedView &view, Size size);
 
-// Paints the layers of request over image, the map of view. Coastlines and
-// borders come from the atlas file; when it cannot be used a note says so on
-// stderr and the rest is drawn. Nothing at all is painted without layers.
-void DrawOverlay(QImage &image, const RotatedView &view, const OverlayRequest &request,
-                 const char *tool);
+// The layers of request over the size.width × size.height map of view, to be
+// painted with PaintOverlay over the whole map or band by band. Coastlines
+// and borders come from the atlas file; when it cannot be used a note says
+// so on stderr and the rest is built. Empty without layers, so that nothing
+// at all is painted.
+Overlay RequestedOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
+                         const char *tool);
 
 }  // namespace quillon::cli

@@ -80,13 +80,13 @@ PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
     return request;
 }
 
-void DrawTarget(QImage &image, const RotatedView &view, const PlaceRequest &request) {
-    if (!request.target) return;
+Overlay TargetOverlay(const RotatedView &view, Size size, const PlaceRequest &request) {
     Overlay overlay;
-    overlay.width = image.width();
-    overlay.height = image.height();
+    if (!request.target) return overlay;
+    overlay.width = size.width;
+    overlay.height = size.height;
     AddTargetToRotated(view, *request.target, overlay);
-    PaintOverlay(image, overlay);
+    return overlay;
 }
 
 }  // namespace quillon::cli

@@ -16,6 +16,7 @@
 #include "cli/cli.h"
 #include "geometry/rotated_view.h"
 #include "paths/install_paths.h"
+#include "overlay/overlay.h"
 #include "places/place_text.h"
 
 namespace quillon::cli {
@@ -45,8 +46,9 @@ struct PlaceRequest {
 PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
                                const std::string &atlasPath);
 
-// Paints the target and its paths over image, the rotated map of view;
-// nothing without a target.
-void DrawTarget(QImage &image, const RotatedView &view, const PlaceRequest &request);
+// The target of request and its paths over the size.width × size.height map
+// of view, to be painted with PaintOverlay over the whole map or band by
+// band; empty without a target.
+Overlay TargetOverlay(const RotatedView &view, Size size, const PlaceRequest &request);
 
 }  // namespace quillon::cli
