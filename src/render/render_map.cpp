@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -77,6 +78,72 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
     for (std::int32_t i = 0; i < n; ++i) PixelPass(f, r, su[i], cu[i], columns1, columns2, out, i);
 }
 
+// RenderChunk's rows on the portable path: each row's arithmetic, then its
+// searches, then its cells.
+void RenderChunkPortable(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0,
+                         std::int32_t y1, const PixelTarget &target, const double *su,
+                         const double *cu, std::uint32_t *above) noexcept {
+    RowPass pass;
+    std::fill_n(pass.decision, MaxChunk, std::int32_t{Unsure});
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const Row &r = f.rows[y];
+        std::uint32_t *line = &target.At(x0, y - y0);
+        if (f.fast) ArithmeticPass(f, r, su, cu, n, pass);
+        // All the row's cells are found first and read after, so that the
+        // reads (scattered over a grid far larger than the caches) overlap.
+        std::array<std::size_t, MaxChunk> cell;
+        for (std::int32_t i = 0; i < n; ++i) cell[i] = ShortcutCell(f, pass, i);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::uint32_t pixel =
+                cell[i] != NoCell ? PixelOf(f.cells[cell[i]])
+                                  : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
+            line[i] = pixel;
+            above[i] = pixel;
+        }
+    }
+}
+
+
+// RenderChunk's rows on the vector path: each row's cells are read only
+// after the next row's vector pass, so that the reads, scattered over a grid
+// far larger than the caches and prefetched as soon as their indexes are
+// known, overlap with that arithmetic. A row is finished before the next one
+// is, for the NoLongitude rule.
+void RenderChunkVector(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0,
+                       std::int32_t y1, const PixelTarget &target, const double *su,
+                       const double *cu, std::uint32_t *above) noexcept {
+    RowPass pass[2];
+    std::array<std::int32_t, MaxChunk> cells[2];
+    std::uint32_t settled[2] = {0, 0};
+    const auto finish = [&](std::int32_t y, int b) {
+        const Row &r = f.rows[y];
+        std::uint32_t *line = &target.At(x0, y - y0);
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::uint32_t pixel = 0;
+            if (((settled[b] >> i) & 1) != 0) {
+                pixel = PixelOf(f.cells[cells[b][i]]);
+            } else {
+                const std::size_t cell = ShortcutCell(f, pass[b], i);
+                pixel = cell != NoCell
+                            ? PixelOf(f.cells[cell])
+                            : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
+            }
+            line[i] = pixel;
+            above[i] = pixel;
+        }
+    };
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const int b = (y - y0) & 1;
+        settled[b] =
+            f.vectorPass(f.vector, &f.rows[y], nullptr, su, cu, n, pass[b], cells[b].data());
+        for (std::uint32_t m = settled[b]; m != 0; m &= m - 1) {
+            __builtin_prefetch(f.cells + cells[b][std::countr_zero(m)]);
+        }
+        if (y > y0) finish(y - 1, b ^ 1);
+    }
+    if (y1 > y0) finish(y1 - 1, (y1 - 1 - y0) & 1);
+}
+
 // Columns x0 … x1-1 (at most MaxChunk), rows y0 … y1-1, drawn row by row
 // across the chunk: neighbouring columns show neighbouring places, so the
 // grid cells they read and the pixels they write share cache lines and pages.
@@ -94,23 +161,10 @@ void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1, std::int32_t 
         cu[i] = f.columns[x0 + i].cu;
         above[i] = aboveRow[x0 + i];
     }
-    RowPass pass;
-    pass.decision.fill(Unsure);
-    for (std::int32_t y = y0; y < y1; ++y) {
-        const Row &r = f.rows[y];
-        if (f.fast) ArithmeticPass(f, r, su.data(), cu.data(), n, pass);
-        // All the row's cells are found first and read after, so that the
-        // reads (scattered over a grid far larger than the caches) overlap.
-        std::array<std::size_t, MaxChunk> cell;
-        for (std::int32_t i = 0; i < n; ++i) cell[i] = ShortcutCell(f, pass, i);
-        std::uint32_t *line = &target.At(x0, y - y0);
-        for (std::int32_t i = 0; i < n; ++i) {
-            const std::uint32_t pixel =
-                cell[i] != NoCell ? PixelOf(f.cells[cell[i]])
-                                  : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
-            line[i] = pixel;
-            above[i] = pixel;
-        }
+    if (f.vectorPass != nullptr) {
+        RenderChunkVector(f, x0, n, y0, y1, target, su.data(), cu.data(), above.data());
+    } else {
+        RenderChunkPortable(f, x0, n, y0, y1, target, su.data(), cu.data(), above.data());
     }
     for (std::int32_t i = 0; i < n; ++i) aboveRow[x0 + i] = above[i];
 }
@@ -243,7 +297,20 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView 
     if (!f.fast) return std::nullopt;
     const Column &c = f.columns[x];
     RowPass pass;
-    ArithmeticPass(f, f.rows[y], &c.su, &c.cu, 1, pass);
+    if (f.vectorPass != nullptr) {
+        // The vector pass, as RenderMap takes it: the pixel settled there or
+        // by the searches after it.
+        std::array<double, MaxChunk> su{}, cu{};
+        su[0] = c.su;
+        cu[0] = c.cu;
+        std::array<std::int32_t, MaxChunk> cells;
+        if (f.vectorPass(f.vector, &f.rows[y], nullptr, su.data(), cu.data(), 1, pass,
+                         cells.data()) != 0) {
+            return PixelOf(f.cells[cells[0]]);
+        }
+    } else {
+        ArithmeticPass(f, f.rows[y], &c.su, &c.cu, 1, pass);
+    }
     const std::size_t cell = ShortcutCell(f, pass, 0);
     if (cell == NoCell) return std::nullopt;
     return PixelOf(f.cells[cell]);

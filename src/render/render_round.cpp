@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -48,7 +49,7 @@ struct Frame : ShortcutFrame {
 
 // Up to MaxChunk pixels of one picture row: their rings and directions.
 struct Batch {
-    std::array<std::int32_t, MaxChunk> ring, step;
+    std::array<std::int32_t, MaxChunk> ring{}, step{};
     std::int32_t size = 0;
 
     void Add(std::int32_t r, std::int32_t k) noexcept {
@@ -114,19 +115,84 @@ std::uint32_t ExactPixel(const Frame &f, std::int32_t ring, std::int32_t step) n
     return PixelOf(0);
 }
 
-// The batch's pixels, drawn to out[0 … size-1].
-void Flush(const Frame &f, Batch &batch, RowPass &pass, std::uint32_t *out) noexcept {
-    if (batch.size == 0) return;
-    if (f.fast) ArithmeticPass(f, batch, pass);
-    for (std::int32_t i = 0; i < batch.size; ++i) {
-        std::uint32_t pixel = 0;
-        if (!f.fast || !ShortcutPixel(f, pass, i, pixel)) {
-            pixel = ExactPixel(f, batch.ring[i], batch.step[i]);
-        }
-        out[i] = pixel;
+// The pixels of batches of a row pair, drawn to where each batch says.
+//
+// On the portable path each batch is drawn when it is full. On the vector
+// path a batch's cells are read only after the next batch's vector pass (or
+// at the end of the row pair), so that the reads, scattered over a grid far
+// larger than the caches and prefetched as soon as their indexes are known,
+// overlap with that arithmetic. Each pixel depends only on its own ring and
+// step, so the order of drawing changes nothing.
+class Batches {
+public:
+    explicit Batches(const Frame &f) noexcept : m_f(f) {
+        for (Slot &slot : m_slots) std::fill_n(slot.pass.decision, MaxChunk, std::int32_t{Unsure});
     }
-    batch.size = 0;
-}
+
+    // The batch being filled.
+    Batch &Current() noexcept { return m_slots[m_current].batch; }
+
+    // Draws the batch being filled (no-op when it is empty) to out[0 … size-1],
+    // or starts it and finishes the one before it.
+    void Flush(std::uint32_t *out) noexcept {
+        Slot &slot = m_slots[m_current];
+        if (slot.batch.size == 0) return;
+        slot.out = out;
+        if (m_f.vectorPass == nullptr) {
+            Draw(slot);
+            return;
+        }
+        // Entries beyond size are those of earlier batches, or ring and step
+        // 0: valid, and not used.
+        std::array<double, MaxChunk> su, cu;
+        for (std::int32_t i = 0; i < MaxChunk; ++i) {
+            su[i] = m_f.directions[slot.batch.step[i]].su;
+            cu[i] = m_f.directions[slot.batch.step[i]].cu;
+        }
+        slot.settled = m_f.vectorPass(m_f.vector, m_f.rings.data(), slot.batch.ring.data(),
+                                      su.data(), cu.data(), slot.batch.size, slot.pass,
+                                      slot.cells.data());
+        for (std::uint32_t m = slot.settled; m != 0; m &= m - 1) {
+            __builtin_prefetch(m_f.cells + slot.cells[std::countr_zero(m)]);
+        }
+        m_current ^= 1;
+        Draw(m_slots[m_current]);  // the one before, if any
+    }
+
+    // Finishes the batch in flight.
+    void Drain() noexcept { Draw(m_slots[m_current ^ 1]); }
+
+private:
+    struct Slot {
+        Batch batch;
+        RowPass pass;
+        std::array<std::int32_t, MaxChunk> cells{};
+        std::uint32_t settled = 0;  // pixels settled by the vector pass
+        std::uint32_t *out = nullptr;
+    };
+
+    // Draws a slot's pixels, if it holds any, and empties it.
+    void Draw(Slot &slot) noexcept {
+        const Batch &batch = slot.batch;
+        if (batch.size == 0) return;
+        if (m_f.vectorPass == nullptr && m_f.fast) ArithmeticPass(m_f, batch, slot.pass);
+        for (std::int32_t i = 0; i < batch.size; ++i) {
+            std::uint32_t pixel = 0;
+            if (((slot.settled >> i) & 1) != 0) {
+                pixel = PixelOf(m_f.cells[slot.cells[i]]);
+            } else if (!m_f.fast || !ShortcutPixel(m_f, slot.pass, i, pixel)) {
+                pixel = ExactPixel(m_f, batch.ring[i], batch.step[i]);
+            }
+            slot.out[i] = pixel;
+        }
+        slot.batch.size = 0;
+        slot.settled = 0;
+    }
+
+    const Frame &m_f;
+    Slot m_slots[2];
+    int m_current = 0;
+};
 
 // OctantSteps(a, b, 8N) for every pair of twice-offsets 0 <= a <= b < N of
 // an N-pixel disc (both of N + 1's parity), filled by that very function:
@@ -209,9 +275,7 @@ void RenderRowPair(const Frame &f, const OctantTable *octants, std::int32_t y,
         scratch.c0[x] = octants ? octants->AxisSteps(ax, ay) : AxisSteps(ax, ay, m);
     }
 
-    Batch batch;
-    RowPass pass;
-    pass.decision.fill(Unsure);
+    Batches batches(f);
     const std::int32_t yMirror = n - 1 - y;
     for (const std::int32_t row : {y, yMirror}) {
         std::uint32_t *line = &target.At(0, row);
@@ -224,9 +288,10 @@ void RenderRowPair(const Frame &f, const OctantTable *octants, std::int32_t y,
         const std::int32_t rightBase = up ? 0 : m / 2;
         std::int32_t start = x0;
         const auto add = [&](std::int32_t x, std::int32_t mirror, std::int32_t c) {
+            Batch &batch = batches.Current();
             batch.Add(scratch.ring[mirror], StepClockwise(c, m));
             if (batch.size == MaxChunk) {
-                Flush(f, batch, pass, line + start);
+                batches.Flush(line + start);
                 start = x + 1;
             }
         };
@@ -240,9 +305,10 @@ void RenderRowPair(const Frame &f, const OctantTable *octants, std::int32_t y,
             const std::int32_t mirror = n - 1 - x;
             add(x, mirror, up ? rightBase + scratch.c0[mirror] : rightBase - scratch.c0[mirror]);
         }
-        Flush(f, batch, pass, line + start);
+        batches.Flush(line + start);
         if (yMirror == y) break;  // the middle row of an odd N
     }
+    batches.Drain();
 }
 
 // Renders below this many pixels stay on the calling thread.

@@ -1,12 +1,93 @@
 #include "render/shortcut.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "render/render_shortcut.h"
 
 namespace quillon::shortcut {
+
+#if defined(QUILLON_X86_VECTOR)
+// shortcut_avx2.cpp and shortcut_avx512.cpp.
+std::uint32_t VectorPassAvx2(const VectorFrame &f, const Row *rows, const std::int32_t *ring,
+                             const double *su, const double *cu, std::int32_t n, RowPass &out,
+                             std::int32_t *cells) noexcept;
+std::uint32_t VectorPassAvx512(const VectorFrame &f, const Row *rows, const std::int32_t *ring,
+                               const double *su, const double *cu, std::int32_t n, RowPass &out,
+                               std::int32_t *cells) noexcept;
+#endif
+
 namespace {
+
+VectorLevel DetectVectorLevel() noexcept {
+#if defined(QUILLON_X86_VECTOR)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl")) {
+        return VectorLevel::Avx512;
+    }
+    if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
+#endif
+    return VectorLevel::Portable;
+}
+
+std::atomic<VectorLevel> &ActiveLevel() noexcept {
+    static std::atomic<VectorLevel> level{SupportedVectorLevel()};
+    return level;
+}
+
+// The pass of the level in use, null for the portable code.
+VectorPass ActivePass() noexcept {
+#if defined(QUILLON_X86_VECTOR)
+    switch (ActiveLevel().load(std::memory_order_relaxed)) {
+    case VectorLevel::Avx512: return VectorPassAvx512;
+    case VectorLevel::Avx2: return VectorPassAvx2;
+    case VectorLevel::Portable: break;
+    }
+#endif
+    return nullptr;
+}
+
+// The vector pass and what it reads, for a frame whose tables are made. The
+// vector passes index the grid's cells with 32-bit integers: a grid too large
+// for that takes the portable path.
+void SetUpVector(ShortcutFrame &f) {
+    const std::size_t cellsFromOrigin = static_cast<std::size_t>(f.h) * f.stride;
+    if (cellsFromOrigin >= std::size_t{1} << 31) return;
+    f.vectorPass = ActivePass();
+    if (f.vectorPass == nullptr) return;
+    f.joinedLo = f.lon1.lo;
+    f.joinedHi = f.lon1.hi;
+    f.joinedLo.push_back(0);  // the spare entry: lo and hi as long as label
+    f.joinedHi.push_back(0);
+    f.joinedLo.insert(f.joinedLo.end(), f.lon2.lo.begin(), f.lon2.lo.end());
+    f.joinedHi.insert(f.joinedHi.end(), f.lon2.hi.begin(), f.lon2.hi.end());
+    f.joinedLabel = f.lon1.label;
+    f.joinedLabel.insert(f.joinedLabel.end(), f.lon2.label.begin(), f.lon2.label.end());
+    VectorFrame &v = f.vector;
+    v.sinC1 = f.sinC1;
+    v.cosC1 = f.cosC1;
+    v.rowsPerRadian = f.rowsPerRadian;
+    v.base1 = f.lon1.base;
+    v.perRadian1 = f.lon1.perRadian;
+    v.offset1 = f.lon1.offset;
+    v.base2 = f.lon2.base;
+    v.perRadian2 = f.lon2.perRadian;
+    v.offset2 = f.lon2.offset;
+    v.h = f.h;
+    v.columns1 = static_cast<std::int32_t>(f.lon1.lo.size()) - 1;
+    v.columns2 = static_cast<std::int32_t>(f.lon2.lo.size()) - 1;
+    v.start2 = static_cast<std::int32_t>(f.lon1.label.size());
+    v.stride = static_cast<std::int32_t>(f.stride);
+    v.rowSin = f.rowSin.data();
+    v.rowCos = f.rowCos.data();
+    v.lo = f.joinedLo.data();
+    v.hi = f.joinedHi.data();
+    v.label = f.joinedLabel.data();
+    v.cells = f.cells;
+}
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
@@ -147,6 +228,7 @@ void SetUpShortcut(ShortcutFrame &f, const WorldGrid &grid, double a, double b,
     f.stride = grid.Stride();
     f.rowsPerRadian = f.h / (2 * HalfPi);
     MakeLonTables(f);
+    SetUpVector(f);
 }
 
 Row MakeRow(const ShortcutFrame &f, double delta) {
@@ -168,5 +250,16 @@ namespace quillon {
 
 double SurelyBelow(double v) noexcept { return v - shortcut::ThresholdSlack; }
 double SurelyAbove(double v) noexcept { return v + shortcut::ThresholdSlack; }
+
+VectorLevel SupportedVectorLevel() noexcept {
+    static const VectorLevel level = shortcut::DetectVectorLevel();
+    return level;
+}
+
+VectorLevel UseVectorLevel(VectorLevel level) noexcept {
+    const VectorLevel used = std::min(level, SupportedVectorLevel());
+    shortcut::ActiveLevel().store(used, std::memory_order_relaxed);
+    return used;
+}
 
 }  // namespace quillon

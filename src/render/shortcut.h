@@ -50,6 +50,7 @@
 
 #include "geometry/sphere.h"
 #include "mapdata/world_grid.h"
+#include "render/shortcut_data.h"
 
 namespace quillon::shortcut {
 
@@ -83,24 +84,6 @@ constexpr double TestHigh = 3.14158;  // below π - 1e-5
 // √2 / 2, where the pseudo-angles below switch between sine and cosine.
 constexpr double HalfRoot2 = 0.70710678118654752;
 
-// Everything that depends on one column (direction) only.
-struct Column {
-    double alpha;  // direction, exactly as the reference computes it
-    double su;     // sin u, u = -alpha
-    double cu;     // cos u
-};
-
-// Everything that depends on one row (distance) only.
-struct Row {
-    double delta;  // distance, exactly as the reference computes it
-    double sd;     // sin δ
-    double cd;     // cos δ
-    double sdSinTheta;  // sin δ · sin θ, the first product of s
-    double cosThetaCd;  // cos θ · cos δ, the second term of s
-    // Candidate test thresholds on S (see SetTestThresholds).
-    double passLo, passHi, failLo, failHi;
-};
-
 // Grid columns as a function of φ for one candidate. Boundary i lies at
 // φ = phi_i (ascending); interval i, between boundaries i-1 and i, shows grid
 // column label[i]. lo[i] and hi[i] bracket sin(phi_i) with the margin.
@@ -127,6 +110,21 @@ struct ShortcutFrame {
     std::size_t stride = 0;           // cells from one grid row to the next
     double rowsPerRadian = 0;  // H / (2·HalfPi)
     LonTable lon1, lon2;
+    // The vector pass for this machine (and the level the tests chose), null
+    // for the portable path, and what it reads: lon1's and lon2's tables
+    // joined (lon1's followed by one spare entry, so that lo, hi and label
+    // share the offset of lon2), and the values and pointers in vector.
+    VectorPass vectorPass = nullptr;
+    std::vector<double> joinedLo, joinedHi;
+    std::vector<std::int32_t> joinedLabel;
+    VectorFrame vector;
+
+    // Moved, never copied: vector points into the tables.
+    ShortcutFrame() = default;
+    ShortcutFrame(ShortcutFrame &&) = default;
+    ShortcutFrame &operator=(ShortcutFrame &&) = default;
+    ShortcutFrame(const ShortcutFrame &) = delete;
+    ShortcutFrame &operator=(const ShortcutFrame &) = delete;
 };
 
 // Sets up f for the top point (a, b) on grid: the values of the top point,
@@ -230,24 +228,6 @@ inline int GuessIndex(double v, int lo, int hi) noexcept {
     return static_cast<int>(low < hi ? low : hi);
 }
 
-// Most pixels an arithmetic pass takes.
-constexpr std::int32_t MaxChunk = 16;
-
-// What the arithmetic pass found out about one pixel.
-// (Both candidates failing, NoLongitude, needs a top longitude beyond 2^43
-// radians; within |b| <= 64 it does not happen, so it is left to the exact
-// path with the other undecided pixels.)
-enum Decision : std::uint8_t {
-    Candidate1 = 1,  // the first candidate certainly passes
-    Candidate2 = 2,  // the first certainly fails, the second certainly passes
-    Unsure = 3,      // take the exact path
-};
-
-struct RowPass {
-    std::array<double, MaxChunk> s, d, q, eq;
-    std::array<int, MaxChunk> row, column;  // where the searches start
-    std::array<std::uint8_t, MaxChunk> decision;
-};
 
 // The arithmetic of the fast path for pixel i of a pass: distance r,
 // direction (su, cu). It has no branches that depend on the data, so that the
