@@ -25,6 +25,7 @@
 #include "mapimport/map_image.h"
 #include "support/grid_files.h"
 #include "support/image_files.h"
+#include "support/test_folder.h"
 
 namespace quillon {
 namespace {
@@ -43,27 +44,11 @@ QImage TestImage(int w, int h) {
 
 ColorRef CellOf(QRgb p) { return ColorRef(qRed(p)) | ColorRef(qGreen(p)) << 8 | ColorRef(qBlue(p)) << 16; }
 
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
-class MapImage : public ::testing::Test {
+class MapImage : public test::FolderTest {
 public:
-    void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("quillon-mapimage-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string &name) const { return (dir_ / name).string(); }
-
-    void WriteBytes(const std::string &name, const std::string &bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
+    MapImage() : FolderTest("quillon-mapimage") {}
 
     std::string Save(const QImage &image, const std::string &name, const char *format) const {
         EXPECT_TRUE(image.save(QString::fromStdString(Path(name)), format));
@@ -73,11 +58,9 @@ public:
     // The first half of image saved as format: a damaged file.
     std::string SaveCut(const QImage &image, const std::string &name, const char *format) const {
         const std::string bytes = ReadAll(Save(image, name, format));
-        WriteBytes(name, bytes.substr(0, bytes.size() / 2));
+        Write(name, bytes.substr(0, bytes.size() / 2));
         return Path(name);
     }
-
-    fs::path dir_;
 };
 
 // A grid that is not empty, so that a refusal visibly empties it.
@@ -139,11 +122,11 @@ TEST_F(MapImage, RefusesWhatItCannotUseOnOneLineNamingTheFile) {
     // a partial picture and a warning, not nothing.
     SaveCut(TestImage(200, 100), "cut.png", "png");
     SaveCut(TestImage(200, 100), "cut.jpg", "jpg");
-    WriteBytes("garbage.png", "this is not a picture");
-    WriteBytes("empty.png", "");
-    WriteBytes("huge.png", PngHeader(60000, 30000));
+    Write("garbage.png", "this is not a picture");
+    Write("empty.png", "");
+    Write("huge.png", PngHeader(60000, 30000));
     // Decodes within the limit, but its grid with the margin would not fit.
-    WriteBytes("large.png", PngHeader(23170, 11585));
+    Write("large.png", PngHeader(23170, 11585));
     fs::create_directory(dir_ / "folder");
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     Save(map, "map.png", "png");
@@ -259,9 +242,9 @@ TEST_F(MapImage, TellsImagesFromGridFilesByTheirContents) {
     test::WriteGrid(Path("bm.dat"), bm);
     ASSERT_EQ(ReadAll(Path("bm.dat")).substr(0, 2), "BM");
     std::string shortGrid = test::GridFileContents(test::MakeGrid(36, 18, colour));
-    WriteBytes("short.dat", shortGrid.substr(0, 100));
-    WriteBytes("text.png", "this is not a picture");
-    WriteBytes("empty.png", "");
+    Write("short.dat", shortGrid.substr(0, 100));
+    Write("text.png", "this is not a picture");
+    Write("empty.png", "");
     fs::create_directory(dir_ / "folder.png");
     const std::pair<const char *, bool> cases[] = {
         {"image.dat", true}, {"picture", true},    {"map.bmp", true},

@@ -47,6 +47,7 @@
 #include "support/file_nodes.h"
 #include "support/grid_files.h"
 #include "support/image_files.h"
+#include "support/test_folder.h"
 
 namespace quillon {
 namespace {
@@ -69,10 +70,7 @@ struct ToolRun {
     std::string err;
 };
 
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 // A colour per cell, different for every cell of a grid up to 250 × 250
 // including its margin, top byte 0 as in a real grid file.
