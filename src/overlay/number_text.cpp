@@ -30,4 +30,14 @@ bool NegativeText(double value, int decimals) {
     return value < 0 && FixedText(value, decimals, false, true) != "0";
 }
 
+std::string BearingText(int bearing) {
+    switch (bearing) {
+    case 0: return "N";
+    case 90: return "E";
+    case 180: return "S";
+    case 270: return "W";
+    default: return std::to_string(bearing) + "\u00B0";
+    }
+}
+
 }  // namespace quillon

@@ -257,16 +257,6 @@ void AddRings(const OverlayOptions &options, std::int32_t width, std::int32_t he
     }
 }
 
-std::string BearingText(int bearing) {
-    switch (bearing) {
-    case 0: return "N";
-    case 90: return "E";
-    case 180: return "S";
-    case 270: return "W";
-    default: return std::to_string(bearing) + "\u00B0";
-    }
-}
-
 void AddBearings(const RotatedView &view, std::int32_t width, std::int32_t height,
                  Overlay &overlay) {
     const double h = height;
@@ -322,34 +312,6 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
 }
 
 }  // namespace
-
-double KmPerUnit(Units units) noexcept {
-    switch (units) {
-    case Units::Mi: return 1.609344;
-    case Units::Nmi: return 1.852;
-    case Units::Km: break;
-    }
-    return 1;
-}
-
-const char *UnitName(Units units) noexcept {
-    switch (units) {
-    case Units::Mi: return "mi";
-    case Units::Nmi: return "nmi";
-    case Units::Km: break;
-    }
-    return "km";
-}
-
-bool ParseUnits(const std::string &text, Units &units) noexcept {
-    for (Units u : {Units::Km, Units::Mi, Units::Nmi}) {
-        if (text == UnitName(u)) {
-            units = u;
-            return true;
-        }
-    }
-    return false;
-}
 
 bool ParseLayers(const std::string &list, OverlayOptions &options) {
     OverlayOptions result = options;

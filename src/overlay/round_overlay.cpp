@@ -123,16 +123,6 @@ OverlayLine Circle(LineKind kind, double cx, double cy, double r) {
     return line;
 }
 
-std::string BearingText(int bearing) {
-    switch (bearing) {
-    case 0: return "N";
-    case 90: return "E";
-    case 180: return "S";
-    case 270: return "W";
-    default: return std::to_string(bearing) + "\u00B0";
-    }
-}
-
 void AddRings(const OverlayOptions &options, std::int32_t n, Overlay &overlay) {
     const double c = n / 2.0;
     overlay.lines.push_back(Circle(LineKind::TopEdge, c, c, std::min(3.0, c)));

@@ -20,9 +20,7 @@
 
 #include <optional>
 
-// The sphere (EarthRadiusKm) and the distance units (Units, KmPerUnit) are
-// the overlay's, so that the readout and the paths measure alike.
-#include "overlay/overlay.h"
+#include "geometry/distance_units.h"
 
 namespace quillon {
 
