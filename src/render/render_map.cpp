@@ -134,8 +134,11 @@ void RenderChunkVector(const Frame &f, std::int32_t x0, std::int32_t n, std::int
     };
     for (std::int32_t y = y0; y < y1; ++y) {
         const int b = (y - y0) & 1;
-        settled[b] =
-            f.vectorPass(f.vector, &f.rows[y], nullptr, su, cu, n, pass[b], cells[b].data());
+        PassPixels in;
+        in.rows = &f.rows[y];
+        in.su = su;
+        in.cu = cu;
+        settled[b] = f.vectorPass(f.vector, in, n, pass[b], cells[b].data());
         for (std::uint32_t m = settled[b]; m != 0; m &= m - 1) {
             __builtin_prefetch(f.cells + cells[b][std::countr_zero(m)]);
         }
@@ -304,8 +307,11 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView 
         su[0] = c.su;
         cu[0] = c.cu;
         std::array<std::int32_t, MaxChunk> cells;
-        if (f.vectorPass(f.vector, &f.rows[y], nullptr, su.data(), cu.data(), 1, pass,
-                         cells.data()) != 0) {
+        PassPixels in;
+        in.rows = &f.rows[y];
+        in.su = su.data();
+        in.cu = cu.data();
+        if (f.vectorPass(f.vector, in, 1, pass, cells.data()) != 0) {
             return PixelOf(f.cells[cells[0]]);
         }
     } else {

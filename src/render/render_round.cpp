@@ -12,13 +12,14 @@
 // sharing a row.
 //
 // A pixel's ring and direction come from RoundView's own functions: the
-// direction, the one arc tangent per pixel, is shared by the eight pixels
-// mirrored about the axes and diagonals, and kept in a table for the next
-// render of the same size.
+// ring and the direction (the one arc tangent per pixel) are shared by the
+// eight pixels mirrored about the axes and diagonals, and kept in a table for
+// the next render of the same size.
 //
-// The work is shared among threads by pairs of picture rows (row y and its
-// mirror N - 1 - y); each pixel depends on nothing but its position, so the
-// result is the same whatever thread draws it.
+// The work is shared among threads by square tiles of the picture, each of
+// which shows one compact region of the globe (so that its pixels read
+// neighbouring grid cells); each pixel depends on nothing but its position, so
+// the result is the same whatever thread draws it.
 
 #include "render/render_round.h"
 
@@ -144,14 +145,12 @@ public:
         }
         // Entries beyond size are those of earlier batches, or ring and step
         // 0: valid, and not used.
-        std::array<double, MaxChunk> su, cu;
-        for (std::int32_t i = 0; i < MaxChunk; ++i) {
-            su[i] = m_f.directions[slot.batch.step[i]].su;
-            cu[i] = m_f.directions[slot.batch.step[i]].cu;
-        }
-        slot.settled = m_f.vectorPass(m_f.vector, m_f.rings.data(), slot.batch.ring.data(),
-                                      su.data(), cu.data(), slot.batch.size, slot.pass,
-                                      slot.cells.data());
+        PassPixels in;
+        in.rows = m_f.rings.data();
+        in.ring = slot.batch.ring.data();
+        in.directions = m_f.directions.data();
+        in.step = slot.batch.step.data();
+        slot.settled = m_f.vectorPass(m_f.vector, in, slot.batch.size, slot.pass, slot.cells.data());
         for (std::uint32_t m = slot.settled; m != 0; m &= m - 1) {
             __builtin_prefetch(m_f.cells + slot.cells[std::countr_zero(m)]);
         }
@@ -194,119 +193,144 @@ private:
     int m_current = 0;
 };
 
-// OctantSteps(a, b, 8N) for every pair of twice-offsets 0 <= a <= b < N of
-// an N-pixel disc (both of N + 1's parity), filled by that very function:
-// the one arc tangent a pixel needs, taken once for all renders of a size.
-// Entry (a >> 1) + (b >> 1)·((b >> 1) + 1)/2.
-class OctantTable {
+// The polar position of every pixel of one quadrant of an N-pixel disc, by
+// the absolute twice-offsets ax = |dx|, ay = |dy| (both of N + 1's parity,
+// below N): its ring, RingOf(ax, ay), and its steps from the vertical axis,
+// AxisSteps(ax, ay, 8N), filled by those very functions (the one arc tangent
+// a pixel needs taken once for the mirror pair (ax, ay), (ay, ax)) and kept
+// for the next render of the same size. Entry (ax >> 1) + (ay >> 1)·⌈N/2⌉, so
+// that a picture row reads it in order.
+class QuadrantTable {
 public:
-    explicit OctantTable(std::int32_t n) : m_n(n) {
+    struct Entry {
+        std::int32_t ring, c0;
+    };
+
+    explicit QuadrantTable(std::int32_t n) : m_n(n), m_side((n + 1) / 2) {
         const std::int32_t m = RoundView::DirectionCount(n);
         const std::int32_t first = (n + 1) % 2;  // the smallest twice-offset
+        m_entries.resize(static_cast<std::size_t>(m_side) * m_side);
         for (std::int32_t b = first; b < n; b += 2) {
-            for (std::int32_t a = first; a <= b; a += 2) m_steps.push_back(OctantSteps(a, b, m));
+            for (std::int32_t a = first; a <= b; a += 2) {
+                const std::int32_t j = OctantSteps(a, b, m);
+                const std::int32_t ring = RingOf(a, b);
+                At(a, b) = {ring, j};               // a <= b: AxisSteps is j
+                At(b, a) = {ring, m / 4 - j};       // the mirror about the diagonal
+            }
         }
     }
 
     std::int32_t Size() const noexcept { return m_n; }
-
-    // AxisSteps(ax, ay, 8N), from the table.
-    std::int32_t AxisSteps(std::int32_t ax, std::int32_t ay) const noexcept {
-        const bool low = ax <= ay;
-        const std::size_t a = static_cast<std::size_t>(low ? ax : ay) >> 1;
-        const std::size_t b = static_cast<std::size_t>(low ? ay : ax) >> 1;
-        const std::int32_t j = m_steps[a + b * (b + 1) / 2];
-        return low ? j : RoundView::DirectionCount(m_n) / 4 - j;
+    const Entry &Of(std::int32_t ax, std::int32_t ay) const noexcept {
+        return m_entries[Index(ax, ay)];
     }
 
 private:
-    std::int32_t m_n;
-    std::vector<std::int32_t> m_steps;
+    std::size_t Index(std::int32_t ax, std::int32_t ay) const noexcept {
+        return static_cast<std::size_t>(ax >> 1) +
+               static_cast<std::size_t>(ay >> 1) * static_cast<std::size_t>(m_side);
+    }
+    Entry &At(std::int32_t ax, std::int32_t ay) noexcept { return m_entries[Index(ax, ay)]; }
+
+    std::int32_t m_n, m_side;
+    std::vector<Entry> m_entries;
 };
 
-// Discs up to this size keep their octant table (at most 8.4 million entries,
-// 34 MB) for the next render of the same size; larger ones take the arc
-// tangents as they go.
+// Discs up to this size keep their quadrant table (at most 4.2 million
+// entries, 34 MB) for the next render of the same size; larger ones take the
+// arc tangents as they go.
 constexpr std::int32_t MaxTabledSize = 4096;
 
 // The table of the last size drawn, shared by renders that run at once.
-std::shared_ptr<const OctantTable> OctantTableFor(std::int32_t n) {
+std::shared_ptr<const QuadrantTable> QuadrantTableFor(std::int32_t n) {
     if (n > MaxTabledSize) return nullptr;
     static std::mutex mutex;
-    static std::shared_ptr<const OctantTable> last;
+    static std::shared_ptr<const QuadrantTable> last;
     const std::lock_guard<std::mutex> lock(mutex);
-    if (!last || last->Size() != n) last = std::make_shared<const OctantTable>(n);
+    if (!last || last->Size() != n) last = std::make_shared<const QuadrantTable>(n);
     return last;
 }
 
-// Per thread: the rings and steps from the vertical axis (AxisSteps) of the
-// left half of a row, shared with its mirror row.
-struct RowScratch {
-    explicit RowScratch(std::int32_t n)
-        : ring(static_cast<std::size_t>(n + 1) / 2), c0(static_cast<std::size_t>(n + 1) / 2) {}
-    std::vector<std::int32_t> ring, c0;
-};
+// The first column of the disc in each picture row y < N: the smallest x
+// with dx² + dy² <= N² (the disc's span is x0 … N-1-x0; N/2 rounded up, an
+// empty span, never happens: the centre row is always inside).
+std::vector<std::int32_t> DiscStarts(std::int32_t n) {
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(n));
+    const std::int64_t nn = std::int64_t{n} * n;
+    const auto inside = [&](std::int32_t x, std::int64_t dy) {
+        const std::int64_t dx = 2 * std::int64_t{x} + 1 - n;
+        return dx * dx + dy * dy <= nn;
+    };
+    for (std::int32_t y = 0; y < n; ++y) {
+        const std::int64_t dy = 2 * std::int64_t{y} + 1 - n;
+        // |dx| <= √(N² - dy²): a first guess from the square root, then set
+        // right by the exact integer test.
+        const double reach = std::sqrt(static_cast<double>(nn - dy * dy));
+        auto x = static_cast<std::int32_t>(std::ceil((n - 1 - reach) / 2));
+        x = std::clamp(x, 0, (n - 1) / 2);
+        while (x > 0 && inside(x - 1, dy)) --x;
+        while (x < (n - 1) / 2 && !inside(x, dy)) ++x;
+        starts[y] = x;
+    }
+    return starts;
+}
 
-// Row y of the upper half (0 <= y <= (N-1)/2) and its mirror N - 1 - y, whole
-// rows of the target: the disc's pixels, background around them. Each row is
-// drawn from left to right, so that neighbouring pixels of a pass show
-// neighbouring places and read neighbouring grid cells.
-void RenderRowPair(const Frame &f, const OctantTable *octants, std::int32_t y,
-                   const PixelTarget &target, std::uint32_t background,
-                   RowScratch &scratch) noexcept {
+// Picture rows and columns of a tile: tiles are TileSize × TileSize squares
+// of the N × N square, so that the pixels drawn together show one compact
+// region of the globe and read the grid cells of that region.
+constexpr std::int32_t TileSize = 64;
+
+// The tile (column tx, row ty of tiles) of the N × N square: its disc pixels,
+// and background for the rest of it (and, in the last column of tiles, for
+// the target's columns beyond N).
+void RenderTile(const Frame &f, const QuadrantTable *table, const std::int32_t *starts,
+                std::int32_t tx, std::int32_t ty, const PixelTarget &target,
+                std::uint32_t background) noexcept {
     const std::int32_t n = f.n;
     const std::int32_t m = RoundView::DirectionCount(n);
-    const std::int32_t half = (n - 1) / 2;  // the middle column, or the last of the left half
-
-    // The disc's span in this row: x0 … n - 1 - x0.
-    const std::int64_t dy = 2 * std::int64_t{y} + 1 - n;  // <= 0
-    const std::int64_t nn = std::int64_t{n} * n;
-    std::int32_t x0 = half + 1;
-    while (x0 > 0) {
-        const std::int64_t dx = 2 * std::int64_t{x0 - 1} + 1 - n;
-        if (dx * dx + dy * dy > nn) break;
-        --x0;
-    }
-    const auto ay = static_cast<std::int32_t>(-dy);
-    for (std::int32_t x = x0; x <= half; ++x) {
-        const std::int64_t dx = 2 * std::int64_t{x} + 1 - n;  // <= 0
-        scratch.ring[x] = RingOf(dx, dy);
-        const auto ax = static_cast<std::int32_t>(-dx);
-        scratch.c0[x] = octants ? octants->AxisSteps(ax, ay) : AxisSteps(ax, ay, m);
-    }
-
+    const std::int32_t x0 = tx * TileSize, x1 = std::min(n, x0 + TileSize);
+    const std::int32_t y0 = ty * TileSize, y1 = std::min(n, y0 + TileSize);
+    const std::int32_t right = x1 == n ? target.width : x1;  // background up to here
     Batches batches(f);
-    const std::int32_t yMirror = n - 1 - y;
-    for (const std::int32_t row : {y, yMirror}) {
-        std::uint32_t *line = &target.At(0, row);
-        std::fill(line, line + x0, background);
-        std::fill(line + (n - x0), line + target.width, background);
-        // Steps clockwise from straight up (see StepClockwise): up-left
-        // M - c0, up-right c0, down-left M/2 + c0, down-right M/2 - c0.
-        const bool up = row == y;  // dy <= 0
-        const std::int32_t leftBase = up ? m : m / 2;
-        const std::int32_t rightBase = up ? 0 : m / 2;
-        std::int32_t start = x0;
-        const auto add = [&](std::int32_t x, std::int32_t mirror, std::int32_t c) {
+    for (std::int32_t y = y0; y < y1; ++y) {
+        std::uint32_t *line = &target.At(0, y);
+        const std::int32_t from = std::max(x0, starts[y]);
+        const std::int32_t to = std::min(x1, n - starts[y]);  // one past the last
+        if (from >= to) {
+            std::fill(line + x0, line + right, background);
+            continue;
+        }
+        std::fill(line + x0, line + from, background);
+        std::fill(line + to, line + right, background);
+        // Steps clockwise from straight up (see StepClockwise): up-right c0,
+        // up-left M - c0, down-right M/2 - c0, down-left M/2 + c0 (dy <= 0
+        // counting as up, dx >= 0 as right).
+        const std::int64_t dy = 2 * std::int64_t{y} + 1 - n;
+        const auto ay = static_cast<std::int32_t>(dy < 0 ? -dy : dy);
+        std::int32_t start = from;
+        for (std::int32_t x = from; x < to; ++x) {
+            const std::int64_t dx = 2 * std::int64_t{x} + 1 - n;
+            const auto ax = static_cast<std::int32_t>(dx < 0 ? -dx : dx);
+            std::int32_t ring = 0, c0 = 0;
+            if (table != nullptr) {
+                const QuadrantTable::Entry &e = table->Of(ax, ay);
+                ring = e.ring;
+                c0 = e.c0;
+            } else {
+                ring = RingOf(dx, dy);
+                c0 = AxisSteps(ax, ay, m);
+            }
+            std::int32_t c = 0;
+            if (dy <= 0) c = dx >= 0 ? c0 : m - c0;
+            else c = dx >= 0 ? m / 2 - c0 : m / 2 + c0;
             Batch &batch = batches.Current();
-            batch.Add(scratch.ring[mirror], StepClockwise(c, m));
+            batch.Add(ring, StepClockwise(c, m));
             if (batch.size == MaxChunk) {
                 batches.Flush(line + start);
                 start = x + 1;
             }
-        };
-        // The left half (dx < 0), then the middle column of an odd N and the
-        // right half, the mirror images of the left.
-        const std::int32_t leftEnd = n / 2;  // first x with dx >= 0
-        for (std::int32_t x = x0; x < leftEnd; ++x) {
-            add(x, x, up ? leftBase - scratch.c0[x] : leftBase + scratch.c0[x]);
-        }
-        for (std::int32_t x = leftEnd; x < n - x0; ++x) {
-            const std::int32_t mirror = n - 1 - x;
-            add(x, mirror, up ? rightBase + scratch.c0[mirror] : rightBase - scratch.c0[mirror]);
         }
         batches.Flush(line + start);
-        if (yMirror == y) break;  // the middle row of an odd N
     }
     batches.Drain();
 }
@@ -335,14 +359,25 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         return;
     }
     const Frame frame = MakeFrame(grid, view, n);
-    const std::shared_ptr<const OctantTable> octants = OctantTableFor(n);
-    const std::int32_t pairs = (n + 1) / 2;
-    // Rows finished by work item c: two, or one for the middle row of an odd N.
-    const auto rowsOf = [&](std::int32_t c) { return c == n - 1 - c ? 1 : 2; };
+    const std::shared_ptr<const QuadrantTable> table = QuadrantTableFor(n);
+    const std::vector<std::int32_t> starts = DiscStarts(n);
+
+    // Work items: the tiles, a band (a row of tiles) after another. Progress
+    // counts rows: those below the square, then each band's when all its
+    // tiles are done.
+    const std::int32_t side = (n + TileSize - 1) / TileSize;
+    const std::int32_t tiles = side * side;
+    const auto render = [&](std::int32_t t) {
+        RenderTile(frame, table.get(), starts.data(), t % side, t / side, target, background);
+    };
     std::int32_t reported = height - n;  // rows done and reported so far
-    const auto report = [&](std::int32_t done) {
-        if (progress && done > reported) progress(done - 1);
-        reported = std::max(reported, done);
+    std::int32_t prefix = 0;             // tiles 0 … prefix-1 are done
+    const auto reportUpTo = [&](std::int32_t done) {
+        // Rows of the bands whose tiles are all among the first done.
+        const std::int32_t bands = done == tiles ? side : done / side;
+        const std::int32_t rows = (height - n) + std::min(n, bands * TileSize);
+        if (progress && rows > reported) progress(rows - 1);
+        reported = std::max(reported, rows);
     };
 
     if (threads <= 0) {
@@ -351,36 +386,38 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
             threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
         }
     }
-    threads = std::min(threads, pairs);
-    RowScratch scratch(n);
+    threads = std::min(threads, tiles);
     if (threads == 1) {
-        std::int32_t done = height - n;
-        for (std::int32_t c = 0; c < pairs; ++c) {
-            RenderRowPair(frame, octants.get(), c, target, background, scratch);
-            done += rowsOf(c);
-            report(done);
+        for (std::int32_t t = 0; t < tiles; ++t) {
+            render(t);
+            reportUpTo(t + 1);
         }
         return;
     }
 
     std::atomic<std::int32_t> next{0};
-    std::atomic<std::int32_t> rowsDone{height - n};
+    const auto done = std::make_unique<std::atomic<bool>[]>(tiles);
     std::mutex mutex;
     std::condition_variable finished;
-    // The calling thread renders too, and it alone reports progress.
+    // The calling thread renders too, and it alone reports progress: after
+    // each of its tiles, and while it waits for the last ones, whenever the
+    // completed prefix of tiles grows.
+    const auto report = [&] {
+        while (prefix < tiles && done[prefix].load(std::memory_order_acquire)) ++prefix;
+        reportUpTo(prefix);
+    };
     // Declared last, so destroyed first: if the progress callback throws, the
-    // workers are stopped (after their current row pair) and joined before
-    // the state they use goes away.
+    // workers are stopped (after their current tile) and joined before the
+    // state they use goes away.
     std::vector<std::jthread> workers;
     workers.reserve(threads - 1);
     for (int t = 1; t < threads; ++t) {
         workers.emplace_back([&](std::stop_token stop) {
-            RowScratch scratch(n);
             while (!stop.stop_requested()) {
                 const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-                if (c >= pairs) break;
-                RenderRowPair(frame, octants.get(), c, target, background, scratch);
-                rowsDone.fetch_add(rowsOf(c), std::memory_order_release);
+                if (c >= tiles) break;
+                render(c);
+                done[c].store(true, std::memory_order_release);
                 { const std::lock_guard<std::mutex> lock(mutex); }  // no lost wake-up
                 finished.notify_one();
             }
@@ -388,20 +425,17 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
     }
     for (;;) {
         const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-        if (c >= pairs) break;
-        RenderRowPair(frame, octants.get(), c, target, background, scratch);
-        report(rowsDone.fetch_add(rowsOf(c), std::memory_order_acq_rel) + rowsOf(c));
+        if (c >= tiles) break;
+        render(c);
+        done[c].store(true, std::memory_order_release);
+        report();
     }
-    while (reported < height) {
-        std::int32_t done = 0;
+    while (prefix < tiles) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            finished.wait(lock, [&] {
-                done = rowsDone.load(std::memory_order_acquire);
-                return done > reported;
-            });
+            finished.wait(lock, [&] { return done[prefix].load(std::memory_order_acquire); });
         }
-        report(done);
+        report();
     }
 }
 

@@ -11,12 +11,10 @@ namespace quillon::shortcut {
 
 #if defined(QUILLON_X86_VECTOR)
 // shortcut_avx2.cpp and shortcut_avx512.cpp.
-std::uint32_t VectorPassAvx2(const VectorFrame &f, const Row *rows, const std::int32_t *ring,
-                             const double *su, const double *cu, std::int32_t n, RowPass &out,
-                             std::int32_t *cells) noexcept;
-std::uint32_t VectorPassAvx512(const VectorFrame &f, const Row *rows, const std::int32_t *ring,
-                               const double *su, const double *cu, std::int32_t n, RowPass &out,
-                               std::int32_t *cells) noexcept;
+std::uint32_t VectorPassAvx2(const VectorFrame &f, const PassPixels &in, std::int32_t n,
+                             RowPass &out, std::int32_t *cells) noexcept;
+std::uint32_t VectorPassAvx512(const VectorFrame &f, const PassPixels &in, std::int32_t n,
+                               RowPass &out, std::int32_t *cells) noexcept;
 #endif
 
 namespace {
@@ -67,6 +65,8 @@ void SetUpVector(ShortcutFrame &f) {
     f.joinedLabel = f.lon1.label;
     f.joinedLabel.insert(f.joinedLabel.end(), f.lon2.label.begin(), f.lon2.label.end());
     VectorFrame &v = f.vector;
+    v.sinTheta = f.sinTheta;
+    v.cosTheta = f.cosTheta;
     v.sinC1 = f.sinC1;
     v.cosC1 = f.cosC1;
     v.rowsPerRadian = f.rowsPerRadian;

@@ -64,10 +64,9 @@ struct Avx512 {
 
 }  // namespace
 
-std::uint32_t VectorPassAvx512(const VectorFrame &f, const Row *rows, const std::int32_t *ring,
-                               const double *su, const double *cu, std::int32_t n, RowPass &out,
-                               std::int32_t *cells) noexcept {
-    return VectorPassOf<Avx512>(f, rows, ring, su, cu, n, out, cells);
+std::uint32_t VectorPassAvx512(const VectorFrame &f, const PassPixels &in, std::int32_t n,
+                               RowPass &out, std::int32_t *cells) noexcept {
+    return VectorPassOf<Avx512>(f, in, n, out, cells);
 }
 
 }  // namespace quillon::shortcut

@@ -54,6 +54,7 @@ struct RowPass {
 // What the vector passes read of a render: the values and tables of
 // ShortcutFrame as plain numbers and pointers.
 struct VectorFrame {
+    double sinTheta = 0, cosTheta = 0;
     double sinC1 = 0, cosC1 = 0;
     double rowsPerRadian = 0;
     double base1 = 0, perRadian1 = 0, offset1 = 0;  // lon1
@@ -69,18 +70,25 @@ struct VectorFrame {
     const ColorRef *cells = nullptr;  // map cell (0, 0)
 };
 
-// A vector pass over the pixels 0 … n-1 of a pass (n <= MaxChunk): pixel i
-// has the direction (su[i], cu[i]) and the distance rows[ring[i]], or rows[0]
-// for all when ring is null. Fills out as PixelPass does for every pixel,
-// and returns as a bit mask (bit i for pixel i) the pixels whose first
-// guesses of both searches are already certain, with the index of each one's
-// cell (from map cell (0, 0), as ShortcutCell gives it) in cells[i]. The
-// arrays are read and written up to MaxChunk entries whatever n is (entries
-// n … MaxChunk-1 of ring, su and cu must hold valid values; their results are
-// not used).
-using VectorPass = std::uint32_t (*)(const VectorFrame &f, const Row *rows,
-                                     const std::int32_t *ring, const double *su,
-                                     const double *cu, std::int32_t n, RowPass &out,
-                                     std::int32_t *cells);
+// The pixels of a vector pass: pixel i has the distance rows[ring[i]], or
+// rows[0] for all when ring is null, and the direction directions[step[i]],
+// or (su[i], cu[i]) when step is null.
+struct PassPixels {
+    const Row *rows = nullptr;
+    const std::int32_t *ring = nullptr;
+    const Column *directions = nullptr;
+    const std::int32_t *step = nullptr;
+    const double *su = nullptr, *cu = nullptr;
+};
+
+// A vector pass over the pixels 0 … n-1 of a pass (n <= MaxChunk). Fills out
+// as PixelPass does for every pixel, and returns as a bit mask (bit i for
+// pixel i) the pixels whose first guesses of both searches are already
+// certain, with the index of each one's cell (from map cell (0, 0), as
+// ShortcutCell gives it) in cells[i]. The arrays are read and written up to
+// MaxChunk entries whatever n is (entries n … MaxChunk-1 of ring, step, su
+// and cu must hold valid values; their results are not used).
+using VectorPass = std::uint32_t (*)(const VectorFrame &f, const PassPixels &in, std::int32_t n,
+                                     RowPass &out, std::int32_t *cells);
 
 }  // namespace quillon::shortcut

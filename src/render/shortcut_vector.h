@@ -30,6 +30,8 @@ namespace {
 
 static_assert(sizeof(Row) == 9 * sizeof(double), "rows are gathered as 9 doubles");
 constexpr std::int32_t RowDoubles = 9;
+static_assert(sizeof(Column) == 3 * sizeof(double), "columns are gathered as 3 doubles");
+constexpr std::int32_t ColumnDoubles = 3;
 
 template <typename V>
 inline typename V::D RoughAsinOf(typename V::D z) noexcept {
@@ -60,35 +62,45 @@ inline typename V::I GuessIndexOf(typename V::D v, typename V::D lo, typename V:
 
 // The VectorPass of shortcut_data.h.
 template <typename V>
-std::uint32_t VectorPassOf(const VectorFrame &f, const Row *rows, const std::int32_t *ring,
-                           const double *su, const double *cu, std::int32_t n, RowPass &out,
-                           std::int32_t *cells) noexcept {
+std::uint32_t VectorPassOf(const VectorFrame &f, const PassPixels &in, std::int32_t n,
+                           RowPass &out, std::int32_t *cells) noexcept {
     using D = typename V::D;
     using I = typename V::I;
     const D one = V::Set(1.0);
     std::uint32_t settled = 0;
     for (std::int32_t i0 = 0; i0 < n; i0 += V::N) {
-        D sd, sdSinTheta, cosThetaCd, passLo, passHi, failLo, failHi;
-        if (ring != nullptr) {
-            const I at = V::MulI(V::LoadI(ring + i0), V::SetI(RowDoubles));
-            sd = V::Gather(&rows->sd, at);
-            sdSinTheta = V::Gather(&rows->sdSinTheta, at);
-            cosThetaCd = V::Gather(&rows->cosThetaCd, at);
-            passLo = V::Gather(&rows->passLo, at);
-            passHi = V::Gather(&rows->passHi, at);
-            failLo = V::Gather(&rows->failLo, at);
-            failHi = V::Gather(&rows->failHi, at);
+        // The row's values; sin δ·sin θ and cos θ·cos δ are the products that
+        // the rows hold, taken here again (the same operation on the same
+        // values).
+        D sd, cd, passLo, passHi, failLo, failHi;
+        if (in.ring != nullptr) {
+            const I at = V::MulI(V::LoadI(in.ring + i0), V::SetI(RowDoubles));
+            sd = V::Gather(&in.rows->sd, at);
+            cd = V::Gather(&in.rows->cd, at);
+            passLo = V::Gather(&in.rows->passLo, at);
+            passHi = V::Gather(&in.rows->passHi, at);
+            failLo = V::Gather(&in.rows->failLo, at);
+            failHi = V::Gather(&in.rows->failHi, at);
         } else {
-            sd = V::Set(rows->sd);
-            sdSinTheta = V::Set(rows->sdSinTheta);
-            cosThetaCd = V::Set(rows->cosThetaCd);
-            passLo = V::Set(rows->passLo);
-            passHi = V::Set(rows->passHi);
-            failLo = V::Set(rows->failLo);
-            failHi = V::Set(rows->failHi);
+            sd = V::Set(in.rows->sd);
+            cd = V::Set(in.rows->cd);
+            passLo = V::Set(in.rows->passLo);
+            passHi = V::Set(in.rows->passHi);
+            failLo = V::Set(in.rows->failLo);
+            failHi = V::Set(in.rows->failHi);
         }
-        const D u = V::Load(su + i0);
-        const D s = V::Add(V::Mul(sdSinTheta, V::Load(cu + i0)), cosThetaCd);
+        const D sdSinTheta = V::Mul(sd, V::Set(f.sinTheta));
+        const D cosThetaCd = V::Mul(V::Set(f.cosTheta), cd);
+        D u, cu;
+        if (in.step != nullptr) {
+            const I at = V::MulI(V::LoadI(in.step + i0), V::SetI(ColumnDoubles));
+            u = V::Gather(&in.directions->su, at);
+            cu = V::Gather(&in.directions->cu, at);
+        } else {
+            u = V::Load(in.su + i0);
+            cu = V::Load(in.cu + i0);
+        }
+        const D s = V::Add(V::Mul(sdSinTheta, cu), cosThetaCd);
         const D oneLessSS = V::Sub(one, V::Mul(s, s));
         const D d = V::Sqrt(V::Abs(oneLessSS));
         const D inv = V::Div(one, d);
