@@ -104,47 +104,71 @@ void RenderChunkPortable(const Frame &f, std::int32_t x0, std::int32_t n, std::i
 }
 
 
-// RenderChunk's rows on the vector path: each row's cells are read only
-// after the next row's vector pass, so that the reads, scattered over a grid
-// far larger than the caches and prefetched as soon as their indexes are
-// known, overlap with that arithmetic. A row is finished before the next one
-// is, for the NoLongitude rule.
+// RenderChunk's rows on the vector path. A chunk of at most 8 columns takes
+// two rows per pass (row y in lanes 0 … 7, row y + 1 in lanes 8 … 15), so
+// that each pass has as many independent pixels as a full chunk. Each pass's
+// cells are read only after the next pass, so that the reads, scattered over a
+// grid far larger than the caches and prefetched as soon as their indexes are
+// known, overlap with that arithmetic. Rows are finished in order, for the
+// NoLongitude rule.
 void RenderChunkVector(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0,
                        std::int32_t y1, const PixelTarget &target, const double *su,
                        const double *cu, std::uint32_t *above) noexcept {
+    constexpr std::int32_t HalfChunk = MaxChunk / 2;
+    const std::int32_t rowsPerPass = n <= HalfChunk ? 2 : 1;
+    std::array<double, MaxChunk> su2{}, cu2{};
+    if (rowsPerPass == 2) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            su2[i] = su2[HalfChunk + i] = su[i];
+            cu2[i] = cu2[HalfChunk + i] = cu[i];
+        }
+        su = su2.data();
+        cu = cu2.data();
+    }
     RowPass pass[2];
     std::array<std::int32_t, MaxChunk> cells[2];
     std::uint32_t settled[2] = {0, 0};
-    const auto finish = [&](std::int32_t y, int b) {
-        const Row &r = f.rows[y];
-        std::uint32_t *line = &target.At(x0, y - y0);
-        for (std::int32_t i = 0; i < n; ++i) {
-            std::uint32_t pixel = 0;
-            if (((settled[b] >> i) & 1) != 0) {
-                pixel = PixelOf(f.cells[cells[b][i]]);
-            } else {
-                const std::size_t cell = ShortcutCell(f, pass[b], i);
-                pixel = cell != NoCell
-                            ? PixelOf(f.cells[cell])
-                            : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
+    // Rows y … y + rows - 1 of pass buffer b.
+    const auto finish = [&](std::int32_t y, std::int32_t rows, int b) {
+        for (std::int32_t k = 0; k < rows; ++k) {
+            const Row &r = f.rows[y + k];
+            std::uint32_t *line = &target.At(x0, y + k - y0);
+            for (std::int32_t i = 0; i < n; ++i) {
+                const std::int32_t lane = k * HalfChunk + i;
+                std::uint32_t pixel = 0;
+                if (((settled[b] >> lane) & 1) != 0) {
+                    pixel = PixelOf(f.cells[cells[b][lane]]);
+                } else {
+                    const std::size_t cell = ShortcutCell(f, pass[b], lane);
+                    pixel = cell != NoCell
+                                ? PixelOf(f.cells[cell])
+                                : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
+                }
+                line[i] = pixel;
+                above[i] = pixel;
             }
-            line[i] = pixel;
-            above[i] = pixel;
         }
     };
-    for (std::int32_t y = y0; y < y1; ++y) {
-        const int b = (y - y0) & 1;
+    std::int32_t pending = 0, pendingRows = 0;  // the pass whose cells are not read yet
+    int b = 0;
+    for (std::int32_t y = y0; y < y1; y += rowsPerPass) {
+        const std::int32_t rows = std::min(rowsPerPass, y1 - y);
         PassPixels in;
         in.rows = &f.rows[y];
+        in.lanesPerRow = rowsPerPass == 2 ? HalfChunk : MaxChunk;
         in.su = su;
         in.cu = cu;
-        settled[b] = f.vectorPass(f.vector, in, n, pass[b], cells[b].data());
+        const std::int32_t lanes = rows == 2 ? HalfChunk + n : n;
+        settled[b] = f.vectorPass(f.vector, in, lanes, pass[b], cells[b].data());
         for (std::uint32_t m = settled[b]; m != 0; m &= m - 1) {
             __builtin_prefetch(f.cells + cells[b][std::countr_zero(m)]);
         }
-        if (y > y0) finish(y - 1, b ^ 1);
+        if (pendingRows > 0) finish(pending, pendingRows, b ^ 1);
+        pending = y;
+        pendingRows = rows;
+        b ^= 1;
     }
-    if (y1 > y0) finish(y1 - 1, (y1 - 1 - y0) & 1);
+    if (pendingRows > 0) finish(pending, pendingRows, b ^ 1);
 }
 
 // Columns x0 … x1-1 (at most MaxChunk), rows y0 … y1-1, drawn row by row

@@ -71,11 +71,12 @@ struct VectorFrame {
 };
 
 // The pixels of a vector pass: pixel i has the distance rows[ring[i]], or
-// rows[0] for all when ring is null, and the direction directions[step[i]],
-// or (su[i], cu[i]) when step is null.
+// rows[i / lanesPerRow] when ring is null (lanesPerRow a multiple of 8), and
+// the direction directions[step[i]], or (su[i], cu[i]) when step is null.
 struct PassPixels {
     const Row *rows = nullptr;
     const std::int32_t *ring = nullptr;
+    std::int32_t lanesPerRow = MaxChunk;
     const Column *directions = nullptr;
     const std::int32_t *step = nullptr;
     const double *su = nullptr, *cu = nullptr;

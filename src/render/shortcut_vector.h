@@ -82,12 +82,13 @@ std::uint32_t VectorPassOf(const VectorFrame &f, const PassPixels &in, std::int3
             failLo = V::Gather(&in.rows->failLo, at);
             failHi = V::Gather(&in.rows->failHi, at);
         } else {
-            sd = V::Set(in.rows->sd);
-            cd = V::Set(in.rows->cd);
-            passLo = V::Set(in.rows->passLo);
-            passHi = V::Set(in.rows->passHi);
-            failLo = V::Set(in.rows->failLo);
-            failHi = V::Set(in.rows->failHi);
+            const Row &r = in.rows[i0 / in.lanesPerRow];
+            sd = V::Set(r.sd);
+            cd = V::Set(r.cd);
+            passLo = V::Set(r.passLo);
+            passHi = V::Set(r.passHi);
+            failLo = V::Set(r.failLo);
+            failHi = V::Set(r.failHi);
         }
         const D sdSinTheta = V::Mul(sd, V::Set(f.sinTheta));
         const D cosThetaCd = V::Mul(V::Set(f.cosTheta), cd);
