@@ -150,7 +150,8 @@ public:
         in.ring = slot.batch.ring.data();
         in.directions = m_f.directions.data();
         in.step = slot.batch.step.data();
-        slot.settled = m_f.vectorPass(m_f.vector, in, slot.batch.size, slot.pass, slot.cells.data());
+        slot.settled =
+            m_f.vectorPass(m_f.vector, in, slot.batch.size, slot.pass, slot.cells.data());
         for (std::uint32_t m = slot.settled; m != 0; m &= m - 1) {
             __builtin_prefetch(m_f.cells + slot.cells[std::countr_zero(m)]);
         }
@@ -202,8 +203,10 @@ private:
 // that a picture row reads it in order.
 class QuadrantTable {
 public:
+    // Both at most 2N <= 2·MaxTabledSize: 16 bits each, so that a table row
+    // takes half the cache.
     struct Entry {
-        std::int32_t ring, c0;
+        std::uint16_t ring, c0;
     };
 
     explicit QuadrantTable(std::int32_t n) : m_n(n), m_side((n + 1) / 2) {
@@ -214,13 +217,33 @@ public:
             for (std::int32_t a = first; a <= b; a += 2) {
                 const std::int32_t j = OctantSteps(a, b, m);
                 const std::int32_t ring = RingOf(a, b);
-                At(a, b) = {ring, j};               // a <= b: AxisSteps is j
-                At(b, a) = {ring, m / 4 - j};       // the mirror about the diagonal
+                const auto r = static_cast<std::uint16_t>(ring);
+                At(a, b) = {r, static_cast<std::uint16_t>(j)};  // a <= b: AxisSteps is j
+                At(b, a) = {r, static_cast<std::uint16_t>(m / 4 - j)};  // mirror about the diagonal
             }
         }
     }
 
     std::int32_t Size() const noexcept { return m_n; }
+
+    // Asks for the entries of picture row y, columns from … to-1, to be
+    // brought into the cache.
+    void Prefetch(std::int32_t n, std::int32_t y, std::int32_t from,
+                  std::int32_t to) const noexcept {
+        const auto offset = [&](std::int32_t v) {
+            const std::int32_t d = 2 * v + 1 - n;
+            return d < 0 ? -d : d;
+        };
+        const std::int32_t ay = offset(y);
+        const bool acrossTheAxis = (2 * from + 1 - n) * std::int64_t{2 * (to - 1) + 1 - n} <= 0;
+        const std::int32_t a =
+            acrossTheAxis ? (n + 1) % 2 : std::min(offset(from), offset(to - 1));
+        const std::int32_t b = std::max(offset(from), offset(to - 1));
+        const char *first = reinterpret_cast<const char *>(&Of(a, ay));
+        const char *last = reinterpret_cast<const char *>(&Of(b, ay));
+        for (const char *p = first; p <= last; p += 64) __builtin_prefetch(p);
+    }
+
     const Entry &Of(std::int32_t ax, std::int32_t ay) const noexcept {
         return m_entries[Index(ax, ay)];
     }
@@ -237,9 +260,10 @@ private:
 };
 
 // Discs up to this size keep their quadrant table (at most 4.2 million
-// entries, 34 MB) for the next render of the same size; larger ones take the
+// entries, 17 MB) for the next render of the same size; larger ones take the
 // arc tangents as they go.
 constexpr std::int32_t MaxTabledSize = 4096;
+static_assert(2 * MaxTabledSize <= UINT16_MAX, "rings and steps of a tabled disc fit 16 bits");
 
 // The table of the last size drawn, shared by renders that run at once.
 std::shared_ptr<const QuadrantTable> QuadrantTableFor(std::int32_t n) {
@@ -307,6 +331,7 @@ void RenderTile(const Frame &f, const QuadrantTable *table, const std::int32_t *
         // counting as up, dx >= 0 as right).
         const std::int64_t dy = 2 * std::int64_t{y} + 1 - n;
         const auto ay = static_cast<std::int32_t>(dy < 0 ? -dy : dy);
+        if (table != nullptr && y + 1 < y1) table->Prefetch(n, y + 1, from, to);
         std::int32_t start = from;
         for (std::int32_t x = from; x < to; ++x) {
             const std::int64_t dx = 2 * std::int64_t{x} + 1 - n;
