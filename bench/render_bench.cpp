@@ -13,6 +13,7 @@
 
 #include "render/render_map.h"
 #include "render/render_round.h"
+#include "render/render_shortcut.h"
 #include "render/render_threads.h"
 
 namespace quillon {
@@ -87,6 +88,22 @@ void FastOneThread(benchmark::State &state) {
     });
 }
 
+// One thread at each level of the shortcut's vector pass (0 portable, 1 AVX2,
+// 2 AVX-512; a level the processor lacks is skipped): what the vector code
+// gains by itself.
+void FastOneThreadAtLevel(benchmark::State &state) {
+    const auto level = static_cast<VectorLevel>(state.range(1));
+    if (level > SupportedVectorLevel()) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    UseVectorLevel(level);
+    Run(state, [](const WorldGrid &g, const RotatedView &view, PixelTarget t) {
+        RenderMapThreads(g, view, t, {}, 1);
+    });
+    UseVectorLevel(SupportedVectorLevel());
+}
+
 // The round map: an N × N disc (N = 1600 against the 1600 × 800 rectangle,
 // which it should not take more than twice as long as), north up.
 template <typename Render>
@@ -129,6 +146,10 @@ BENCHMARK(RoundFast)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(Reference)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FastOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Fast)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FastOneThreadAtLevel)
+    ->ArgsProduct({{500, 1600}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace quillon

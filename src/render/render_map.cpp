@@ -2,60 +2,26 @@
 //
 // RenderMap must give exactly the pixels of RenderMapReference (the plain
 // per-pixel loop), so nothing here changes an answer: every pixel is either
-// decided by a cheap computation that a proven margin makes certain, or
+// decided by a cheap computation that a proven margin makes certain (the
+// shortcut of shortcut.h, which explains the margins and their proofs), or
 // computed by the very calls of the reference (FindSourcePoint, SourceCell).
-//
-// Notation (as in sphere.h), for one pixel:
-//   s     ((sin δ · sin θ) · cos u) + (cos θ · cos δ), the argument of ArcCos in
-//         FindSourcePoint; computed here with the same operations on the same
-//         sines and cosines (taken once per row and column: the same libm
-//         function on the same argument), so it has the reference's bits.
-//   d     sqrt(1 - s·s), the denominator inside ArcCos(s).
-//   X     ArcCos(s), the source point's angle from the north pole; sX = sin X.
-//   p     sin u · sin δ (the reference's bits); q = p / sX; φ = ArcSin(q);
-//         the candidates are λ1 = φ + b and λ2 = (b ± Pi) - φ.
-//   q~    p · (1/d), our cheap stand-in for q; Eq a bound on |q - q~|.
-//   c~    sqrt(1 - q~·q~), stand-in for cos φ.
-//   S1,S2 the ArcCos arguments inside the two candidate tests
-//         (AngularDistance(a, dLat, b, λ1 or λ2)); S~1, S~2 our stand-ins,
-//         Es a bound on their error.
-//   ulp   unit in the last place; libm's sin, cos and atan are within 1 ulp,
-//         + - · / sqrt round to nearest.
-//
-// Facts the margins rest on:
-//
-// F1. ArcCos(s) = atan2(d, s) + e with 3.05e-15 <= e <= 4.05e-15 whenever
-//     0 < d and |s| < 1: ArcCos is HalfPi - atan(s / d), π/2 - atan(s/d) is
-//     atan2(d, s), HalfPi exceeds π/2 by 3.55e-15, and the roundings of s/d,
-//     of atan and of the subtraction add at most 0.5e-15 either way.
-// F2. |sX - d| <= 5e-15: d² + s² = 1 within 3.3e-16, so sin(atan2(d, s)) is d
-//     within 3.3e-16·d; F1 moves the angle by at most 4.05e-15; sin rounds.
-// F3. For a double S, |ArcCos(S) - acos(S)| <= 1e-14 + 1e-15 / sin(acos S),
-//     and <= 3e-8 always (S clamped to [-1, 1]; ArcCos is 0 or Pi beyond).
-//     The cause is the rounding of 1 - S·S (2.3e-16) seen through the square
-//     root near S = ±1.
-// F4. ArcSin(q) = asin(q) + e with |e| <= 1.2e-16 / cos(asin q) + 5e-16 for
-//     |q| < 1 (the same effect through 1 - q·q).
-//
-// Each decision below says which fact and which margin make it exact. The
-// margins are 10³ to 10⁵ times the error bounds and still far below a pixel
-// or a grid cell, so fewer than one pixel in a thousand takes the exact path.
 //
 // Speed: per pixel the fast path costs two square roots, one division, two
 // short polynomials (starting points of the searches) and a few comparisons,
-// against four arc tangents and about ten sines and cosines in the reference. Columns are shared among threads in
-// chunks; a column's pixels depend on nothing outside the column, so the
-// result is the same whatever thread draws it.
+// against four arc tangents and about ten sines and cosines in the reference.
+// Columns are shared among threads in chunks; a column's pixels depend on
+// nothing outside the column, so the result is the same whatever thread draws
+// it.
 
 #include "render/render_map.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,265 +30,21 @@
 
 #include "render/render_shortcut.h"
 #include "render/render_threads.h"
+#include "render/shortcut.h"
 
 namespace quillon {
 namespace {
 
-constexpr double Inf = std::numeric_limits<double>::infinity();
+using namespace shortcut;
 
-// Added to or taken from every threshold made with libm's sin or cos
-// (SurelyAbove, SurelyBelow), so that the threshold's own last-bit error
-// (<= 1.2e-16) never decides a comparison: 2^-50 = 8.9e-16.
-constexpr double ThresholdSlack = 0x1p-50;
-
-// Fast path preconditions.
-// d >= MinSinX keeps the division by sX well conditioned (Eq stays small) and
-// makes sX != 0 certain (F2), so FindSourcePoint takes its sX != 0 branch.
-constexpr double MinSinX = 1e-6;
-// |q| <= MaxAbsQ keeps ArcSin away from its guarded ends and cos φ >= 1.41e-3,
-// which bounds F4 and the square root in c~.
-constexpr double MaxAbsQ = 1 - 1e-6;
-// Longitudes of the top point beyond this take the exact path everywhere: the
-// error bounds below assume |b| <= 64 (at most 12 wraps by 360° in SourceCell,
-// and λ1, λ2 > -5000° so that SourceCell never mistakes them for NoLongitude).
-constexpr double MaxAbsTopLon = 64;
-
-// Margin of the grid row decision, as a value of s·sin T - d·cos T.
-constexpr double RowMargin = 1e-13;
-// Margin of the grid column decision, radians of φ.
-constexpr double LonMargin = 1e-10;
-// Margin of the candidate test, radians of distance, and the range of
-// distances where F3 is good enough to use thresholds at all.
-constexpr double TestMargin = 1e-8;
-constexpr double TestLow = 1e-5;
-constexpr double TestHigh = 3.14158;  // below π - 1e-5
-
-// √2 / 2, where the pseudo-angles below switch between sine and cosine.
-constexpr double HalfRoot2 = 0.70710678118654752;
-
-// Everything that depends on one column only.
-struct Column {
-    double alpha;  // direction, exactly as the reference computes it
-    double su;     // sin u, u = -alpha
-    double cu;     // cos u
-};
-
-// Everything that depends on one row only.
-struct Row {
-    double delta;  // distance, exactly as the reference computes it
-    double sd;     // sin δ
-    double cd;     // cos δ
-    // Candidate test thresholds on S (see SetTestThresholds).
-    double passLo, passHi, failLo, failHi;
-};
-
-// Grid columns as a function of φ for one candidate. Boundary i lies at
-// φ = phi_i (ascending); interval i, between boundaries i-1 and i, shows grid
-// column label[i]. lo[i] and hi[i] bracket sin(phi_i) with the margin.
-// An interval's index is about base + (φ·perRadian + offset) for candidate 1
-// and base - (offset - φ·perRadian) for candidate 2, which gives the search
-// its starting point.
-struct LonTable {
-    std::vector<double> lo, hi;
-    std::vector<std::int32_t> label;
-    double perRadian = 0, offset = 0, base = 0;
-};
-
-struct Frame {
-    const WorldGrid *grid = nullptr;
-    double a = 0, b = 0;  // top point
-    std::int32_t w = 0, h = 0;
-    bool fast = false;
-    double sinTheta = 0, cosTheta = 0;  // θ = a + HalfPi, as FindSourcePoint
-    double sinC1 = 0, cosC1 = 0;        // c1 = HalfPi - a, as AngularDistance
+struct Frame : ShortcutFrame {
     std::vector<Column> columns;
     std::vector<Row> rows;
-    // Grid row boundaries T_k = (k + 1/2)·2·HalfPi / H, k = 0 … H-1, at index
-    // k + 1, between two sentinels (see FindGridRow).
-    std::vector<double> rowSin, rowCos;
-    const ColorRef *cells = nullptr;  // map cell (0, 0)
-    std::size_t stride = 0;           // cells from one grid row to the next
-    double rowsPerRadian = 0;  // H / (2·HalfPi)
-    LonTable lon1, lon2;
 };
-
-// ---------------------------------------------------------------------------
-// Candidate test.
-//
-// FindSourcePoint accepts a candidate when |ArcCos(S) - δ| <= 0.001 (the second
-// one: < 0.001). With L = δ - 0.001, U = δ + 0.001 and m = TestMargin:
-//   certain pass if  cos(U - m) < S < cos(L + m), i.e. acos(S) in (L+m, U-m);
-//   certain fail if  S > cos(L - m) or S < cos(U + m).
-// Proof (pass, lower side; the others alike): S < cos(L + m) gives
-// A = acos(S) > L + m. If A <= π - 1e-6, sin A >= 1e-6 on [L + m, π - 1e-6]
-// (as L + m >= TestLow), so F3 gives ArcCos(S) > A - 1.01e-9; otherwise
-// ArcCos(S) > π - 1.03e-6 > L + m. Either way ArcCos(S) - δ > -0.001 + 0.98e-8,
-// far beyond the rounding of the subtraction. A threshold angle outside
-// [TestLow, TestHigh] is never used: that side is either vacuous (ArcCos is
-// always >= 0 and < 3.14159266) or never certain.
-// ThresholdSlack covers the rounding of the threshold cosines; Es covers the
-// error of S~.
-// ---------------------------------------------------------------------------
-
-void SetTestThresholds(Row &r) {
-    const double l = r.delta - CandidateTolerance;
-    const double u = r.delta + CandidateTolerance;
-    const auto usable = [](double t) { return t >= TestLow && t <= TestHigh; };
-
-    const double lIn = l + TestMargin;
-    if (lIn <= 0) r.passHi = Inf;  // ArcCos >= 0 > L + m: this side always holds
-    else r.passHi = usable(lIn) ? SurelyBelow(std::cos(lIn)) : -Inf;
-
-    const double uIn = u - TestMargin;
-    if (uIn >= 3.1416) r.passLo = -Inf;  // ArcCos < 3.14159266: always holds
-    else r.passLo = usable(uIn) ? SurelyAbove(std::cos(uIn)) : Inf;
-
-    const double lOut = l - TestMargin;
-    r.failHi = usable(lOut) ? SurelyAbove(std::cos(lOut)) : Inf;
-    const double uOut = u + TestMargin;
-    r.failLo = usable(uOut) ? SurelyBelow(std::cos(uOut)) : -Inf;
-}
-
-// ---------------------------------------------------------------------------
-// Grid row.
-//
-// SourceCell's row is round(v) with v computed from X through dLat, degrees
-// and H; ideally v = H·X / (2·HalfPi), and the computed v is within
-// H·4.7e-16 of it, i.e. within 3e-15 of X. So v < k + 1/2 whenever
-// X < T_k - 3e-15, and v > k + 1/2 whenever X > T_k + 3e-15.
-// With A = atan2(d, s): g = s·sin T - d·cos T equals ρ·sin(T - A), ρ = 1 within
-// 3.3e-16, and its computed value is within 7e-16 of that. So a computed
-// g > RowMargin means T - A > 9.9e-14, hence (F1) X < T - 9.5e-14: the row is
-// at most k. g < -RowMargin means A > T, hence X > T + 3.05e-15: the row is
-// more than k. The tests depend only on the sign of sin(T - A), so they hold
-// however near a pole the point is.
-// Position j means: the row is j (j = H is row H, which SourceCell takes back
-// to row 0). The search moves j until both neighbouring boundaries are
-// certain, and says whether they are.
-// ---------------------------------------------------------------------------
-
-inline bool FindGridRow(const Frame &f, double s, double d, int &j) noexcept {
-    // Boundary k at index k + 1. The sentinels, boundaries -1 and H, have
-    // sin T = 0 and cos T = ±1e30, so that g is ∓d·1e30: always below and
-    // always above for a usable pixel (d >= MinSinX), and the searches stop
-    // there without bounds checks.
-    const double *st = f.rowSin.data() + 1;
-    const double *ct = f.rowCos.data() + 1;
-    const auto g = [&](int k) { return (s * st[k]) - (d * ct[k]); };
-    // Usually the starting point is right: two evaluations settle it.
-    if (g(j - 1) < -RowMargin && g(j) > RowMargin) return true;
-    while (g(j) < -RowMargin) ++j;
-    while (g(j - 1) > RowMargin) --j;
-    return g(j - 1) < -RowMargin && g(j) > RowMargin;
-}
-
-// ---------------------------------------------------------------------------
-// Grid column.
-//
-// Candidate 1 is λ1 = φ + b, and SourceCell's column is round(v) mod W with,
-// ideally, v = W·(λ1 + Pi) / TwoPi (adding TwoPi to λ adds exactly W, which is
-// why the wrap into 0 … 360 only changes v by multiples of W). Candidate 2 is
-// (b ± Pi) - φ, ideally v = W·(b - φ)/TwoPi mod W. For |b| <= 64 the computed
-// v differs from the ideal by less than 2e-13 radians' worth of φ (rounding of
-// φ + b or (b ± Pi) - φ, of the degrees, of up to 12 wraps, of W·λ/360, and
-// of the boundaries phi_i themselves), and φ = ArcSin(q) is within 1e-13 of
-// asin(q) (F4 with cos φ >= 1.41e-3).
-// So q < sin(phi_i - LonMargin) puts the column certainly below boundary i,
-// q > sin(phi_i + LonMargin) certainly above it; q is known only as
-// q~ ± Eq, and ThresholdSlack covers the threshold's rounding. Boundaries
-// beyond ±HalfPi get thresholds of ±2, which |q| <= MaxAbsQ always passes on
-// the right side, so the search never leaves the table.
-// ---------------------------------------------------------------------------
-
-inline bool FindGridColumn(const LonTable &t, double q, double e, int &i) noexcept {
-    // The first and last boundaries lie beyond ∓HalfPi (thresholds ∓2), which a
-    // usable q is always above and below: i stays in 1 … n-1 without bounds
-    // checks.
-    const double *lo = t.lo.data();
-    const double *hi = t.hi.data();
-    if (q - e > hi[i - 1] && q + e < lo[i]) return true;
-    while (q - e > hi[i]) ++i;
-    while (q + e < lo[i - 1]) --i;
-    return q - e > hi[i - 1] && q + e < lo[i];
-}
-
-double ClampedSin(double x) {
-    if (x >= HalfPi) return 2;
-    if (x <= -HalfPi) return -2;
-    return std::sin(x);
-}
-
-// boundary(j) is φ at the boundary numbered j, labelAbove(j) the grid column
-// just above it in φ; j runs from jFirst by step (+1 or -1).
-template <typename Boundary, typename Label>
-LonTable MakeLonTable(std::int64_t jFirst, std::int64_t count, int step, Boundary boundary,
-                      Label labelAbove, std::int32_t labelBelowFirst) {
-    LonTable t;
-    t.lo.reserve(count);
-    t.hi.reserve(count);
-    t.label.reserve(count + 1);
-    t.label.push_back(labelBelowFirst);
-    for (std::int64_t n = 0; n < count; ++n) {
-        const std::int64_t j = jFirst + step * n;
-        const double phi = boundary(j);
-        t.lo.push_back(SurelyBelow(ClampedSin(phi - LonMargin)));
-        t.hi.push_back(SurelyAbove(ClampedSin(phi + LonMargin)));
-        t.label.push_back(labelAbove(j));
-    }
-    return t;
-}
-
-std::int32_t Mod(std::int64_t j, std::int32_t w) {
-    const std::int64_t r = j % w;
-    return static_cast<std::int32_t>(r < 0 ? r + w : r);
-}
-
-void MakeLonTables(Frame &f) {
-    const double b = f.b;
-    const std::int32_t w = f.w;
-    const double cellAngle = TwoPi / w;
-    const double perRadian = w / TwoPi;
-    // The tables cover φ in [-2, 2], which holds [-HalfPi, HalfPi].
-    // Candidate 1: v = j + 1/2 at φ = (j + 1/2)·TwoPi/W - Pi - b; above it the
-    // column is j + 1. Boundaries below φ: about (φ + Pi + b)·W/TwoPi + 1/2 - first.
-    {
-        const auto first = static_cast<std::int64_t>(std::floor((-2 + Pi + b) / cellAngle)) - 1;
-        const auto last = static_cast<std::int64_t>(std::ceil((2 + Pi + b) / cellAngle)) + 1;
-        f.lon1 = MakeLonTable(
-            first, last - first + 1, +1,
-            [&](std::int64_t j) { return ((double(j) + 0.5) * TwoPi) / w - Pi - b; },
-            [&](std::int64_t j) { return Mod(j + 1, w); }, Mod(first, w));
-        f.lon1.perRadian = perRadian;
-        f.lon1.offset = (Pi + b) * perRadian + 0.5;
-        f.lon1.base = -double(first);
-    }
-    // Candidate 2: v = j + 1/2 at φ = b - (j + 1/2)·TwoPi/W, v falling as φ
-    // grows; above it the column is j, below it j + 1. Boundaries below φ:
-    // about high + 1 - ((b - φ)·W/TwoPi - 1/2).
-    {
-        const auto low = static_cast<std::int64_t>(std::floor((b - 2) / cellAngle)) - 1;
-        const auto high = static_cast<std::int64_t>(std::ceil((b + 2) / cellAngle)) + 1;
-        f.lon2 = MakeLonTable(
-            high, high - low + 1, -1,
-            [&](std::int64_t j) { return b - ((double(j) + 0.5) * TwoPi) / w; },
-            [&](std::int64_t j) { return Mod(j, w); }, Mod(high + 1, w));
-        f.lon2.perRadian = perRadian;
-        f.lon2.offset = b * perRadian - 0.5;
-        f.lon2.base = double(high) + 1;
-    }
-}
 
 Frame MakeFrame(const WorldGrid &grid, const RotatedView &view, std::int32_t sw,
                 std::int32_t sh) {
-    const double a = view.topLat;
-    const double b = view.topLon;
     Frame f;
-    f.grid = &grid;
-    f.a = a;
-    f.b = b;
-    f.w = grid.lMapWidth;
-    f.h = grid.lMapHeight;
-
     // The same calls as the reference loop and the same expressions as
     // FindSourcePoint, hence the same bits.
     f.columns.resize(sw);
@@ -333,65 +55,10 @@ Frame MakeFrame(const WorldGrid &grid, const RotatedView &view, std::int32_t sw,
         f.columns[x] = {alpha, std::sin(u), std::cos(u)};
         finiteAlpha = finiteAlpha && std::isfinite(alpha);
     }
+    SetUpShortcut(f, grid, view.topLat, view.topLon, finiteAlpha);
     f.rows.resize(sh);
-    for (std::int32_t y = 0; y < sh; ++y) {
-        Row &r = f.rows[y];
-        r.delta = view.Distance(y, sh);
-        r.sd = std::sin(r.delta);
-        r.cd = std::cos(r.delta);
-        SetTestThresholds(r);
-    }
-    const double theta = a + HalfPi;
-    f.sinTheta = std::sin(theta);
-    f.cosTheta = std::cos(theta);
-    const double c1 = HalfPi - a;
-    f.sinC1 = std::sin(c1);
-    f.cosC1 = std::cos(c1);
-
-    f.fast = f.w >= 1 && f.h >= 1 && std::isfinite(a) && std::fabs(b) <= MaxAbsTopLon &&
-             finiteAlpha;
-    if (!f.fast) return f;
-
-    f.rowSin.assign(f.h + 2, 0);
-    f.rowCos.resize(f.h + 2);
-    f.rowCos.front() = 1e30;
-    f.rowCos.back() = -1e30;
-    for (std::int32_t k = 0; k < f.h; ++k) {
-        const double t = ((k + 0.5) * (2 * HalfPi)) / f.h;
-        f.rowSin[k + 1] = std::sin(t);
-        f.rowCos[k + 1] = std::cos(t);
-    }
-    f.cells = grid.cells.data() + grid.Index(0, 0);
-    f.stride = grid.Stride();
-    f.rowsPerRadian = f.h / (2 * HalfPi);
-    MakeLonTables(f);
+    for (std::int32_t y = 0; y < sh; ++y) f.rows[y] = MakeRow(f, view.Distance(y, sh));
     return f;
-}
-
-// ---------------------------------------------------------------------------
-// Starting points of the searches. They only save steps; a wrong guess costs
-// time, never a wrong pixel.
-// ---------------------------------------------------------------------------
-
-// arcsin(z) for |z| <= 0.7072 within 3e-6 (a least-squares fit).
-inline double RoughAsin(double z) noexcept {
-    const double t = z * z;
-    return z * (1.0000317 + t * (0.16546529 + t * (0.087432488 + t * (-0.0054029013 +
-                                                                     t * 0.10831722))));
-}
-
-// The angle of a unit vector (x, y), y >= 0, in [0, π], within 3e-6: from
-// whichever of x and y is the smaller, where arcsine is well behaved.
-inline double RoughAngle(double x, double y) noexcept {
-    const bool nearPole = std::fabs(x) > HalfRoot2;
-    const double a = RoughAsin(nearPole ? y : x);
-    return x > HalfRoot2 ? a : (x >= -HalfRoot2 ? 1.5707963 - a : 3.1415927 - a);
-}
-
-// Clamps a guess into lo … hi (NaN gives lo) and makes it an index.
-inline int GuessIndex(double v, int lo, int hi) noexcept {
-    const double low = v > lo ? v : lo;
-    return static_cast<int>(low < hi ? low : hi);
 }
 
 // The reference's own computation of one pixel.
@@ -402,98 +69,106 @@ inline std::uint32_t ExactPixel(const Frame &f, double alpha, double delta,
     return SourceCell(*f.grid, p, cell) ? PixelOf(cell) : above;
 }
 
-// Most columns a chunk may hold.
-constexpr std::int32_t MaxChunk = 16;
-
-// What the arithmetic pass found out about one pixel.
-// (Both candidates failing, NoLongitude, needs a top longitude beyond 2^43
-// radians; within |b| <= 64 it does not happen, so it is left to the exact
-// path with the other undecided pixels.)
-enum Decision : std::uint8_t {
-    Candidate1 = 1,  // the first candidate certainly passes
-    Candidate2 = 2,  // the first certainly fails, the second certainly passes
-    Unsure = 3,      // take the exact path
-};
-
-struct RowPass {
-    std::array<double, MaxChunk> s, d, q, eq;
-    std::array<int, MaxChunk> row, column;  // where the searches start
-    std::array<std::uint8_t, MaxChunk> decision;
-};
-
-// The arithmetic of the fast path for one row of a chunk. It has no branches
-// that depend on the data, so the pixels' long chains of square roots and
-// divisions overlap.
+// The arithmetic of the fast path for one row of a chunk (PixelPass).
 inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const double *cu,
                            std::int32_t n, RowPass &out) noexcept {
-    const double sdSinTheta = r.sd * f.sinTheta;
-    const double cosThetaCd = f.cosTheta * r.cd;
     // A usable q lies strictly inside the tables: intervals 1 … n-1.
     const int columns1 = static_cast<int>(f.lon1.lo.size()) - 1;
     const int columns2 = static_cast<int>(f.lon2.lo.size()) - 1;
-    for (std::int32_t i = 0; i < n; ++i) {
-        // The reference's s: the same operations on the same values.
-        const double s = (sdSinTheta * cu[i]) + cosThetaCd;
-        const double d = std::sqrt(std::fabs(1 - s * s));
-        const double inv = 1 / d;
-        const double q = (su[i] * r.sd) * inv;
-        // |q - q~|: F2 gives |p/sX - p/d| <= |q~|·5.0001e-15/d for d >= 1e-6;
-        // the roundings of q, 1/d and p·(1/d) add 3.4e-16·|q~|.
-        const double eq = std::fabs(q) * (6e-15 * inv + 1e-15);
-        // (d is taken of |1 - s·s| to keep the square root defined; a negative
-        // 1 - s·s, from |s| > 1, is refused here.)
-        const bool usable = (1 - s * s >= MinSinX * MinSinX) & (d >= MinSinX) &
-                            (std::fabs(q) + eq <= MaxAbsQ);
-        const double c = std::sqrt(std::fabs(1 - q * q));
-        // |S - S~| for either candidate, terms of S = ((sin c1·sin c2)·cos(λ-b))
-        // + (cos c1·cos c2) with c2 = HalfPi - dLat ≈ 2·HalfPi - X:
-        //   |sin c2 - d| <= 1.3e-14 and |cos c2 + s| <= 1.3e-14 (F1, F2; 2·HalfPi
-        //   exceeds π by 7.1e-15); |cos(λ - b) ∓ c~| <= 1.9e-13 + 710·Eq (λ - b is
-        //   φ or ±Pi - φ within 2.4e-14 for |b| <= 64; F4; the square roots with
-        //   cos φ >= 1.41e-3); roundings 1e-15.
-        const double es = 4e-13 + 1000 * eq;
-        const double along = (f.sinC1 * d) * c;
-        const double across = f.cosC1 * s;
-        const double s1 = along - across;
-        const double s2 = -along - across;
-        const bool pass1 = (s1 - es >= r.passLo) & (s1 + es <= r.passHi);
-        const bool fail1 = (s1 - es > r.failHi) | (s1 + es < r.failLo);
-        const bool pass2 = (s2 - es >= r.passLo) & (s2 + es <= r.passHi);
-        const int decision = pass1 ? Candidate1 : ((fail1 & pass2) ? Candidate2 : Unsure);
+    for (std::int32_t i = 0; i < n; ++i) PixelPass(f, r, su[i], cu[i], columns1, columns2, out, i);
+}
 
-        // Starting points: X ≈ angle of (s, d), φ ≈ angle of (c~, q~) - π/2.
-        const double x = RoughAngle(s, d);
-        const double phi = RoughAngle(-q, c) - 1.5707963;
-        const bool second = decision == Candidate2;
-        const double v1 = f.lon1.base + (phi * f.lon1.perRadian + f.lon1.offset);
-        const double v2 = f.lon2.base - (f.lon2.offset - phi * f.lon2.perRadian);
-        out.row[i] = GuessIndex(x * f.rowsPerRadian + 0.5, 0, f.h);
-        out.column[i] = GuessIndex(second ? v2 : v1, 1, second ? columns2 : columns1);
-        out.s[i] = s;
-        out.d[i] = d;
-        out.q[i] = q;
-        out.eq[i] = eq;
-        out.decision[i] = static_cast<std::uint8_t>(usable ? decision : Unsure);
+// RenderChunk's rows on the portable path: each row's arithmetic, then its
+// searches, then its cells.
+void RenderChunkPortable(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0,
+                         std::int32_t y1, const PixelTarget &target, const double *su,
+                         const double *cu, std::uint32_t *above) noexcept {
+    RowPass pass;
+    std::fill_n(pass.decision, MaxChunk, std::int32_t{Unsure});
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const Row &r = f.rows[y];
+        std::uint32_t *line = &target.At(x0, y - y0);
+        if (f.fast) ArithmeticPass(f, r, su, cu, n, pass);
+        // All the row's cells are found first and read after, so that the
+        // reads (scattered over a grid far larger than the caches) overlap.
+        std::array<std::size_t, MaxChunk> cell;
+        for (std::int32_t i = 0; i < n; ++i) cell[i] = ShortcutCell(f, pass, i);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::uint32_t pixel =
+                cell[i] != NoCell ? PixelOf(f.cells[cell[i]])
+                                  : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
+            line[i] = pixel;
+            above[i] = pixel;
+        }
     }
 }
 
-// Where pixel i of a row pass is settled by the shortcut: the index (from
-// map cell (0, 0)) of its cell when the searches for the grid row and column
-// both end certain; NoCell leaves the pixel to the exact path.
-constexpr std::size_t NoCell = SIZE_MAX;
 
-inline std::size_t ShortcutCell(const Frame &f, const RowPass &pass, std::int32_t i) noexcept {
-    const std::uint8_t decision = pass.decision[i];
-    if (decision == Unsure) return NoCell;
-    const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
-    int row = pass.row[i];
-    int column = pass.column[i];
-    if (!FindGridRow(f, pass.s[i], pass.d[i], row) ||
-        !FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
-        return NoCell;
+// RenderChunk's rows on the vector path. A chunk of at most 8 columns takes
+// two rows per pass (row y in lanes 0 … 7, row y + 1 in lanes 8 … 15), so
+// that each pass has as many independent pixels as a full chunk. Each pass's
+// cells are read only after the next pass, so that the reads, scattered over a
+// grid far larger than the caches and prefetched as soon as their indexes are
+// known, overlap with that arithmetic. Rows are finished in order, for the
+// NoLongitude rule.
+void RenderChunkVector(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0,
+                       std::int32_t y1, const PixelTarget &target, const double *su,
+                       const double *cu, std::uint32_t *above) noexcept {
+    constexpr std::int32_t HalfChunk = MaxChunk / 2;
+    const std::int32_t rowsPerPass = n <= HalfChunk ? 2 : 1;
+    std::array<double, MaxChunk> su2{}, cu2{};
+    if (rowsPerPass == 2) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            su2[i] = su2[HalfChunk + i] = su[i];
+            cu2[i] = cu2[HalfChunk + i] = cu[i];
+        }
+        su = su2.data();
+        cu = cu2.data();
     }
-    const std::size_t iy = row == f.h ? 0 : row;
-    return iy * f.stride + static_cast<std::size_t>(table.label[column]);
+    RowPass pass[2];
+    std::array<std::int32_t, MaxChunk> cells[2];
+    std::uint32_t settled[2] = {0, 0};
+    // Rows y … y + rows - 1 of pass buffer b.
+    const auto finish = [&](std::int32_t y, std::int32_t rows, int b) {
+        for (std::int32_t k = 0; k < rows; ++k) {
+            const Row &r = f.rows[y + k];
+            std::uint32_t *line = &target.At(x0, y + k - y0);
+            for (std::int32_t i = 0; i < n; ++i) {
+                const std::int32_t lane = k * HalfChunk + i;
+                std::uint32_t pixel = 0;
+                if (((settled[b] >> lane) & 1) != 0) {
+                    pixel = PixelOf(f.cells[cells[b][lane]]);
+                } else {
+                    const std::size_t cell = ShortcutCell(f, pass[b], lane);
+                    pixel = cell != NoCell
+                                ? PixelOf(f.cells[cell])
+                                : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
+                }
+                line[i] = pixel;
+                above[i] = pixel;
+            }
+        }
+    };
+    std::int32_t pending = 0, pendingRows = 0;  // the pass whose cells are not read yet
+    int b = 0;
+    for (std::int32_t y = y0; y < y1; y += rowsPerPass) {
+        const std::int32_t rows = std::min(rowsPerPass, y1 - y);
+        PassPixels in;
+        in.rows = &f.rows[y];
+        in.lanesPerRow = rowsPerPass == 2 ? HalfChunk : MaxChunk;
+        in.su = su;
+        in.cu = cu;
+        const std::int32_t lanes = rows == 2 ? HalfChunk + n : n;
+        settled[b] = f.vectorPass(f.vector, in, lanes, pass[b], cells[b].data());
+        for (std::uint32_t m = settled[b]; m != 0; m &= m - 1) {
+            __builtin_prefetch(f.cells + cells[b][std::countr_zero(m)]);
+        }
+        if (pendingRows > 0) finish(pending, pendingRows, b ^ 1);
+        pending = y;
+        pendingRows = rows;
+        b ^= 1;
+    }
+    if (pendingRows > 0) finish(pending, pendingRows, b ^ 1);
 }
 
 // Columns x0 … x1-1 (at most MaxChunk), rows y0 … y1-1, drawn row by row
@@ -513,23 +188,10 @@ void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1, std::int32_t 
         cu[i] = f.columns[x0 + i].cu;
         above[i] = aboveRow[x0 + i];
     }
-    RowPass pass;
-    pass.decision.fill(Unsure);
-    for (std::int32_t y = y0; y < y1; ++y) {
-        const Row &r = f.rows[y];
-        if (f.fast) ArithmeticPass(f, r, su.data(), cu.data(), n, pass);
-        // All the row's cells are found first and read after, so that the
-        // reads (scattered over a grid far larger than the caches) overlap.
-        std::array<std::size_t, MaxChunk> cell;
-        for (std::int32_t i = 0; i < n; ++i) cell[i] = ShortcutCell(f, pass, i);
-        std::uint32_t *line = &target.At(x0, y - y0);
-        for (std::int32_t i = 0; i < n; ++i) {
-            const std::uint32_t pixel =
-                cell[i] != NoCell ? PixelOf(f.cells[cell[i]])
-                                  : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
-            line[i] = pixel;
-            above[i] = pixel;
-        }
+    if (f.vectorPass != nullptr) {
+        RenderChunkVector(f, x0, n, y0, y1, target, su.data(), cu.data(), above.data());
+    } else {
+        RenderChunkPortable(f, x0, n, y0, y1, target, su.data(), cu.data(), above.data());
     }
     for (std::int32_t i = 0; i < n; ++i) aboveRow[x0 + i] = above[i];
 }
@@ -653,9 +315,6 @@ void BandRenderer::RenderNext(PixelTarget band, int threads, const RenderProgres
     RenderRows(m_state->frame, y0, y0 + rows, band, m_state->above.data(), progress, threads);
 }
 
-double SurelyBelow(double v) noexcept { return v - ThresholdSlack; }
-double SurelyAbove(double v) noexcept { return v + ThresholdSlack; }
-
 std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView view,
                                              std::int32_t sw, std::int32_t sh, std::int32_t x,
                                              std::int32_t y) {
@@ -665,7 +324,23 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView 
     if (!f.fast) return std::nullopt;
     const Column &c = f.columns[x];
     RowPass pass;
-    ArithmeticPass(f, f.rows[y], &c.su, &c.cu, 1, pass);
+    if (f.vectorPass != nullptr) {
+        // The vector pass, as RenderMap takes it: the pixel settled there or
+        // by the searches after it.
+        std::array<double, MaxChunk> su{}, cu{};
+        su[0] = c.su;
+        cu[0] = c.cu;
+        std::array<std::int32_t, MaxChunk> cells;
+        PassPixels in;
+        in.rows = &f.rows[y];
+        in.su = su.data();
+        in.cu = cu.data();
+        if (f.vectorPass(f.vector, in, 1, pass, cells.data()) != 0) {
+            return PixelOf(f.cells[cells[0]]);
+        }
+    } else {
+        ArithmeticPass(f, f.rows[y], &c.su, &c.cu, 1, pass);
+    }
     const std::size_t cell = ShortcutCell(f, pass, 0);
     if (cell == NoCell) return std::nullopt;
     return PixelOf(f.cells[cell]);

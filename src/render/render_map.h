@@ -38,11 +38,12 @@ using RenderProgress = std::function<void(std::int32_t x)>;
 //
 // Pixels are written as PixelOf(cell); nothing outside the target's
 // width × height is touched. The result is bit-for-bit that of
-// RenderMapReference, on two processors typically 10 to 15 times faster: the
-// work is shared among one thread per processor (for targets of 32768 pixels
-// or more), and most pixels are settled by cheap arithmetic whose rounding
-// margins are proven, the rest by FindSourcePoint itself (see
-// render_map.cpp). The grid and the target must not change while it runs.
+// RenderMapReference, on two processors with AVX-512 about 20 times faster:
+// the work is shared among one thread per processor (for targets of 32768
+// pixels or more), and most pixels are settled by cheap arithmetic whose
+// rounding margins are proven, several pixels at a time in vector code where
+// the processor has it, the rest by FindSourcePoint itself (see
+// render_map.cpp and shortcut.h). The grid and the target must not change while it runs.
 void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,
                const RenderProgress &progress = {});
 

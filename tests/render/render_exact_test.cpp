@@ -82,7 +82,9 @@ const View SpecialViews[] = {
 
 const double Offsets[] = {0, Pi, 0.6544984694978736, -2.5, 9.0};
 
-TEST(RenderExact, SmallTargetsAroundSpecialTopPoints) {
+class RenderExact : public test::AtVectorLevel {};
+
+TEST_P(RenderExact, SmallTargetsAroundSpecialTopPoints) {
     const std::vector<WorldGrid> grids = {EmptyGrid(),       CodedGrid(0, 0),
                                           CodedGrid(1, 1),   CodedGrid(3, 2),
                                           CodedGrid(7, 3),   CodedGrid(360, 180),
@@ -99,7 +101,7 @@ TEST(RenderExact, SmallTargetsAroundSpecialTopPoints) {
     }
 }
 
-TEST(RenderExact, PreviewAndOddSizes) {
+TEST_P(RenderExact, PreviewAndOddSizes) {
     const WorldGrid grid = CodedGrid(2160, 1080);
     for (const View v : {View{-90, 0, 0}, View{90, 0, 0}, View{-51.5, 0, 0}, View{0, 180, Pi},
                          View{-88, -180, Pi}}) {
@@ -109,14 +111,14 @@ TEST(RenderExact, PreviewAndOddSizes) {
     EXPECT_TRUE(MatchesReference(CodedGrid(360, 180), View{-60, 100, 2.0}, 501, 249));
 }
 
-TEST(RenderExact, FullSizeExports) {
+TEST_P(RenderExact, FullSizeExports) {
     const WorldGrid grid = CodedGrid(2160, 1080);
     EXPECT_TRUE(MatchesReference(grid, View{-51.5, 0, Pi}, 1600, 800, {2}));
     EXPECT_TRUE(MatchesReference(grid, View{90, 0, DegToRad(123.4)}, 1600, 800, {}));
     EXPECT_TRUE(MatchesReference(grid, View{-88, 180, Pi}, 1000, 500, {}));
 }
 
-TEST(RenderExact, RandomTopPoints) {
+TEST_P(RenderExact, RandomTopPoints) {
     const std::vector<WorldGrid> grids = {CodedGrid(1, 1), CodedGrid(7, 3), CodedGrid(360, 180),
                                           CodedGrid(999, 500), CodedGrid(2160, 1080)};
     std::mt19937 random(20261215);
@@ -138,7 +140,7 @@ TEST(RenderExact, RandomTopPoints) {
 // middle column and column 0 run along a meridian through cell edges, and
 // every row lies on a row edge, where only the exact rounding (ties to even)
 // can tell the cell.
-TEST(RenderExact, PointsOnCellEdges) {
+TEST_P(RenderExact, PointsOnCellEdges) {
     const WorldGrid grid = CodedGrid(360, 180);
     for (const View v : {View{0.5, 0.5, 0}, View{-44.5, 10.5, 0}, View{30.5, -179.5, Pi},
                          View{-0.5, 179.5, 0}}) {
@@ -150,7 +152,7 @@ TEST(RenderExact, PointsOnCellEdges) {
 // Top longitudes far outside -180° … 180°: near and beyond the range where
 // the shortcuts are used, and below -5000° east of 180° west, where the grid
 // has no cell for some pixels and they repeat the pixel above.
-TEST(RenderExact, FarLongitudes) {
+TEST_P(RenderExact, FarLongitudes) {
     const WorldGrid grid = CodedGrid(360, 180);
     const double radiansToDegrees = 180 / Pi;
     for (const double lonRad : {63.9, 64.0, 64.1, 100.0, -63.9, -89.0, -90.41, -100.0}) {
@@ -171,7 +173,7 @@ namespace {
 // that must stay untouched), and the NoLongitude rule carried across the
 // band edges (the far longitudes, where whole runs of pixels repeat the one
 // above).
-TEST(RenderExact, BandsMatchTheWholeMap) {
+TEST_P(RenderExact, BandsMatchTheWholeMap) {
     struct Case {
         test::Image::Size size;
         View view;
@@ -220,6 +222,8 @@ TEST(RenderExact, BandsMatchTheWholeMap) {
             << Describe(grid, c.view, sw, sh) << ", bands of " << c.bandRows << " rows";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderExact, test::VectorLevels, test::VectorLevelName);
 
 }  // namespace
 }  // namespace quillon

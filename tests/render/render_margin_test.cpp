@@ -234,7 +234,11 @@ const Case Cases[] = {
      &View::offset, 5e-8, -0.1, 360, 180, 64, 330, 0, 1, {DegToRad(89.5), 0.3, 0.3}},
 };
 
-TEST(RenderMargins, PixelsSoughtOnDecisionBoundariesMatchTheReference) {
+// At each level of the vector pass, which decides the first guesses of most
+// pixels.
+class RenderMarginsAt : public test::AtVectorLevel {};
+
+TEST_P(RenderMarginsAt, PixelsSoughtOnDecisionBoundariesMatchTheReference) {
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.what);
         const std::optional<Crossing> found = Seek(c);
@@ -261,7 +265,7 @@ TEST(RenderMargins, PixelsSoughtOnDecisionBoundariesMatchTheReference) {
 // where such a weakening shows. Away from the boundary, at the start of the
 // search, the same pixel is the shortcut's, so each case shows that a margin,
 // not some other precondition, is what holds it back.
-TEST(RenderMargins, ShortcutLeavesPixelsOnBoundariesToTheExactPath) {
+TEST_P(RenderMarginsAt, ShortcutLeavesPixelsOnBoundariesToTheExactPath) {
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.what);
         const std::optional<Crossing> found = Seek(c);
@@ -303,6 +307,8 @@ TEST(RenderMargins, ThresholdsLieOnTheSafeSideOfTheExactValue) {
     EXPECT_GT(roundedUp, 1000);
     EXPECT_GT(roundedDown, 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderMarginsAt, test::VectorLevels, test::VectorLevelName);
 
 }  // namespace
 }  // namespace quillon

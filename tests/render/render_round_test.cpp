@@ -167,7 +167,9 @@ const RoundView SpecialViews[] = {
 
 const double Headings[] = {0, Pi, -Pi, 0.6544984694978736, -2.5, 9.0};
 
-TEST(RoundExact, SmallDiscsAroundSpecialTopPoints) {
+class RoundExact : public test::AtVectorLevel {};
+
+TEST_P(RoundExact, SmallDiscsAroundSpecialTopPoints) {
     const std::vector<WorldGrid> grids = {EmptyGrid(), CodedGrid(1, 1), CodedGrid(7, 3),
                                           CodedGrid(360, 180), CodedGrid(2160, 1080)};
     const std::pair<std::int32_t, std::int32_t> sizes[] = {
@@ -182,7 +184,7 @@ TEST(RoundExact, SmallDiscsAroundSpecialTopPoints) {
     }
 }
 
-TEST(RoundExact, LargerDiscs) {
+TEST_P(RoundExact, LargerDiscs) {
     const WorldGrid grid = CodedGrid(2160, 1080);
     for (const RoundView v : {ViewOf(-51.5, 0, 0), ViewOf(-90, 0, Pi), ViewOf(12.3, -45.6, 1.0),
                               ViewOf(0.25, 0.25, -Pi)}) {
@@ -192,12 +194,12 @@ TEST(RoundExact, LargerDiscs) {
     EXPECT_TRUE(MatchesReference(CodedGrid(360, 180), ViewOf(0.5, 10.5, 0), 360, 360, {}));
 }
 
-TEST(RoundExact, FullSize) {
+TEST_P(RoundExact, FullSize) {
     EXPECT_TRUE(MatchesReference(CodedGrid(2160, 1080), ViewOf(-51.5, -0.1, DegToRad(30)),
                                  1600, 1600, {}));
 }
 
-TEST(RoundExact, RandomTopPoints) {
+TEST_P(RoundExact, RandomTopPoints) {
     const std::vector<WorldGrid> grids = {CodedGrid(1, 1), CodedGrid(7, 3), CodedGrid(360, 180),
                                           CodedGrid(999, 500), CodedGrid(2160, 1080)};
     std::mt19937 random(20261216);
@@ -216,7 +218,7 @@ TEST(RoundExact, RandomTopPoints) {
 
 // Top longitudes where the shortcut stops (|b| > 64 radians) and where the
 // grid has no cell for some or all pixels.
-TEST(RoundExact, FarLongitudes) {
+TEST_P(RoundExact, FarLongitudes) {
     const WorldGrid grid = CodedGrid(360, 180);
     for (const double lonRad : {63.9, 64.1, 100.0, -89.0, DegToRad(-5180) + 0.3, -100.0}) {
         EXPECT_TRUE(MatchesReference(grid, RoundView{-0.5, lonRad, 0.3}, 64, 64));
@@ -244,6 +246,8 @@ TEST(RoundRender, ProgressAndItsExceptions) {
                      std::runtime_error);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RoundExact, test::VectorLevels, test::VectorLevelName);
 
 }  // namespace
 }  // namespace quillon

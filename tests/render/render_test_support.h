@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "render/render_map.h"
+#include "render/render_shortcut.h"
 
 namespace quillon::test {
 
@@ -84,4 +85,39 @@ inline ::testing::AssertionResult SameImage(const Image &expected, const Image &
     return ::testing::AssertionFailure() << "images differ in size";
 }
 
+// A fixture run once for each level of the shortcut's vector pass
+// (portable, AVX2, AVX-512): RenderMap and RenderRound set up in its tests use
+// that level; a level that this processor lacks is skipped.
+class AtVectorLevel : public ::testing::TestWithParam<VectorLevel> {
+protected:
+    void SetUp() override {
+        if (GetParam() > SupportedVectorLevel()) GTEST_SKIP() << "not supported here";
+        ASSERT_EQ(UseVectorLevel(GetParam()), GetParam());
+    }
+    void TearDown() override { UseVectorLevel(SupportedVectorLevel()); }
+};
+
+inline const auto VectorLevels =
+    ::testing::Values(VectorLevel::Portable, VectorLevel::Avx2, VectorLevel::Avx512);
+
+inline std::string LevelName(VectorLevel level) {
+    switch (level) {
+    case VectorLevel::Portable: return "Portable";
+    case VectorLevel::Avx2: return "Avx2";
+    case VectorLevel::Avx512: return "Avx512";
+    }
+    return "Unknown";
+}
+
+inline std::string VectorLevelName(const ::testing::TestParamInfo<VectorLevel> &info) {
+    return LevelName(info.param);
+}
+
 }  // namespace quillon::test
+
+namespace quillon {
+
+// How GoogleTest names a level in test lists and messages.
+inline void PrintTo(VectorLevel level, std::ostream *out) { *out << test::LevelName(level); }
+
+}  // namespace quillon
