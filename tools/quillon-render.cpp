@@ -212,7 +212,8 @@ int Main(const QStringList &args) {
         Progress progress(Tool, "rendering");
         RenderRound(grid, view, target, 0,
                     [&](std::int32_t y) { progress.Show(y + 1, size.height); });
-        DrawRoundOverlay(image, view, overlay, Tool);
+        DrawRoundOverlay(image, view, overlay,
+                         RoundTargetOverlay(view, size.width, places), Tool);
         SaveImageWithAlpha(image, outPath, format);
     } else if (thumbnail) {
         QImage image = NewMapImage(ThumbWidth, ThumbHeight);

@@ -237,8 +237,9 @@ public:
 
     // The round map of the large-image window: the N × N disc of view (its
     // raised top latitude) drawn by the core's round renderer, transparent
-    // outside (Format_RGBA8888, 0), with the layers that are on painted over
-    // it, their antialiased edges outside the disc partly transparent.
+    // outside (Format_RGBA8888, 0), with the layers that are on and the
+    // target painted over it, their antialiased edges outside the disc partly
+    // transparent.
     QImage RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n);
 
     // State.

@@ -79,8 +79,11 @@ QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::i
     disc.reinterpretAsFormat(QImage::Format_RGBA8888);
 
     const OverlayOptions options = choices.Overlay();
-    if (options.Any()) {
-        const Overlay layers = BuildRoundOverlay(view, n, options, LayerAtlas(options));
+    Overlay layers;
+    if (options.Any()) layers = BuildRoundOverlay(view, n, options, LayerAtlas(options));
+    layers.width = layers.height = n;
+    targetControls->AddToRound(view, layers);
+    if (!layers.Empty()) {
         // Painted with the alpha channel, so that the outside stays clear.
         disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         PaintOverlay(disc, layers);

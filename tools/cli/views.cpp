@@ -82,15 +82,21 @@ void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray 
 }
 
 void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
-                      const char *tool) {
-    if (!request.options.Any()) return;
-    Atlas atlas;
-    if (request.options.coast || request.options.borders) {
-        const std::string problem = LoadAtlas(request.atlasPath, atlas);
-        if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
+                      const Overlay &more, const char *tool) {
+    const std::int32_t n = std::min(image.width(), image.height());
+    Overlay overlay;
+    if (request.options.Any()) {
+        Atlas atlas;
+        if (request.options.coast || request.options.borders) {
+            const std::string problem = LoadAtlas(request.atlasPath, atlas);
+            if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
+        }
+        overlay = BuildRoundOverlay(view, n, request.options, &atlas);
     }
-    const Overlay overlay =
-        BuildRoundOverlay(view, std::min(image.width(), image.height()), request.options, &atlas);
+    overlay.lines.insert(overlay.lines.end(), more.lines.begin(), more.lines.end());
+    overlay.labels.insert(overlay.labels.end(), more.labels.begin(), more.labels.end());
+    if (overlay.Empty()) return;
+    overlay.width = overlay.height = n;
     // Painted with the alpha channel, so that the background stays clear.
     const QImage::Format format = image.format();
     image.reinterpretAsFormat(QImage::Format_RGBA8888);

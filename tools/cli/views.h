@@ -41,9 +41,11 @@ void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray 
 
 // Paints the layers of request over image, the round map of view (a map
 // picture whose pixels outside the disc are transparent, 0): rings as
-// circles, bearings as radii (overlay/round_overlay.h). Antialiased edges
-// outside the disc stay partly transparent. Nothing is painted without layers.
+// circles, bearings as radii (overlay/round_overlay.h), and with them the
+// lines and labels of more (the target, built for the same disc). Antialiased
+// edges outside the disc stay partly transparent. Nothing is painted when
+// there is nothing to draw.
 void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
-                      const char *tool);
+                      const Overlay &more, const char *tool);
 
 }  // namespace quillon::cli
