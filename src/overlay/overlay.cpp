@@ -389,4 +389,12 @@ Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t h
     return overlay;
 }
 
+void AddGlobeCurve(const RotatedView &view, const std::vector<GlobeVector> &points,
+                   LineKind kind, Overlay &overlay) {
+    if (overlay.width < 1 || overlay.height < 1) return;
+    const Projector project(view, overlay.width, overlay.height);
+    CurveTracer tracer(project, overlay.lines, kind);
+    tracer.GreatCircles(points, nullptr);
+}
+
 }  // namespace quillon

@@ -55,6 +55,8 @@ LineStyle StyleOf(LineKind kind) {
     case LineKind::TargetLong: return {0x7050FF78, 1.0, 50};
     case LineKind::TargetShort: return {0xFF50FF78, 1.0, 150};
     case LineKind::TargetMarker: return {0xFF50FF78, 2.0, 150};
+    // The line between day and night, under the target.
+    case LineKind::Terminator: return {0xFFFF8C1A, 1.6, 150};
     }
     return {0xFFFFFFFF, 1.0, 140};
 }
@@ -70,9 +72,10 @@ int RankOf(LineKind kind) {
     case LineKind::Ring: return 6;
     case LineKind::TopEdge: return 7;
     case LineKind::Antipode: return 8;
-    case LineKind::TargetLong: return 9;
-    case LineKind::TargetShort: return 10;
-    case LineKind::TargetMarker: return 11;
+    case LineKind::Terminator: return 9;
+    case LineKind::TargetLong: return 10;
+    case LineKind::TargetShort: return 11;
+    case LineKind::TargetMarker: return 12;
     }
     return 0;
 }
@@ -95,8 +98,8 @@ public:
         m_key = b.key.data();
         for (LineKind kind : {LineKind::Graticule, LineKind::Bearing, LineKind::BearingMajor,
                               LineKind::Border, LineKind::Coast, LineKind::Ring, LineKind::TopEdge,
-                              LineKind::Antipode, LineKind::TargetLong, LineKind::TargetShort,
-                              LineKind::TargetMarker}) {
+                              LineKind::Antipode, LineKind::Terminator, LineKind::TargetLong,
+                              LineKind::TargetShort, LineKind::TargetMarker}) {
             m_colours[RankOf(kind)] = StyleOf(kind).colour;
         }
     }
@@ -231,7 +234,7 @@ private:
     int m_width, m_top, m_height;
     std::uint8_t *m_halo;
     std::uint16_t *m_key;
-    QRgb m_colours[12] = {};  // by rank
+    QRgb m_colours[13] = {};  // by rank
 };
 
 // Lettering that fits the map: larger on the large exports.

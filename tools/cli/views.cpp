@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "overlay/atlas.h"
 #include "overlay/round_overlay.h"
+#include "overlay/terminator_overlay.h"
 #include "paint/overlay_painter.h"
 
 namespace quillon::cli {
@@ -104,6 +105,23 @@ void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest
     PaintOverlay(image, overlay);
     image = image.convertToFormat(QImage::Format_RGBA8888);
     image.reinterpretAsFormat(format);
+}
+
+Overlay TerminatorOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
+                          std::optional<double> night) {
+    Overlay overlay;
+    if (!request.terminator || !night) return overlay;
+    overlay.width = size.width;
+    overlay.height = size.height;
+    AddTerminatorToRotated(view, SubsolarPointAt(*night), overlay);
+    return overlay;
+}
+
+void AddRoundTerminator(const RoundView &view, std::int32_t n, const OverlayRequest &request,
+                        std::optional<double> night, Overlay &overlay) {
+    if (!request.terminator || !night) return;
+    overlay.width = overlay.height = n;
+    AddTerminatorToRound(view, SubsolarPointAt(*night), overlay);
 }
 
 }  // namespace quillon::cli

@@ -4,6 +4,7 @@
 // moment of --night, and writing a picture whose background is transparent.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,5 +48,16 @@ void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray 
 // there is nothing to draw.
 void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
                       const Overlay &more, const char *tool);
+
+// The terminator line of request (--overlay terminator) for the moment of
+// --night, over the size.width × size.height rotated map of view; empty
+// unless both are given.
+Overlay TerminatorOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
+                          std::optional<double> night);
+
+// The same over the N × N round map of view, added to overlay (the overlay
+// of that disc, its size set here).
+void AddRoundTerminator(const RoundView &view, std::int32_t n, const OverlayRequest &request,
+                        std::optional<double> night, Overlay &overlay);
 
 }  // namespace quillon::cli
