@@ -234,13 +234,29 @@ public:
     // What the groove shows while the pointer is off the maps: the target's
     // figures, the moment of the shading, both, or "".
     QString IdleReadout() const;
+    // "Day and night at 2026-12-16 09:47 UTC" for a moment (POSIX seconds).
+    static QString NightReadout(double moment);
+
+    // The terminator ("Terminator" beside "Day and night" in the menu, key
+    // T, kept with the other choices, off at first): while day and night is
+    // on, the line between day and night for the moment of the shading is
+    // drawn on the plain map, the preview and the exports, under the target.
+    // Greyed while day and night is off; unchecked, every map is as before.
+    QAction *mnuTerminator;
+    // Turns the terminator on or off, stores the choice and redraws the maps.
+    void SetTerminator(bool on);
+    // The moment the terminator is drawn for: the shading's while both are
+    // on, none otherwise.
+    std::optional<double> TerminatorMoment() const;
 
     // The round map of the large-image window: the N × N disc of view (its
     // raised top latitude) drawn by the core's round renderer, transparent
     // outside (Format_RGBA8888, 0), with the layers that are on and the
     // target painted over it, their antialiased edges outside the disc partly
     // transparent.
-    QImage RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n);
+    // terminator, when given, is the moment whose terminator is drawn too.
+    QImage RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n,
+                         std::optional<double> terminator = {});
 
     // State.
     std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls: 0 or 1
@@ -307,6 +323,11 @@ private:
     void AddNightSection();
     // Shades worldGrid for m_nightMoment into m_nightGrid.
     void ShadeMaps();
+    // Draws the plain map of the shown grid into pctSourceSmall, with the
+    // terminator when it is on.
+    void DrawShownThumbnail();
+    // Whether the preview has anything drawn over its render.
+    bool PreviewHasLayers() const;
     // The clock's moment down to its whole minute.
     double ClockMinute() const;
     // Starts nightTimer for the minute after m_nightMoment.
