@@ -32,6 +32,9 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
         PaintOverlay(withLayers, layers);
         formLarge.Picture1->PaintPicture(withLayers, withLayers.rect(), withLayers.rect());
     }
+    // With day and night on, the title band tells the moment the export
+    // was shaded for while the pointer is off the map, as the groove does.
+    if (m_nightMoment) formLarge.SetIdleReadout(NightReadout(*m_nightMoment));
     const Units units = choices.units;
     formLarge.describe = [view, width, height, units](int x, int y) {
         return QString::fromStdString(DescribePixel(view, x, y, width, height, units));

@@ -275,6 +275,42 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
     EXPECT_EQ(QSettings().value(QStringLiteral("view/terminator")).toBool(), false);
 }
 
+// The export's title band tells the moment of its shading while the pointer
+// is off the map, and reads the map under it as before; without day and
+// night it stays empty off the map.
+TEST_F(DayNight, ExportTitleTellsTheMomentOffTheMap) {
+    struct Seen {
+        QString atFirst, over, afterLeave;
+    };
+    const auto exportSeen = [&] {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto *large = dynamic_cast<FormLarge *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(large);
+            seen.atFirst = large->lblReadout->text();
+            test::Mouse::Move(large->pctPreview, {500, 250});
+            seen.over = large->lblReadout->text();
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(large->pctPreview, &leave);
+            seen.afterLeave = large->lblReadout->text();
+            large->close();
+        });
+        form->ShowLargeMap(1000, 500);
+        return seen;
+    };
+    const Seen day = exportSeen();
+    EXPECT_EQ(day.atFirst, QString());
+    EXPECT_FALSE(day.over.isEmpty());
+    EXPECT_EQ(day.afterLeave, QString());
+
+    form->mnuNight->trigger();
+    const Seen night = exportSeen();
+    const QString moment = QStringLiteral("Day and night at 2026-06-21 12:00 UTC");
+    EXPECT_EQ(night.atFirst, moment);
+    EXPECT_EQ(night.over, day.over);  // the pixel's reading
+    EXPECT_EQ(night.afterLeave, moment);
+}
+
 // Off the maps the groove tells the moment used, beside the target's figures
 // when there is a target; over a map it reads the map as always.
 TEST_F(DayNight, GrooveTellsTheMomentOffTheMaps) {
