@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -464,15 +466,37 @@ const std::vector<std::vector<Piece>> &PiecesByChunk(const Overlay &overlay, int
     return chunks;
 }
 
+// Pictures of one chunk are drawn on the calling thread alone.
+constexpr int ThreadedRows = ChunkRows + 1;
+
+// Draws the lines into rows bandTop … bandTop + height - 1 through put(x, y,
+// premultiplied ARGB), y counted from bandTop. The chunks are shared out
+// among the processor's cores (the calling thread takes its part too); put
+// is called for different rows on different threads at once, each row from
+// one thread only. Which thread draws a chunk does not change its pixels.
 template <typename Put>
 void DrawLines(const Overlay &overlay, int bandTop, int height, Put put) {
     const std::vector<std::vector<Piece>> &chunks = PiecesByChunk(overlay, bandTop, height);
-    for (int chunk = 0; chunk < height; chunk += ChunkRows) {
-        const int rows = std::min(ChunkRows, height - chunk);
-        LineRaster raster(overlay.width, bandTop + chunk, rows);
-        for (const Piece &piece : chunks[std::size_t(chunk / ChunkRows)]) raster.Draw(piece);
-        raster.Compose([&](int x, int y, QRgb argb) { put(x, chunk + y, argb); });
+    const int count = (height + ChunkRows - 1) / ChunkRows;
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int c = next++; c < count; c = next++) {
+            const int chunk = c * ChunkRows;
+            const int rows = std::min(ChunkRows, height - chunk);
+            LineRaster raster(overlay.width, bandTop + chunk, rows);
+            for (const Piece &piece : chunks[std::size_t(c)]) raster.Draw(piece);
+            raster.Compose([&](int x, int y, QRgb argb) { put(x, chunk + y, argb); });
+        }
+    };
+    int threads = 1;
+    if (height >= ThreadedRows) {
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        threads = std::min(threads, count);
     }
+    std::vector<std::jthread> helpers;
+    helpers.reserve(std::size_t(threads - 1));
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
 }
 
 // Lays the premultiplied ARGB pixel src over the 0xAARRGGBB or R, G, B, A
@@ -516,8 +540,10 @@ void PaintOverlay(QPainter &painter, const Overlay &overlay, int bandTop) {
     QImage layer(overlay.width, height, QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return;
     layer.fill(Qt::transparent);
+    uchar *bits = layer.bits();
+    const qsizetype stride = layer.bytesPerLine();
     DrawLines(overlay, bandTop, height, [&](int x, int y, QRgb argb) {
-        reinterpret_cast<QRgb *>(layer.scanLine(y))[x] = argb;
+        reinterpret_cast<QRgb *>(bits + y * stride)[x] = argb;
     });
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
