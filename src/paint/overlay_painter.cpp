@@ -227,112 +227,131 @@ public:
         const float dx = bx - ax, dy = by - ay;
         const float len2 = dx * dx + dy * dy;
         const float inv = len2 > 0 ? 1 / len2 : 0;
-        const Row row{ax, dx, dy, inv, r + 0.5f, std::min(1.0f, 2 * r), rh + 0.5f,
-                      std::min(1.0f, 2 * rh), float(piece.haloAlpha), piece.rankKey};
+        // A short piece takes its whole width in every row (cheaper than
+        // working out the part near each row); a longer one the part within
+        // reach of the row. The columns passed over have no coverage at all:
+        // coverage needs a distance below reach - 0.5/255, and the margin
+        // keeps rounding in the bounds from cutting any off.
+        const bool whole = len2 < 4;
+        const float margin = reach + 0.01f;
+        const float perDy = dy != 0 ? 1 / dy : 0;
+        const int wholeX0 = std::max(0, Ceil(std::min(ax, bx) - margin - 0.5f));
+        const int wholeX1 = std::min(m_width - 1, Floor(std::max(ax, bx) + margin - 0.5f));
+        const Coverage coverage(ax, dx, dy, inv, r, rh, float(piece.haloAlpha), piece.rankKey);
         for (int y = y0; y <= y1; ++y) {
             const float cy = float(y) + 0.5f;
-            // The part of the piece within reach of this row, in x.
-            float t0 = 0, t1 = 1;
-            if (len2 < 4) {
-                // A short piece: its whole width in every row (cheaper than
-                // working out the part near the row).
-            } else if (dy != 0) {
-                float ta = (cy - reach - ay) / dy, tb = (cy + reach - ay) / dy;
-                if (ta > tb) std::swap(ta, tb);
-                t0 = std::max(0.0f, ta);
-                t1 = std::min(1.0f, tb);
-                if (t0 > t1) continue;
-            } else if (std::fabs(cy - ay) > reach) {
-                continue;
+            int x0 = wholeX0, x1 = wholeX1;
+            if (!whole) {
+                float t0 = 0, t1 = 1;
+                if (dy != 0) {
+                    float ta = (cy - margin - ay) * perDy, tb = (cy + margin - ay) * perDy;
+                    if (ta > tb) std::swap(ta, tb);
+                    t0 = std::max(0.0f, ta);
+                    t1 = std::min(1.0f, tb);
+                    if (t0 > t1) continue;
+                } else if (std::fabs(cy - ay) > margin) {
+                    continue;
+                }
+                const float xa = ax + t0 * dx, xb = ax + t1 * dx;
+                x0 = std::max(0, Ceil(std::min(xa, xb) - margin - 0.5f));
+                x1 = std::min(m_width - 1, Floor(std::max(xa, xb) + margin - 0.5f));
             }
-            const float xa = ax + t0 * dx, xb = ax + t1 * dx;
-            const int x0Exact = std::max(0, Ceil(std::min(xa, xb) - reach - 0.5f));
-            const int x1 = std::min(m_width - 1, Floor(std::max(xa, xb) + reach - 0.5f));
-            if (x0Exact > x1) continue;
+            if (x0 > x1) continue;
             // Groups of four pixels start at multiples of four: a group then
             // reads exactly what an earlier one wrote, which the processor
             // passes on quickest.
-            const int x0 = x0Exact & ~3;
+            x0 &= ~3;
             const int band = y - m_top;
             m_first[band] = std::min(m_first[band], x0);
             m_last[band] = std::max(m_last[band], x1);
             const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
-            Span(row, cy - ay, x0, x1, m_halo + rowStart, m_key + rowStart);
+            coverage.Span(cy - ay, x0, x1, m_halo + rowStart, m_key + rowStart);
         }
     }
 
 private:
-    // What every pixel of a piece shares.
-    struct Row {
-        float ax, dx, dy, inv;
-        float lineOuter, lineFull;  // r + 0.5 and the most a line covers, min(1, 2r)
-        float haloOuter, haloFull;
-        float haloScale;
-        int rankKey;
-    };
-
-    // The coverage of pixels x0 … x1 of one row, py the row's centre less
-    // the piece's start, laid into halo and key (each pixel keeps the larger
-    // value). A pixel's coverage is the overlap of a one-pixel box with the
-    // line, taken across the line at the distance d of the pixel's centre
-    // from the piece: min(max(r + 0.5 - d, 0), min(1, 2r)), for the line and
-    // for its halo.
-    static void Span(const Row &row, float py, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) {
+    // The coverage of a piece's pixels. A pixel's coverage is the overlap of
+    // a one-pixel box with the line, taken across the line at the distance d
+    // of the pixel's centre from the piece: min(max(r + 0.5 - d, 0), min(1,
+    // 2r)), for the line and for its halo, scaled to 255 and to the halo's
+    // alpha.
+    struct Coverage {
 #if defined(__SSE2__)
-        // Four pixels at a time, with the same single-precision steps as the
-        // plain loop below (so the same values); the last group may run up
-        // to three pixels past x1, into pixels the piece does not reach
+        Coverage(float ax, float dx, float dy, float inv, float r, float rh, float haloScale, int rankKey)
+            : m_ax(_mm_set1_ps(ax)), m_dx(_mm_set1_ps(dx)), m_dy(_mm_set1_ps(dy)), m_inv(_mm_set1_ps(inv)),
+              m_lineOuter(_mm_set1_ps(r + 0.5f)), m_lineFull(_mm_set1_ps(std::min(1.0f, 2 * r))),
+              m_haloOuter(_mm_set1_ps(rh + 0.5f)), m_haloFull(_mm_set1_ps(std::min(1.0f, 2 * rh))),
+              m_haloScale(_mm_set1_ps(haloScale)), m_rankKey(_mm_set1_epi32(rankKey)) {}
+
+        // Pixels x0 … x1 of one row, py the row's centre less the piece's
+        // start, laid into halo and key (each pixel keeps the larger value),
+        // four at a time with the same single-precision steps as the plain
+        // loop below (so the same values). The last group may run up to
+        // three pixels past x1, into pixels the piece does not reach
         // (coverage 0) or into the padding past the right edge.
-        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-        const __m128 ax = _mm_set1_ps(row.ax), dx = _mm_set1_ps(row.dx), dy = _mm_set1_ps(row.dy);
-        const __m128 inv = _mm_set1_ps(row.inv), vpy = _mm_set1_ps(py);
-        const __m128 pydy = _mm_mul_ps(vpy, dy);
-        const __m128 lineOuter = _mm_set1_ps(row.lineOuter), lineFull = _mm_set1_ps(row.lineFull);
-        const __m128 haloOuter = _mm_set1_ps(row.haloOuter), haloFull = _mm_set1_ps(row.haloFull);
-        const __m128 haloScale = _mm_set1_ps(row.haloScale), lineScale = _mm_set1_ps(255.0f);
-        const __m128i rankKey = _mm_set1_epi32(row.rankKey), zeroi = _mm_setzero_si128();
-        __m128i columns = _mm_add_epi32(_mm_set1_epi32(x0), _mm_set_epi32(3, 2, 1, 0));
-        const __m128i four = _mm_set1_epi32(4);
-        for (int x = x0; x <= x1; x += 4) {
-            const __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(columns), half), ax);
-            columns = _mm_add_epi32(columns, four);
-            const __m128 along = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, dx), pydy), inv);
-            const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
-            const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, dx));
-            const __m128 ey = _mm_sub_ps(vpy, _mm_mul_ps(t, dy));
-            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
-            const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(haloOuter, d), zero), haloFull);
-            const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(lineOuter, d), zero), lineFull);
-            const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, haloScale), half));
-            const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, lineScale), half));
-            const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, rankKey));
-            // Halo bytes and keys (at most 11 << 8 | 255, within int16).
-            const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
-            const __m128i k16 = _mm_packs_epi32(k, zeroi);
-            std::int32_t oldHalo;
-            std::memcpy(&oldHalo, halo + x, 4);
-            const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
-            std::memcpy(halo + x, &newHalo, 4);
-            const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key + x));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
+        void Span(float py, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+            const __m128 vpy = _mm_set1_ps(py);
+            const __m128 pydy = _mm_mul_ps(vpy, m_dy);
+            const __m128i zeroi = _mm_setzero_si128();
+            // float(x) + 0.5, exactly, for the four pixels of a group.
+            __m128 centres = _mm_add_ps(
+                _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_set_epi32(3, 2, 1, 0))), half);
+            const __m128 four = _mm_set1_ps(4.0f);
+            for (int x = x0; x <= x1; x += 4) {
+                const __m128 px = _mm_sub_ps(centres, m_ax);
+                centres = _mm_add_ps(centres, four);
+                const __m128 along = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, m_dx), pydy), m_inv);
+                const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
+                const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, m_dx));
+                const __m128 ey = _mm_sub_ps(vpy, _mm_mul_ps(t, m_dy));
+                const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+                const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_haloOuter, d), zero), m_haloFull);
+                const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_lineOuter, d), zero), m_lineFull);
+                const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, m_haloScale), half));
+                const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, _mm_set1_ps(255.0f)), half));
+                const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, m_rankKey));
+                // Halo bytes and keys (at most 11 << 8 | 255, within int16).
+                const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
+                const __m128i k16 = _mm_packs_epi32(k, zeroi);
+                std::int32_t oldHalo;
+                std::memcpy(&oldHalo, halo + x, 4);
+                const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
+                std::memcpy(halo + x, &newHalo, 4);
+                const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key + x));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
+            }
         }
+
+        __m128 m_ax, m_dx, m_dy, m_inv, m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
+        __m128i m_rankKey;
 #else
-        const float pydy = py * row.dy;
-        for (int x = x0; x <= x1; ++x) {
-            const float px = float(x) + 0.5f - row.ax;
-            const float t = std::clamp((px * row.dx + pydy) * row.inv, 0.0f, 1.0f);
-            const float ex = px - t * row.dx, ey = py - t * row.dy;
-            const float d = std::sqrt(ex * ex + ey * ey);
-            const float hc = std::min(std::max(row.haloOuter - d, 0.0f), row.haloFull);
-            const float lc = std::min(std::max(row.lineOuter - d, 0.0f), row.lineFull);
-            const int h = int(hc * row.haloScale + 0.5f);
-            const int l = int(lc * 255.0f + 0.5f);
-            const int k = l > 0 ? row.rankKey | l : 0;
-            halo[x] = std::uint8_t(std::max(int(halo[x]), h));
-            key[x] = std::uint16_t(std::max(int(key[x]), k));
+        Coverage(float ax, float dx, float dy, float inv, float r, float rh, float haloScale, int rankKey)
+            : m_ax(ax), m_dx(dx), m_dy(dy), m_inv(inv), m_lineOuter(r + 0.5f), m_lineFull(std::min(1.0f, 2 * r)),
+              m_haloOuter(rh + 0.5f), m_haloFull(std::min(1.0f, 2 * rh)), m_haloScale(haloScale),
+              m_rankKey(rankKey) {}
+
+        void Span(float py, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            const float pydy = py * m_dy;
+            for (int x = x0; x <= x1; ++x) {
+                const float px = float(x) + 0.5f - m_ax;
+                const float t = std::min(std::max((px * m_dx + pydy) * m_inv, 0.0f), 1.0f);
+                const float ex = px - t * m_dx, ey = py - t * m_dy;
+                const float d = std::sqrt(ex * ex + ey * ey);
+                const float hc = std::min(std::max(m_haloOuter - d, 0.0f), m_haloFull);
+                const float lc = std::min(std::max(m_lineOuter - d, 0.0f), m_lineFull);
+                const int h = int(hc * m_haloScale + 0.5f);
+                const int l = int(lc * 255.0f + 0.5f);
+                const int k = l > 0 ? m_rankKey | l : 0;
+                halo[x] = std::uint8_t(std::max(int(halo[x]), h));
+                key[x] = std::uint16_t(std::max(int(key[x]), k));
+            }
         }
+
+        float m_ax, m_dx, m_dy, m_inv, m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
+        int m_rankKey;
 #endif
-    }
+    };
 
     // halo: the halo's alpha; key: rank << 8 | coverage of the line drawn
     // (so that the larger key wins: the higher rank, then the fuller
