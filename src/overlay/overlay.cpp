@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <thread>
 
 #include "geometry/sphere.h"
 #include "overlay/number_text.h"
@@ -42,6 +44,31 @@ Vec3 Normalized(Vec3 v) {
 // A globe point, geographic degrees, as a unit vector.
 Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lonDeg}); }
 
+// The arc tangent of y/x in (-π, π], as std::atan2 (the sign of a zero y
+// included) within 1.4e-8 radians: 0.00005 px on a map 20000 px wide, at a
+// fraction of the library's cost. The odd polynomial for atan on [0, 1] is
+// Abramowitz and Stegun's 4.4.49.
+double QuickAtan2(double y, double x) noexcept {
+    constexpr double ExactHalfPi = ExactPi / 2;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const double big = std::max(ax, ay), small = std::min(ax, ay);
+    if (!(big > 0)) return std::atan2(y, x);  // zeros (and NaN) as the library has them
+    const double t = small / big, t2 = t * t;
+    double p = 0.0028662257;
+    p = p * t2 - 0.0161657367;
+    p = p * t2 + 0.0429096138;
+    p = p * t2 - 0.0752896400;
+    p = p * t2 + 0.1065626393;
+    p = p * t2 - 0.1420889944;
+    p = p * t2 + 0.1999355085;
+    p = p * t2 - 0.3333314528;
+    p = p * t2 + 1;
+    double r = t * p;
+    if (ay > ax) r = ExactHalfPi - r;
+    if (x < 0) r = ExactPi - r;
+    return std::signbit(y) ? -r : r;
+}
+
 // The forward direction of the view (RotatedView::BearingOf and Position,
 // with T's frame worked out once): globe point to pixel, x not yet taken
 // into [0, SW).
@@ -59,10 +86,8 @@ public:
 
     PixelPosition operator()(Vec3 v) const {
         const double east = Dot(v, m_east), north = Dot(v, m_north), along = Dot(v, m_along);
-        // Single-precision arc tangents: their error, below 1e-6 radians,
-        // is under 0.002 px on a map 20000 px wide, at half the cost.
-        const double delta = std::atan2(float(std::sqrt(east * east + north * north)), float(along));
-        const double alpha = std::atan2(float(-east), float(north));
+        const double delta = QuickAtan2(std::sqrt(east * east + north * north), along);
+        const double alpha = QuickAtan2(-east, north);
         return {((alpha - m_offset) / TwoPi + 0.5) * m_width, delta * m_height / Pi};
     }
 
@@ -73,6 +98,18 @@ public:
         const double s2 = 1 - along * along;
         const double across = s2 > 1e-18 ? m_width / (TwoPi * std::sqrt(s2)) : 1e18;
         return std::max(m_height / Pi, across);
+    }
+
+    // Whether a point at v that matters size radians matters no more than
+    // tolerance pixels: size · Scale(v) <= tolerance, without a root or a
+    // division.
+    bool Negligible(double size, const Vec3 &v, double tolerance) const noexcept {
+        if (size * m_height / Pi > tolerance) return false;
+        const double along = Dot(v, m_along);
+        const double s2 = 1 - along * along;
+        if (!(s2 > 1e-18)) return size * 1e18 <= tolerance;
+        const double across = size * m_width / TwoPi;
+        return across * across <= tolerance * tolerance * s2;
     }
 
     double Width() const noexcept { return m_width; }
@@ -122,7 +159,7 @@ public:
             const Vec3 &a = points[last], &b = points[i];
             if (i + 1 < points.size()) {
                 if (importance) {
-                    if ((*importance)[i] * m_project.Scale(b) <= SimplifyTolerance) continue;
+                    if (m_project.Negligible((*importance)[i], b, SimplifyTolerance)) continue;
                 } else {
                     const double cx = b.x - a.x, cy = b.y - a.y, cz = b.z - a.z;
                     const double chord = std::sqrt(cx * cx + cy * cy + cz * cz);
@@ -190,7 +227,8 @@ private:
             return;
         }
         const double w = m_project.Width();
-        OverlayLine line{m_kind, {}};
+        OverlayLine &line = m_cut;
+        line.points.clear();
         const auto shiftOf = [&](double x) { return std::floor(x / w); };
         double k = shiftOf(m_current[0].x);
         line.points.push_back({m_current[0].x - k * w, m_current[0].y});
@@ -231,6 +269,7 @@ private:
     std::vector<OverlayLine> &m_out;
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
+    OverlayLine m_cut{LineKind::Coast, {}};  // the part of a piece being cut off
 };
 
 std::string StepText(double value, Units units) {
@@ -294,12 +333,14 @@ void AddGraticule(const Projector &project, std::int32_t height, Overlay &overla
     }
 }
 
+// The atlas lines first … last - 1 of one kind, followed into out.
 void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines,
-                   const std::vector<Atlas::Trace> &traces, LineKind kind, Overlay &overlay) {
-    CurveTracer tracer(project, overlay.lines, kind);
+                   const std::vector<Atlas::Trace> &traces, std::size_t first, std::size_t last,
+                   LineKind kind, std::vector<OverlayLine> &out) {
+    CurveTracer tracer(project, out, kind);
     const bool prepared = traces.size() == lines.size();
     std::vector<Vec3> points;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         if (prepared && traces[i].points.size() == lines[i].size() &&
             traces[i].importance.size() == lines[i].size()) {
             tracer.GreatCircles(traces[i].points, &traces[i].importance);
@@ -309,6 +350,60 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
         for (const AtlasPoint &p : lines[i]) points.push_back(GlobeVectorOf(p));
         tracer.GreatCircles(points, nullptr);
     }
+}
+
+// The coastlines and borders asked for, in that order, followed on two
+// threads when the processor has more than one core: the calling thread
+// takes the lines up to about half of the points and the other the rest,
+// and the pieces are joined in order, so that the result is the same either
+// way.
+void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool borders,
+              std::vector<OverlayLine> &out) {
+    struct Part {
+        const std::vector<AtlasLine> *lines;
+        const std::vector<Atlas::Trace> *traces;
+        LineKind kind;
+    };
+    std::vector<Part> parts;
+    if (coast) parts.push_back({&atlas.coast, &atlas.coastTraces, LineKind::Coast});
+    if (borders) parts.push_back({&atlas.borders, &atlas.borderTraces, LineKind::Border});
+    std::size_t total = 0;
+    for (const Part &part : parts) {
+        for (const AtlasLine &line : *part.lines) total += line.size();
+    }
+    // Where the second half starts: part split, line split.
+    std::size_t splitPart = parts.size(), splitLine = 0;
+    if (std::thread::hardware_concurrency() > 1) {
+        std::size_t seen = 0;
+        for (std::size_t p = 0; p < parts.size() && splitPart == parts.size(); ++p) {
+            const std::vector<AtlasLine> &lines = *parts[p].lines;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (seen >= total / 2) {
+                    splitPart = p;
+                    splitLine = i;
+                    break;
+                }
+                seen += lines[i].size();
+            }
+        }
+    }
+    const auto follow = [&](std::size_t p0, std::size_t i0, std::size_t p1, std::size_t i1,
+                            std::vector<OverlayLine> &into) {
+        for (std::size_t p = p0; p < parts.size() && p <= p1; ++p) {
+            const std::size_t first = p == p0 ? i0 : 0;
+            const std::size_t last = p == p1 ? i1 : parts[p].lines->size();
+            AddAtlasLines(project, *parts[p].lines, *parts[p].traces, first, last, parts[p].kind, into);
+        }
+    };
+    std::vector<OverlayLine> second;
+    {
+        std::jthread helper;
+        if (splitPart < parts.size()) {
+            helper = std::jthread([&] { follow(splitPart, splitLine, parts.size(), 0, second); });
+        }
+        follow(0, 0, splitPart, splitLine, out);
+    }
+    out.insert(out.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
 }
 
 }  // namespace
@@ -378,11 +473,8 @@ Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t h
     if (width < 1 || height < 1) return overlay;
     const Projector project(view, width, height);
     if (options.graticule) AddGraticule(project, height, overlay);
-    if (atlas && options.coast) {
-        AddAtlasLines(project, atlas->coast, atlas->coastTraces, LineKind::Coast, overlay);
-    }
-    if (atlas && options.borders) {
-        AddAtlasLines(project, atlas->borders, atlas->borderTraces, LineKind::Border, overlay);
+    if (atlas && (options.coast || options.borders)) {
+        AddAtlas(project, *atlas, options.coast, options.borders, overlay.lines);
     }
     if (options.bearings) AddBearings(view, width, height, overlay);
     if (options.rings) AddRings(options, width, height, overlay);
