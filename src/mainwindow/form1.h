@@ -144,7 +144,8 @@ public:
     // previewMenuSections.Add in the constructor, each with its actions
     // added to this window (QWidget::addAction) so that their shortcuts work
     // while the menu is closed. Shortcuts taken: R, B, G, C, O (layers),
-    // K, M, N (units), Ctrl+1 … Ctrl+9 (bundled maps), Ctrl+O (own image).
+    // K, M, N (units), D, T (day and night, terminator), Ctrl+1 … Ctrl+9
+    // (bundled maps), Ctrl+O (own image).
     MenuSections previewMenuSections;
     QMenu *mnuPreview;
     // Opens the preview's menu at globalPos (screen pixels), without waiting.
