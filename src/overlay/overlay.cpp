@@ -48,22 +48,19 @@ Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lo
 // included) within 1.4e-8 radians: 0.00005 px on a map 20000 px wide, at a
 // fraction of the library's cost. The odd polynomial for atan on [0, 1] is
 // Abramowitz and Stegun's 4.4.49.
-double QuickAtan2(double y, double x) noexcept {
+[[gnu::always_inline]] inline double QuickAtan2(double y, double x) noexcept {
     constexpr double ExactHalfPi = ExactPi / 2;
     const double ax = std::fabs(x), ay = std::fabs(y);
     const double big = std::max(ax, ay), small = std::min(ax, ay);
     if (!(big > 0)) return std::atan2(y, x);  // zeros (and NaN) as the library has them
     const double t = small / big, t2 = t * t;
-    double p = 0.0028662257;
-    p = p * t2 - 0.0161657367;
-    p = p * t2 + 0.0429096138;
-    p = p * t2 - 0.0752896400;
-    p = p * t2 + 0.1065626393;
-    p = p * t2 - 0.1420889944;
-    p = p * t2 + 0.1999355085;
-    p = p * t2 - 0.3333314528;
-    p = p * t2 + 1;
-    double r = t * p;
+    // In three parts (u = t², from u⁰, u⁴ and u⁶ on), which the processor
+    // works out side by side.
+    const double u = t2, u2 = u * u, u4 = u2 * u2;
+    const double low = ((-0.1420889944 * u + 0.1999355085) * u - 0.3333314528) * u + 1;
+    const double mid = (-0.0752896400 * u + 0.1065626393) * u4;
+    const double high = ((0.0028662257 * u - 0.0161657367) * u + 0.0429096138) * (u4 * u2);
+    double r = t * (low + (mid + high));
     if (ay > ax) r = ExactHalfPi - r;
     if (x < 0) r = ExactPi - r;
     return std::signbit(y) ? -r : r;
@@ -131,9 +128,15 @@ double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
     return std::sqrt(ex * ex + ey * ey);
 }
 
-// x + k·SW for the whole k that brings it nearest to near.
+// x + k·SW for the whole k that brings it nearest to near (ties to even).
 double Unwrapped(double x, double near, double width) {
-    return x - std::nearbyint((x - near) / width) * width;
+    // Rounded to a whole number by adding and taking away 1.5 · 2^52 (in
+    // the default rounding mode, for |v| < 2^51), which the baseline x86-64
+    // instruction set does not do in one instruction.
+    constexpr double Round = 6755399441055744.0;
+    const double v = (x - near) / width;
+    const double k = std::fabs(v) < 0x1p51 ? (v + Round) - Round : std::nearbyint(v);
+    return x - k * width;
 }
 
 // Collects the pieces of one layer's curves: follows each curve in unwrapped

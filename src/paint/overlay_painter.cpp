@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -131,6 +132,18 @@ const std::array<QRgb, 12 << 8> &ColourTable() {
 // kind: half its width, the reach of its halo, the halo's alpha and rank << 8.
 struct Piece {
     float ax, ay, bx, by;
+    float r, rh;
+    int haloAlpha;
+    int rankKey;
+};
+
+// Up to four short pieces of one line that lie close together, drawn in one
+// pass over the pixels near them all: each pixel takes its distance from
+// the nearest of them, which gives the coverage the nearest would give (the
+// largest). Fewer pieces are padded with copies of the last.
+constexpr int ClusterSize = 4;
+struct Cluster {
+    float ax[ClusterSize], ay[ClusterSize], bx[ClusterSize], by[ClusterSize];
     float r, rh;
     int haloAlpha;
     int rankKey;
@@ -269,6 +282,31 @@ public:
         }
     }
 
+    void Draw(const Cluster &cluster) {
+        const float reach = cluster.rh + 0.5f;
+        const float margin = reach + 0.01f;
+        float left = cluster.ax[0], right = left, top = cluster.ay[0], bottom = top;
+        for (int i = 0; i < ClusterSize; ++i) {
+            left = std::min({left, cluster.ax[i], cluster.bx[i]});
+            right = std::max({right, cluster.ax[i], cluster.bx[i]});
+            top = std::min({top, cluster.ay[i], cluster.by[i]});
+            bottom = std::max({bottom, cluster.ay[i], cluster.by[i]});
+        }
+        const int y0 = std::max(m_top, Ceil(top - reach - 0.5f));
+        const int y1 = std::min(m_top + m_height - 1, Floor(bottom + reach - 0.5f));
+        const int x0 = std::max(0, Ceil(left - margin - 0.5f)) & ~3;
+        const int x1 = std::min(m_width - 1, Floor(right + margin - 0.5f));
+        if (y0 > y1 || x0 > x1) return;
+        const NearestCoverage coverage(cluster);
+        for (int y = y0; y <= y1; ++y) {
+            const int band = y - m_top;
+            m_first[band] = std::min(m_first[band], x0);
+            m_last[band] = std::max(m_last[band], x1);
+            const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
+            coverage.Span(float(y) + 0.5f, x0, x1, m_halo + rowStart, m_key + rowStart);
+        }
+    }
+
 private:
     // The coverage of a piece's pixels. A pixel's coverage is the overlap of
     // a one-pixel box with the line, taken across the line at the distance d
@@ -353,6 +391,105 @@ private:
 #endif
     };
 
+    // The coverage of a cluster's pixels: as Coverage, at the distance from
+    // the nearest of its pieces.
+    struct NearestCoverage {
+#if defined(__SSE2__)
+        explicit NearestCoverage(const Cluster &c)
+            : m_lineOuter(_mm_set1_ps(c.r + 0.5f)), m_lineFull(_mm_set1_ps(std::min(1.0f, 2 * c.r))),
+              m_haloOuter(_mm_set1_ps(c.rh + 0.5f)), m_haloFull(_mm_set1_ps(std::min(1.0f, 2 * c.rh))),
+              m_haloScale(_mm_set1_ps(float(c.haloAlpha))), m_rankKey(_mm_set1_epi32(c.rankKey)) {
+            for (int i = 0; i < ClusterSize; ++i) {
+                const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
+                const float len2 = dx * dx + dy * dy;
+                m_ay[i] = c.ay[i];
+                m_ax[i] = _mm_set1_ps(c.ax[i]);
+                m_dx[i] = _mm_set1_ps(dx);
+                m_dy[i] = _mm_set1_ps(dy);
+                m_inv[i] = _mm_set1_ps(len2 > 0 ? 1 / len2 : 0);
+            }
+        }
+
+        // Pixels x0 … x1 (x0 a multiple of four) of the row whose centre is
+        // cy, four at a time, each piece's distance with the same steps as
+        // Coverage::Span.
+        void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+            const __m128i zeroi = _mm_setzero_si128();
+            __m128 py[ClusterSize], pydy[ClusterSize];
+            for (int i = 0; i < ClusterSize; ++i) {
+                const float p = cy - m_ay[i];
+                py[i] = _mm_set1_ps(p);
+                pydy[i] = _mm_mul_ps(py[i], m_dy[i]);
+            }
+            __m128 centres = _mm_add_ps(
+                _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_set_epi32(3, 2, 1, 0))), half);
+            const __m128 four = _mm_set1_ps(4.0f);
+            for (int x = x0; x <= x1; x += 4) {
+                __m128 nearest = _mm_set1_ps(HUGE_VALF);
+                for (int i = 0; i < ClusterSize; ++i) {
+                    const __m128 px = _mm_sub_ps(centres, m_ax[i]);
+                    const __m128 along = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, m_dx[i]), pydy[i]), m_inv[i]);
+                    const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
+                    const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, m_dx[i]));
+                    const __m128 ey = _mm_sub_ps(py[i], _mm_mul_ps(t, m_dy[i]));
+                    nearest = _mm_min_ps(nearest, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+                }
+                centres = _mm_add_ps(centres, four);
+                const __m128 d = _mm_sqrt_ps(nearest);
+                const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_haloOuter, d), zero), m_haloFull);
+                const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_lineOuter, d), zero), m_lineFull);
+                const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, m_haloScale), half));
+                const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, _mm_set1_ps(255.0f)), half));
+                const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, m_rankKey));
+                const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
+                const __m128i k16 = _mm_packs_epi32(k, zeroi);
+                std::int32_t oldHalo;
+                std::memcpy(&oldHalo, halo + x, 4);
+                const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
+                std::memcpy(halo + x, &newHalo, 4);
+                const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key + x));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
+            }
+        }
+
+        __m128 m_ax[ClusterSize], m_dx[ClusterSize], m_dy[ClusterSize], m_inv[ClusterSize];
+        float m_ay[ClusterSize];
+        __m128 m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
+        __m128i m_rankKey;
+#else
+        explicit NearestCoverage(const Cluster &c) : m_cluster(c) {}
+
+        void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            const Cluster &c = m_cluster;
+            const float lineOuter = c.r + 0.5f, lineFull = std::min(1.0f, 2 * c.r);
+            const float haloOuter = c.rh + 0.5f, haloFull = std::min(1.0f, 2 * c.rh);
+            for (int x = x0; x <= x1; ++x) {
+                float nearest = HUGE_VALF;
+                for (int i = 0; i < ClusterSize; ++i) {
+                    const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
+                    const float len2 = dx * dx + dy * dy;
+                    const float inv = len2 > 0 ? 1 / len2 : 0;
+                    const float px = float(x) + 0.5f - c.ax[i], py = cy - c.ay[i];
+                    const float t = std::min(std::max((px * dx + py * dy) * inv, 0.0f), 1.0f);
+                    const float ex = px - t * dx, ey = py - t * dy;
+                    nearest = std::min(nearest, ex * ex + ey * ey);
+                }
+                const float d = std::sqrt(nearest);
+                const float hc = std::min(std::max(haloOuter - d, 0.0f), haloFull);
+                const float lc = std::min(std::max(lineOuter - d, 0.0f), lineFull);
+                const int h = int(hc * float(c.haloAlpha) + 0.5f);
+                const int l = int(lc * 255.0f + 0.5f);
+                const int k = l > 0 ? c.rankKey | l : 0;
+                halo[x] = std::uint8_t(std::max(int(halo[x]), h));
+                key[x] = std::uint16_t(std::max(int(key[x]), k));
+            }
+        }
+
+        const Cluster &m_cluster;
+#endif
+    };
+
     // halo: the halo's alpha; key: rank << 8 | coverage of the line drawn
     // (so that the larger key wins: the higher rank, then the fuller
     // coverage). first and last: the columns touched in each row.
@@ -384,23 +521,28 @@ QFont LabelFont(const Overlay &overlay) {
 }
 
 // A label's text drawn once over its halo (the same text shifted by one
-// pixel in eight directions), cached by text and size: laying out text is
-// the slow part of drawing it. The baseline starts at (Margin, baseline).
+// pixel in eight directions), with its advance, cached by text and size:
+// laying out text is the slow part of drawing it, and of measuring it. The
+// baseline starts at (Margin, baseline).
 struct LabelSprite {
     QImage image;
     int baseline;
+    double advance;
 };
 
 constexpr int Margin = 2;
 
-const LabelSprite &SpriteOf(const QString &text, const QFont &font, const QFontMetricsF &metrics) {
-    thread_local std::map<std::pair<QString, int>, LabelSprite> cache;
-    const auto key = std::make_pair(text, font.pixelSize());
+const LabelSprite &SpriteOf(const std::string &utf8, const QFont &font) {
+    thread_local std::map<std::pair<std::string, int>, LabelSprite> cache;
+    auto key = std::make_pair(utf8, font.pixelSize());
     const auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     if (cache.size() > 512) cache.clear();
+    const QFontMetricsF metrics(font);
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const double advance = metrics.horizontalAdvance(text);
     const int baseline = Margin + int(std::ceil(metrics.ascent()));
-    const int width = int(std::ceil(metrics.horizontalAdvance(text))) + 2 * Margin;
+    const int width = int(std::ceil(advance)) + 2 * Margin;
     const int height = baseline + int(std::ceil(metrics.descent())) + Margin;
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -417,25 +559,38 @@ const LabelSprite &SpriteOf(const QString &text, const QFont &font, const QFontM
         painter.setPen(QColor::fromRgba(LabelColour));
         painter.drawText(QPointF(Margin, baseline), text);
     }
-    return cache.emplace(key, LabelSprite{std::move(image), baseline}).first->second;
+    return cache.emplace(std::move(key), LabelSprite{std::move(image), baseline, advance}).first->second;
+}
+
+// The ascent and descent of the lettering of a size, measured once per
+// thread.
+struct Lettering {
+    double ascent, descent;
+};
+
+Lettering LetteringOf(const QFont &font) {
+    thread_local std::map<int, Lettering> cache;
+    const auto found = cache.find(font.pixelSize());
+    if (found != cache.end()) return found->second;
+    const QFontMetricsF metrics(font);
+    return cache.emplace(font.pixelSize(), Lettering{metrics.ascent(), metrics.descent()}).first->second;
 }
 
 // The labels, at whole pixels, kept inside the map's width.
 void DrawLabels(QPainter &painter, const Overlay &overlay) {
     const QFont font = LabelFont(overlay);
-    const QFontMetricsF metrics(font);
+    const Lettering lettering = LetteringOf(font);
     for (const OverlayLabel &label : overlay.labels) {
-        const QString text = QString::fromUtf8(label.text.data(), qsizetype(label.text.size()));
-        const double w = metrics.horizontalAdvance(text);
+        const LabelSprite &sprite = SpriteOf(label.text, font);
+        const double w = sprite.advance;
         double x = label.anchor.x;
         if (label.hAlign == HAlign::Center) x -= w / 2;
         if (label.hAlign == HAlign::Right) x -= w;
         x = std::clamp(x, 2.0, std::max(2.0, overlay.width - 2 - w));
         double y = label.anchor.y;  // the baseline
-        if (label.vAlign == VAlign::Top) y += metrics.ascent();
-        if (label.vAlign == VAlign::Middle) y += (metrics.ascent() - metrics.descent()) / 2;
-        if (label.vAlign == VAlign::Bottom) y -= metrics.descent();
-        const LabelSprite &sprite = SpriteOf(text, font, metrics);
+        if (label.vAlign == VAlign::Top) y += lettering.ascent;
+        if (label.vAlign == VAlign::Middle) y += (lettering.ascent - lettering.descent) / 2;
+        if (label.vAlign == VAlign::Bottom) y -= lettering.descent;
         painter.drawImage(QPoint(int(std::lround(x)) - Margin, int(std::lround(y)) - sprite.baseline),
                           sprite.image);
     }
@@ -448,39 +603,104 @@ void DrawLabels(QPainter &painter, const Overlay &overlay) {
 // exactly its rows of the whole: a pixel's value depends on the lines alone).
 constexpr int ChunkRows = 128;
 
+// What one chunk of rows draws: single pieces, and clusters of short ones.
+struct ChunkWork {
+    std::vector<Piece> pieces;
+    std::vector<Cluster> clusters;
+};
+
+// Clusters gather short pieces (under 2 px) that follow each other along a
+// line while all their ends lie within a square of this side.
+constexpr float ClusterSpan = 4;
+
 // The pieces of the overlay's lines that reach rows bandTop … bandTop +
-// height - 1, sorted by the chunks of ChunkRows rows they reach (a piece
-// across a chunk edge goes into both). Kept from one call to the next (per
-// thread).
-const std::vector<std::vector<Piece>> &PiecesByChunk(const Overlay &overlay, int bandTop, int height) {
-    thread_local std::vector<std::vector<Piece>> chunks;
+// height - 1, the short ones gathered into clusters, sorted by the chunks of
+// ChunkRows rows they reach (one across a chunk edge goes into both). Kept
+// from one call to the next (per thread).
+const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, int height) {
+    thread_local std::vector<ChunkWork> chunks;
     const std::size_t count = std::size_t((height + ChunkRows - 1) / ChunkRows);
     if (chunks.size() < count) chunks.resize(count);
-    for (std::size_t c = 0; c < count; ++c) chunks[c].clear();
+    for (std::size_t c = 0; c < count; ++c) {
+        chunks[c].pieces.clear();
+        chunks[c].clusters.clear();
+    }
+    // The chunks that rows top … bottom (pixel coordinates, reach included)
+    // fall into, as first and last index; false when none.
+    const auto chunkRange = [&](float top, float bottom, float reach, int &first, int &last) {
+        const int y0 = std::max(bandTop, LineRaster::Ceil(top - reach - 0.5f));
+        const int y1 = std::min(bandTop + height - 1, LineRaster::Floor(bottom + reach - 0.5f));
+        if (y0 > y1) return false;
+        first = (y0 - bandTop) / ChunkRows;
+        last = (y1 - bandTop) / ChunkRows;
+        return true;
+    };
     for (const OverlayLine &line : overlay.lines) {
         const LineStyle style = StyleOf(line.kind);
         const float r = float(style.width / 2);
         const float rh = r + float(HaloReach);
         const float reach = rh + 0.5f;
         const int rankKey = RankOf(line.kind) << 8;
+        Cluster cluster{{}, {}, {}, {}, r, rh, style.haloAlpha, rankKey};
+        int gathered = 0;
+        float left = 0, right = 0, top = 0, bottom = 0;
+        const auto addPiece = [&](const Piece &piece) {
+            int first, last;
+            if (!chunkRange(std::min(piece.ay, piece.by), std::max(piece.ay, piece.by), reach, first, last)) return;
+            for (int c = first; c <= last; ++c) chunks[std::size_t(c)].pieces.push_back(piece);
+        };
+        const auto flush = [&] {
+            if (gathered == 1) {
+                addPiece({cluster.ax[0], cluster.ay[0], cluster.bx[0], cluster.by[0], r, rh, style.haloAlpha, rankKey});
+            } else if (gathered > 1) {
+                for (int i = gathered; i < ClusterSize; ++i) {
+                    cluster.ax[i] = cluster.ax[gathered - 1];
+                    cluster.ay[i] = cluster.ay[gathered - 1];
+                    cluster.bx[i] = cluster.bx[gathered - 1];
+                    cluster.by[i] = cluster.by[gathered - 1];
+                }
+                int first, last;
+                if (chunkRange(top, bottom, reach, first, last)) {
+                    for (int c = first; c <= last; ++c) chunks[std::size_t(c)].clusters.push_back(cluster);
+                }
+            }
+            gathered = 0;
+        };
         for (std::size_t i = 1; i < line.points.size(); ++i) {
             const PixelPosition pa = line.points[i - 1], pb = line.points[i];
             // Pieces far outside the picture (as a curve's cut ends may lie)
             // are passed over before any conversion to int.
             if (std::max(pa.y, pb.y) < bandTop - 8 || std::min(pa.y, pb.y) > bandTop + height + 8 ||
                 std::max(pa.x, pb.x) < -8 || std::min(pa.x, pb.x) > overlay.width + 8) {
+                flush();
                 continue;
             }
             const Piece piece{float(pa.x), float(pa.y), float(pb.x), float(pb.y), r, rh, style.haloAlpha, rankKey};
-            // The rows whose centres (y + 0.5) lie within reach.
-            const int y0 = std::max(bandTop, LineRaster::Ceil(std::min(piece.ay, piece.by) - reach - 0.5f));
-            const int y1 = std::min(bandTop + height - 1,
-                                    LineRaster::Floor(std::max(piece.ay, piece.by) + reach - 0.5f));
-            if (y0 > y1) continue;
-            for (int c = (y0 - bandTop) / ChunkRows; c <= (y1 - bandTop) / ChunkRows; ++c) {
-                chunks[std::size_t(c)].push_back(piece);
+            const float dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
+            if (dx * dx + dy * dy >= 4) {
+                flush();
+                addPiece(piece);
+                continue;
             }
+            const float l = std::min(piece.ax, piece.bx), rt = std::max(piece.ax, piece.bx);
+            const float t = std::min(piece.ay, piece.by), b = std::max(piece.ay, piece.by);
+            if (gathered > 0 && (gathered == ClusterSize || std::max(right, rt) - std::min(left, l) > ClusterSpan ||
+                                 std::max(bottom, b) - std::min(top, t) > ClusterSpan)) {
+                flush();
+            }
+            if (gathered == 0) {
+                left = l, right = rt, top = t, bottom = b;
+            } else {
+                left = std::min(left, l), right = std::max(right, rt);
+                top = std::min(top, t), bottom = std::max(bottom, b);
+            }
+            cluster.ax[gathered] = piece.ax;
+            cluster.ay[gathered] = piece.ay;
+            cluster.bx[gathered] = piece.bx;
+            cluster.by[gathered] = piece.by;
+            ++gathered;
         }
+        flush();
     }
     return chunks;
 }
@@ -495,7 +715,7 @@ constexpr int ThreadedRows = ChunkRows + 1;
 // one thread only. Which thread draws a chunk does not change its pixels.
 template <typename Put>
 void DrawLines(const Overlay &overlay, int bandTop, int height, Put put) {
-    const std::vector<std::vector<Piece>> &chunks = PiecesByChunk(overlay, bandTop, height);
+    const std::vector<ChunkWork> &chunks = WorkByChunk(overlay, bandTop, height);
     const int count = (height + ChunkRows - 1) / ChunkRows;
     std::atomic<int> next{0};
     const auto work = [&] {
@@ -503,7 +723,8 @@ void DrawLines(const Overlay &overlay, int bandTop, int height, Put put) {
             const int chunk = c * ChunkRows;
             const int rows = std::min(ChunkRows, height - chunk);
             LineRaster raster(overlay.width, bandTop + chunk, rows);
-            for (const Piece &piece : chunks[std::size_t(c)]) raster.Draw(piece);
+            for (const Piece &piece : chunks[std::size_t(c)].pieces) raster.Draw(piece);
+            for (const Cluster &cluster : chunks[std::size_t(c)].clusters) raster.Draw(cluster);
             raster.Compose([&](int x, int y, QRgb argb) { put(x, chunk + y, argb); });
         }
     };
