@@ -598,9 +598,10 @@ void DrawLabels(QPainter &painter, const Overlay &overlay) {
 
 // The lines of rows bandTop … bandTop + height - 1, laid over by put(x, y,
 // premultiplied ARGB) with y counted from bandTop. The rows are worked in
-// chunks of ChunkRows, whose coverage buffers stay in the processor's cache
-// and bound the memory taken whatever the size of the map (every chunk gives
-// exactly its rows of the whole: a pixel's value depends on the lines alone).
+// chunks of at most ChunkRows, whose coverage buffers stay in the
+// processor's cache and bound the memory taken whatever the size of the map
+// (every chunk gives exactly its rows of the whole: a pixel's value depends
+// on the lines alone).
 constexpr int ChunkRows = 128;
 
 // What one chunk of rows draws: single pieces, and clusters of short ones.
@@ -615,11 +616,11 @@ constexpr float ClusterSpan = 4;
 
 // The pieces of the overlay's lines that reach rows bandTop … bandTop +
 // height - 1, the short ones gathered into clusters, sorted by the chunks of
-// ChunkRows rows they reach (one across a chunk edge goes into both). Kept
+// chunkRows rows they reach (one across a chunk edge goes into both). Kept
 // from one call to the next (per thread).
-const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, int height) {
+const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, int height, int chunkRows) {
     thread_local std::vector<ChunkWork> chunks;
-    const std::size_t count = std::size_t((height + ChunkRows - 1) / ChunkRows);
+    const std::size_t count = std::size_t((height + chunkRows - 1) / chunkRows);
     if (chunks.size() < count) chunks.resize(count);
     for (std::size_t c = 0; c < count; ++c) {
         chunks[c].pieces.clear();
@@ -631,8 +632,8 @@ const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, i
         const int y0 = std::max(bandTop, LineRaster::Ceil(top - reach - 0.5f));
         const int y1 = std::min(bandTop + height - 1, LineRaster::Floor(bottom + reach - 0.5f));
         if (y0 > y1) return false;
-        first = (y0 - bandTop) / ChunkRows;
-        last = (y1 - bandTop) / ChunkRows;
+        first = (y0 - bandTop) / chunkRows;
+        last = (y1 - bandTop) / chunkRows;
         return true;
     };
     for (const OverlayLine &line : overlay.lines) {
@@ -705,34 +706,36 @@ const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, i
     return chunks;
 }
 
-// Pictures of one chunk are drawn on the calling thread alone.
-constexpr int ThreadedRows = ChunkRows + 1;
-
 // Draws the lines into rows bandTop … bandTop + height - 1 through put(x, y,
 // premultiplied ARGB), y counted from bandTop. The chunks are shared out
-// among the processor's cores (the calling thread takes its part too); put
-// is called for different rows on different threads at once, each row from
-// one thread only. Which thread draws a chunk does not change its pixels.
+// among the processor's cores (the calling thread takes its part too), as
+// many chunks of about equal height for each; put is called for different
+// rows on different threads at once, each row from one thread only. Which
+// thread draws a chunk does not change its pixels. A picture of no more than
+// ChunkRows rows is drawn on the calling thread alone.
 template <typename Put>
 void DrawLines(const Overlay &overlay, int bandTop, int height, Put put) {
-    const std::vector<ChunkWork> &chunks = WorkByChunk(overlay, bandTop, height);
-    const int count = (height + ChunkRows - 1) / ChunkRows;
+    int threads = 1, count = 1;
+    if (height > ChunkRows) {
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        const int perThread = (height + threads * ChunkRows - 1) / (threads * ChunkRows);
+        count = threads * perThread;
+    }
+    const int chunkRows = (height + count - 1) / count;
+    count = (height + chunkRows - 1) / chunkRows;
+    threads = std::min(threads, count);
+    const std::vector<ChunkWork> &chunks = WorkByChunk(overlay, bandTop, height, chunkRows);
     std::atomic<int> next{0};
     const auto work = [&] {
         for (int c = next++; c < count; c = next++) {
-            const int chunk = c * ChunkRows;
-            const int rows = std::min(ChunkRows, height - chunk);
+            const int chunk = c * chunkRows;
+            const int rows = std::min(chunkRows, height - chunk);
             LineRaster raster(overlay.width, bandTop + chunk, rows);
             for (const Piece &piece : chunks[std::size_t(c)].pieces) raster.Draw(piece);
             for (const Cluster &cluster : chunks[std::size_t(c)].clusters) raster.Draw(cluster);
             raster.Compose([&](int x, int y, QRgb argb) { put(x, chunk + y, argb); });
         }
     };
-    int threads = 1;
-    if (height >= ThreadedRows) {
-        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        threads = std::min(threads, count);
-    }
     std::vector<std::jthread> helpers;
     helpers.reserve(std::size_t(threads - 1));
     for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
