@@ -101,11 +101,11 @@ public:
     // tolerance pixels: size · Scale(v) <= tolerance, without a root or a
     // division.
     bool Negligible(double size, const Vec3 &v, double tolerance) const noexcept {
-        if (size * m_height / Pi > tolerance) return false;
+        if (size * m_down > tolerance) return false;
         const double along = Dot(v, m_along);
         const double s2 = 1 - along * along;
         if (!(s2 > 1e-18)) return size * 1e18 <= tolerance;
-        const double across = size * m_width / TwoPi;
+        const double across = size * m_across;
         return across * across <= tolerance * tolerance * s2;
     }
 
@@ -116,6 +116,7 @@ private:
     Vec3 m_along{}, m_east{}, m_north{};
     double m_offset;
     double m_width, m_height;
+    double m_down = m_height / Pi, m_across = m_width / TwoPi;  // pixels per radian
 };
 
 // Distance of p from the segment a-b, pixels.
