@@ -236,8 +236,15 @@ private:
         const auto shiftOf = [&](double x) { return std::floor(x / w); };
         double k = shiftOf(m_current[0].x);
         line.points.push_back({m_current[0].x - k * w, m_current[0].y});
+        // Points well inside the current copy of the map need no division.
+        const double inside = w * 1e-9;
+        double low = k * w + inside, high = (k + 1) * w - inside;
         for (std::size_t i = 1; i < m_current.size(); ++i) {
             const PixelPosition a = m_current[i - 1], b = m_current[i];
+            if (b.x > low && b.x < high) {
+                line.points.push_back({b.x - k * w, b.y});
+                continue;
+            }
             double kb = shiftOf(b.x);
             // A point exactly on the next edge stays with the piece it ends.
             if (kb != k && b.x == kb * w && kb == k + 1) kb = k;
@@ -251,6 +258,7 @@ private:
                 line.points.push_back({edge - k * w, y});
             }
             line.points.push_back({b.x - k * w, b.y});
+            low = k * w + inside, high = (k + 1) * w - inside;
         }
         Store(line);
         m_current.clear();
