@@ -192,10 +192,13 @@ public:
     LineRaster(const LineRaster &) = delete;
     LineRaster &operator=(const LineRaster &) = delete;
 
-    // Calls put(x, y, premultiplied ARGB of the band's lines) for every pixel
-    // they touch, row by row, y counted from the band's top.
+    // Lays the band's lines over its pixels through put, row by row, y
+    // counted from the band's top: put.One(x, y, premultiplied ARGB) for a
+    // pixel, and (with SSE2) put.Four(x, y, four premultiplied ARGB) for the
+    // four pixels from x on, where some of them are touched (an untouched
+    // pixel comes as 0, transparent) and all lie in the picture.
     template <typename Put>
-    void Compose(Put put) const {
+    void Compose(Put &put) const {
         for (int y = 0; y < m_height; ++y) {
             const std::uint8_t *halo = m_halo + std::size_t(y) * std::size_t(m_stride);
             const std::uint16_t *key = m_key + std::size_t(y) * std::size_t(m_stride);
@@ -205,19 +208,54 @@ public:
             for (int x0 = m_first[y]; x0 <= last; x0 += 16) {
                 std::uint32_t touched = NonZero16(halo + x0);
                 if (last - x0 < 15) touched &= (2u << (last - x0)) - 1;
+#if defined(__SSE2__)
+                for (int group = 0; group < 16 && touched != 0; group += 4) {
+                    const std::uint32_t four = touched >> group & 0xF;
+                    const int x = x0 + group;
+                    if (four == 0) continue;
+                    if (x + 3 < m_width) {
+                        put.Four(x, y, Pixels4(halo + x, key + x));
+                        touched &= ~(0xFu << group);
+                    }
+                }
+#endif
                 while (touched != 0) {
                     const int x = x0 + std::countr_zero(touched);
                     touched &= touched - 1;
-                    // The line's premultiplied colour over its black halo.
-                    const QRgb line = m_colours[key[x]];
-                    const std::uint32_t a = qAlpha(line);
-                    const std::uint32_t alpha = a + Div255(halo[x] * (255 - a));
-                    put(x, y, (line & 0x00FFFFFF) | alpha << 24);
+                    put.One(x, y, Pixel(halo[x], key[x]));
                 }
             }
         }
     }
 
+private:
+    // The line's premultiplied colour over its black halo.
+    QRgb Pixel(std::uint32_t halo, std::uint16_t key) const {
+        const QRgb line = m_colours[key];
+        const std::uint32_t a = qAlpha(line);
+        const std::uint32_t alpha = a + Div255(halo * (255 - a));
+        return (line & 0x00FFFFFF) | alpha << 24;
+    }
+
+#if defined(__SSE2__)
+    // Pixel for four pixels at once.
+    __m128i Pixels4(const std::uint8_t *halo, const std::uint16_t *key) const {
+        std::int32_t bytes;
+        std::memcpy(&bytes, halo, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i h = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+        const __m128i line = _mm_set_epi32(int(m_colours[key[3]]), int(m_colours[key[2]]), int(m_colours[key[1]]),
+                                           int(m_colours[key[0]]));
+        const __m128i a = _mm_srli_epi32(line, 24);
+        // halo · (255 - a) fits the low half of each lane.
+        __m128i t = _mm_add_epi32(_mm_mullo_epi16(h, _mm_sub_epi32(_mm_set1_epi32(255), a)), _mm_set1_epi32(128));
+        t = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+        const __m128i alpha = _mm_add_epi32(a, t);
+        return _mm_or_si128(_mm_and_si128(line, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(alpha, 24));
+    }
+#endif
+
+public:
     // Whole pixels below and above v, for |v| well inside the int range
     // (std::floor is a library call on the baseline x86-64 instruction set).
     static int Floor(float v) {
@@ -706,15 +744,26 @@ const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, i
     return chunks;
 }
 
-// Draws the lines into rows bandTop … bandTop + height - 1 through put(x, y,
-// premultiplied ARGB), y counted from bandTop. The chunks are shared out
+// A pixel writer whose rows start at row top of another.
+template <typename Put>
+struct Shifted {
+    const Put &put;
+    int top;
+    void One(int x, int y, QRgb argb) const { put.One(x, top + y, argb); }
+#if defined(__SSE2__)
+    void Four(int x, int y, __m128i argb) const { put.Four(x, top + y, argb); }
+#endif
+};
+
+// Draws the lines into rows bandTop … bandTop + height - 1 through put (see
+// LineRaster::Compose), y counted from bandTop. The chunks are shared out
 // among the processor's cores (the calling thread takes its part too), as
 // many chunks of about equal height for each; put is called for different
 // rows on different threads at once, each row from one thread only. Which
 // thread draws a chunk does not change its pixels. A picture of no more than
 // ChunkRows rows is drawn on the calling thread alone.
 template <typename Put>
-void DrawLines(const Overlay &overlay, int bandTop, int height, Put put) {
+void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) {
     int threads = 1, count = 1;
     if (height > ChunkRows) {
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
@@ -733,7 +782,8 @@ void DrawLines(const Overlay &overlay, int bandTop, int height, Put put) {
             LineRaster raster(overlay.width, bandTop + chunk, rows);
             for (const Piece &piece : chunks[std::size_t(c)].pieces) raster.Draw(piece);
             for (const Cluster &cluster : chunks[std::size_t(c)].clusters) raster.Draw(cluster);
-            raster.Compose([&](int x, int y, QRgb argb) { put(x, chunk + y, argb); });
+            Shifted<Put> shifted{put, chunk};
+            raster.Compose(shifted);
         }
     };
     std::vector<std::jthread> helpers;
@@ -762,6 +812,54 @@ inline void Over(std::uint32_t &dst, QRgb src) {
     }
 }
 
+#if defined(__SSE2__)
+// Over for the four pixels at dst.
+template <bool Rgba>
+inline void Over4(std::uint32_t *dst, __m128i src) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+    const __m128i keep2 = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+    // (c · keep + 127) / 255 for every channel, two pixels in each half.
+    const auto scale = [&](__m128i channels, __m128i k) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, k), _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i kept = _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(keep2, keep2)),
+                                          scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(keep2, keep2)));
+    if constexpr (Rgba) {
+        // R, G, B, A in memory: red and blue change places.
+        src = _mm_or_si128(_mm_and_si128(src, _mm_set1_epi32(int(0xFF00FF00u))),
+                           _mm_or_si128(_mm_and_si128(_mm_srli_epi32(src, 16), _mm_set1_epi32(0xFF)),
+                                        _mm_slli_epi32(_mm_and_si128(src, _mm_set1_epi32(0xFF)), 16)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_add_epi8(kept, src));
+}
+#endif
+
+// Lays the lines over the pixels of an image in place (rgba: in the byte
+// order of RGBX8888 and RGBA8888), or stores them into a transparent layer.
+template <bool Rgba>
+struct OverPixels {
+    uchar *bits;
+    qsizetype stride;
+    std::uint32_t *Row(int y) const { return reinterpret_cast<std::uint32_t *>(bits + y * stride); }
+    void One(int x, int y, QRgb argb) const { Over<Rgba>(Row(y)[x], argb); }
+#if defined(__SSE2__)
+    void Four(int x, int y, __m128i argb) const { Over4<Rgba>(Row(y) + x, argb); }
+#endif
+};
+
+struct LayerPixels {
+    uchar *bits;
+    qsizetype stride;
+    QRgb *Row(int y) const { return reinterpret_cast<QRgb *>(bits + y * stride); }
+    void One(int x, int y, QRgb argb) const { Row(y)[x] = argb; }
+#if defined(__SSE2__)
+    void Four(int x, int y, __m128i argb) const { _mm_storeu_si128(reinterpret_cast<__m128i *>(Row(y) + x), argb); }
+#endif
+};
+
 // The labels of the overlay painted onto device, whose row 0 is the map's
 // row bandTop.
 void PaintLabels(QPainter &painter, const Overlay &overlay, int bandTop) {
@@ -785,9 +883,7 @@ void PaintOverlay(QPainter &painter, const Overlay &overlay, int bandTop) {
     layer.fill(Qt::transparent);
     uchar *bits = layer.bits();
     const qsizetype stride = layer.bytesPerLine();
-    DrawLines(overlay, bandTop, height, [&](int x, int y, QRgb argb) {
-        reinterpret_cast<QRgb *>(bits + y * stride)[x] = argb;
-    });
+    DrawLines(overlay, bandTop, height, LayerPixels{bits, stride});
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(QPointF(0, 0), layer);
@@ -806,13 +902,10 @@ void PaintOverlay(QImage &image, const Overlay &overlay, int bandTop) {
         // The lines straight into the pixels of the usual map formats.
         uchar *bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
-        const auto row = [&](int y) { return reinterpret_cast<std::uint32_t *>(bits + y * stride); };
         if (rgba) {
-            DrawLines(overlay, bandTop, height,
-                      [&](int x, int y, QRgb argb) { Over<true>(row(y)[x], argb); });
+            DrawLines(overlay, bandTop, height, OverPixels<true>{bits, stride});
         } else {
-            DrawLines(overlay, bandTop, height,
-                      [&](int x, int y, QRgb argb) { Over<false>(row(y)[x], argb); });
+            DrawLines(overlay, bandTop, height, OverPixels<false>{bits, stride});
         }
         QPainter painter(&image);
         PaintLabels(painter, overlay, bandTop);
