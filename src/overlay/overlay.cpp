@@ -366,11 +366,11 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
 
 // The coastlines and borders asked for, in that order, followed on two
 // threads when the processor has more than one core: the calling thread
-// takes the lines up to about half of the points and the other the rest,
-// and the pieces are joined in order, so that the result is the same either
-// way.
+// does before() first (the graticule, about a fifth of the work) and then
+// the lines up to two fifths of the points, the other thread the rest, and
+// the pieces are joined in order, so that the result is the same either way.
 void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool borders,
-              std::vector<OverlayLine> &out) {
+              std::vector<OverlayLine> &out, const std::function<void()> &before) {
     struct Part {
         const std::vector<AtlasLine> *lines;
         const std::vector<Atlas::Trace> *traces;
@@ -390,7 +390,7 @@ void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool bor
         for (std::size_t p = 0; p < parts.size() && splitPart == parts.size(); ++p) {
             const std::vector<AtlasLine> &lines = *parts[p].lines;
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                if (seen >= total / 2) {
+                if (seen >= total / 5 * 2) {
                     splitPart = p;
                     splitLine = i;
                     break;
@@ -413,6 +413,7 @@ void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool bor
         if (splitPart < parts.size()) {
             helper = std::jthread([&] { follow(splitPart, splitLine, parts.size(), 0, second); });
         }
+        before();
         follow(0, 0, splitPart, splitLine, out);
     }
     out.insert(out.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
@@ -484,9 +485,13 @@ Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t h
     overlay.height = height;
     if (width < 1 || height < 1) return overlay;
     const Projector project(view, width, height);
-    if (options.graticule) AddGraticule(project, height, overlay);
+    const auto graticule = [&] {
+        if (options.graticule) AddGraticule(project, height, overlay);
+    };
     if (atlas && (options.coast || options.borders)) {
-        AddAtlas(project, *atlas, options.coast, options.borders, overlay.lines);
+        AddAtlas(project, *atlas, options.coast, options.borders, overlay.lines, graticule);
+    } else {
+        graticule();
     }
     if (options.bearings) AddBearings(view, width, height, overlay);
     if (options.rings) AddRings(options, width, height, overlay);
