@@ -654,12 +654,12 @@ struct ChunkWork {
 // line while all their ends lie within a square of this side.
 constexpr float ClusterSpan = 4;
 
-// The pieces of the overlay's lines that reach rows bandTop … bandTop +
-// height - 1, the short ones gathered into clusters, sorted by the chunks of
-// chunkRows rows they reach (one across a chunk edge goes into both). Kept
-// from one call to the next (per thread).
-const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, int height, int chunkRows) {
-    thread_local std::vector<ChunkWork> chunks;
+// The pieces of lines firstLine … lastLine - 1 of the overlay that reach
+// rows bandTop … bandTop + height - 1, the short ones gathered into
+// clusters, sorted into chunks by the chunks of chunkRows rows they reach
+// (one across a chunk edge goes into both).
+void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t lastLine, int bandTop, int height,
+                 int chunkRows, std::vector<ChunkWork> &chunks) {
     const std::size_t count = std::size_t((height + chunkRows - 1) / chunkRows);
     if (chunks.size() < count) chunks.resize(count);
     for (std::size_t c = 0; c < count; ++c) {
@@ -676,7 +676,8 @@ const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, i
         last = (y1 - bandTop) / chunkRows;
         return true;
     };
-    for (const OverlayLine &line : overlay.lines) {
+    for (std::size_t index = firstLine; index < lastLine; ++index) {
+        const OverlayLine &line = overlay.lines[index];
         const LineStyle style = StyleOf(line.kind);
         const float r = float(style.width / 2);
         const float rh = r + float(HaloReach);
@@ -743,7 +744,6 @@ const std::vector<ChunkWork> &WorkByChunk(const Overlay &overlay, int bandTop, i
         }
         flush();
     }
-    return chunks;
 }
 
 // A pixel writer whose rows start at row top of another.
@@ -775,23 +775,53 @@ void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) 
     const int chunkRows = (height + count - 1) / count;
     count = (height + chunkRows - 1) / chunkRows;
     threads = std::min(threads, count);
-    const std::vector<ChunkWork> &chunks = WorkByChunk(overlay, bandTop, height, chunkRows);
+    // First the lines are cut into pieces and sorted into chunks, each
+    // thread taking about as many points (a part of its own); then the
+    // chunks are drawn, each from every part. Kept from one call to the next.
+    // (The helpers reach the calling thread's store through this reference.)
+    thread_local std::vector<std::vector<ChunkWork>> store;
+    std::vector<std::vector<ChunkWork>> &parts = store;
+    if (parts.size() < std::size_t(threads)) parts.resize(std::size_t(threads));
+    std::vector<std::size_t> firstLines(std::size_t(threads) + 1, overlay.lines.size());
+    firstLines[0] = 0;
+    if (threads > 1) {
+        std::size_t total = 0, seen = 0;
+        for (const OverlayLine &line : overlay.lines) total += line.points.size();
+        int part = 1;
+        for (std::size_t i = 0; i < overlay.lines.size() && part < threads; ++i) {
+            while (part < threads && seen >= total * std::size_t(part) / std::size_t(threads)) {
+                firstLines[std::size_t(part++)] = i;
+            }
+            seen += overlay.lines[i].points.size();
+        }
+    }
+    const auto sort = [&](int t) {
+        WorkByChunk(overlay, firstLines[std::size_t(t)], firstLines[std::size_t(t) + 1], bandTop, height, chunkRows,
+                    parts[std::size_t(t)]);
+    };
+    const auto onEveryThread = [&](const auto &work) {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(std::size_t(threads - 1));
+        for (int t = 1; t < threads; ++t) helpers.emplace_back([&work, t] { work(t); });
+        work(0);
+    };
+    onEveryThread(sort);
     std::atomic<int> next{0};
-    const auto work = [&] {
+    const auto draw = [&](int) {
         for (int c = next++; c < count; c = next++) {
             const int chunk = c * chunkRows;
             const int rows = std::min(chunkRows, height - chunk);
             LineRaster raster(overlay.width, bandTop + chunk, rows);
-            for (const Piece &piece : chunks[std::size_t(c)].pieces) raster.Draw(piece);
-            for (const Cluster &cluster : chunks[std::size_t(c)].clusters) raster.Draw(cluster);
+            for (int t = 0; t < threads; ++t) {
+                const ChunkWork &work = parts[std::size_t(t)][std::size_t(c)];
+                for (const Piece &piece : work.pieces) raster.Draw(piece);
+                for (const Cluster &cluster : work.clusters) raster.Draw(cluster);
+            }
             Shifted<Put> shifted{put, chunk};
             raster.Compose(shifted);
         }
     };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(std::size_t(threads - 1));
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
+    onEveryThread(draw);
 }
 
 // Lays the premultiplied ARGB pixel src over the 0xAARRGGBB or R, G, B, A
