@@ -20,9 +20,11 @@
 
 #include "overlay/atlas.h"
 #include "overlay/overlay.h"
+#include "overlay/round_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "render/render_map.h"
+#include "render/render_round.h"
 
 namespace quillon {
 namespace {
@@ -135,6 +137,44 @@ void RenderWithOverlay(benchmark::State &state) {
     }
 }
 
+// The round map's overlay on an N × N disc (N = 1600), north up around
+// London: built alone, and built and painted over the rendered disc (as the
+// large window paints it), beside the plain disc.
+RoundView DiscView() { return RoundView{DegToRad(-51.5), 0, 0}; }
+
+void PlainDisc(benchmark::State &state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    QImage image = NewMapImage(n, n);
+    for (auto _ : state) {
+        RenderRound(SyntheticGrid(), DiscView(), ImageTarget(image), 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+void DiscOverlayBuild(benchmark::State &state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const OverlayOptions options = AllLayers();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const Overlay overlay = BuildRoundOverlay(DiscView(), n, options, &BundledAtlas());
+        points = 0;
+        for (const OverlayLine &line : overlay.lines) points += line.points.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = double(points);
+}
+
+void DiscOverlayAll(benchmark::State &state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const OverlayOptions options = AllLayers();
+    QImage image = NewMapImage(n, n);
+    RenderRound(SyntheticGrid(), DiscView(), ImageTarget(image), 0);
+    for (auto _ : state) {
+        PaintOverlay(image, BuildRoundOverlay(DiscView(), n, options, &BundledAtlas()));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void AtlasLoad(benchmark::State &state) {
     for (auto _ : state) {
         Atlas atlas;
@@ -149,6 +189,9 @@ BENCHMARK(OverlayBuild)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(OverlayPaint)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(OverlayAll)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(RenderWithOverlay)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(PlainDisc)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(DiscOverlayBuild)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(DiscOverlayAll)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(AtlasLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

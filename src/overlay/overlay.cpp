@@ -48,22 +48,19 @@ Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lo
 // included) within 1.4e-8 radians: 0.00005 px on a map 20000 px wide, at a
 // fraction of the library's cost. The odd polynomial for atan on [0, 1] is
 // Abramowitz and Stegun's 4.4.49.
-double QuickAtan2(double y, double x) noexcept {
+[[gnu::always_inline]] inline double QuickAtan2(double y, double x) noexcept {
     constexpr double ExactHalfPi = ExactPi / 2;
     const double ax = std::fabs(x), ay = std::fabs(y);
     const double big = std::max(ax, ay), small = std::min(ax, ay);
     if (!(big > 0)) return std::atan2(y, x);  // zeros (and NaN) as the library has them
     const double t = small / big, t2 = t * t;
-    double p = 0.0028662257;
-    p = p * t2 - 0.0161657367;
-    p = p * t2 + 0.0429096138;
-    p = p * t2 - 0.0752896400;
-    p = p * t2 + 0.1065626393;
-    p = p * t2 - 0.1420889944;
-    p = p * t2 + 0.1999355085;
-    p = p * t2 - 0.3333314528;
-    p = p * t2 + 1;
-    double r = t * p;
+    // In three parts (u = t², from u⁰, u⁴ and u⁶ on), which the processor
+    // works out side by side.
+    const double u = t2, u2 = u * u, u4 = u2 * u2;
+    const double low = ((-0.1420889944 * u + 0.1999355085) * u - 0.3333314528) * u + 1;
+    const double mid = (-0.0752896400 * u + 0.1065626393) * u4;
+    const double high = ((0.0028662257 * u - 0.0161657367) * u + 0.0429096138) * (u4 * u2);
+    double r = t * (low + (mid + high));
     if (ay > ax) r = ExactHalfPi - r;
     if (x < 0) r = ExactPi - r;
     return std::signbit(y) ? -r : r;
@@ -104,11 +101,11 @@ public:
     // tolerance pixels: size · Scale(v) <= tolerance, without a root or a
     // division.
     bool Negligible(double size, const Vec3 &v, double tolerance) const noexcept {
-        if (size * m_height / Pi > tolerance) return false;
+        if (size * m_down > tolerance) return false;
         const double along = Dot(v, m_along);
         const double s2 = 1 - along * along;
         if (!(s2 > 1e-18)) return size * 1e18 <= tolerance;
-        const double across = size * m_width / TwoPi;
+        const double across = size * m_across;
         return across * across <= tolerance * tolerance * s2;
     }
 
@@ -119,6 +116,7 @@ private:
     Vec3 m_along{}, m_east{}, m_north{};
     double m_offset;
     double m_width, m_height;
+    double m_down = m_height / Pi, m_across = m_width / TwoPi;  // pixels per radian
 };
 
 // Distance of p from the segment a-b, pixels.
@@ -131,9 +129,15 @@ double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
     return std::sqrt(ex * ex + ey * ey);
 }
 
-// x + k·SW for the whole k that brings it nearest to near.
+// x + k·SW for the whole k that brings it nearest to near (ties to even).
 double Unwrapped(double x, double near, double width) {
-    return x - std::nearbyint((x - near) / width) * width;
+    // Rounded to a whole number by adding and taking away 1.5 · 2^52 (in
+    // the default rounding mode, for |v| < 2^51), which the baseline x86-64
+    // instruction set does not do in one instruction.
+    constexpr double Round = 6755399441055744.0;
+    const double v = (x - near) / width;
+    const double k = std::fabs(v) < 0x1p51 ? (v + Round) - Round : std::nearbyint(v);
+    return x - k * width;
 }
 
 // Collects the pieces of one layer's curves: follows each curve in unwrapped
@@ -232,8 +236,15 @@ private:
         const auto shiftOf = [&](double x) { return std::floor(x / w); };
         double k = shiftOf(m_current[0].x);
         line.points.push_back({m_current[0].x - k * w, m_current[0].y});
+        // Points well inside the current copy of the map need no division.
+        const double inside = w * 1e-9;
+        double low = k * w + inside, high = (k + 1) * w - inside;
         for (std::size_t i = 1; i < m_current.size(); ++i) {
             const PixelPosition a = m_current[i - 1], b = m_current[i];
+            if (b.x > low && b.x < high) {
+                line.points.push_back({b.x - k * w, b.y});
+                continue;
+            }
             double kb = shiftOf(b.x);
             // A point exactly on the next edge stays with the piece it ends.
             if (kb != k && b.x == kb * w && kb == k + 1) kb = k;
@@ -247,6 +258,7 @@ private:
                 line.points.push_back({edge - k * w, y});
             }
             line.points.push_back({b.x - k * w, b.y});
+            low = k * w + inside, high = (k + 1) * w - inside;
         }
         Store(line);
         m_current.clear();
@@ -354,11 +366,11 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
 
 // The coastlines and borders asked for, in that order, followed on two
 // threads when the processor has more than one core: the calling thread
-// takes the lines up to about half of the points and the other the rest,
-// and the pieces are joined in order, so that the result is the same either
-// way.
+// does before() first (the graticule, about a fifth of the work) and then
+// the lines up to two fifths of the points, the other thread the rest, and
+// the pieces are joined in order, so that the result is the same either way.
 void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool borders,
-              std::vector<OverlayLine> &out) {
+              std::vector<OverlayLine> &out, const std::function<void()> &before) {
     struct Part {
         const std::vector<AtlasLine> *lines;
         const std::vector<Atlas::Trace> *traces;
@@ -378,7 +390,7 @@ void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool bor
         for (std::size_t p = 0; p < parts.size() && splitPart == parts.size(); ++p) {
             const std::vector<AtlasLine> &lines = *parts[p].lines;
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                if (seen >= total / 2) {
+                if (seen >= total / 5 * 2) {
                     splitPart = p;
                     splitLine = i;
                     break;
@@ -401,6 +413,7 @@ void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool bor
         if (splitPart < parts.size()) {
             helper = std::jthread([&] { follow(splitPart, splitLine, parts.size(), 0, second); });
         }
+        before();
         follow(0, 0, splitPart, splitLine, out);
     }
     out.insert(out.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
@@ -472,9 +485,13 @@ Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t h
     overlay.height = height;
     if (width < 1 || height < 1) return overlay;
     const Projector project(view, width, height);
-    if (options.graticule) AddGraticule(project, height, overlay);
+    const auto graticule = [&] {
+        if (options.graticule) AddGraticule(project, height, overlay);
+    };
     if (atlas && (options.coast || options.borders)) {
-        AddAtlas(project, *atlas, options.coast, options.borders, overlay.lines);
+        AddAtlas(project, *atlas, options.coast, options.borders, overlay.lines, graticule);
+    } else {
+        graticule();
     }
     if (options.bearings) AddBearings(view, width, height, overlay);
     if (options.rings) AddRings(options, width, height, overlay);

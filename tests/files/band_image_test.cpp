@@ -20,30 +20,18 @@
 
 #include "files/band_image.h"
 #include "files/save_file.h"
+#include "support/test_folder.h"
 
 namespace quillon::files {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
-class BandImage : public ::testing::Test {
+class BandImage : public test::FolderTest {
 protected:
-    void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("quillon-bands-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string &name) const { return (dir_ / name).string(); }
-
-    fs::path dir_;
+    BandImage() : FolderTest("quillon-bands") {}
 };
 
 // A picture in the bands' format whose every pixel differs from its

@@ -31,6 +31,7 @@
 #include "files/band_image.h"
 #include "files/save_file.h"
 #include "support/file_nodes.h"
+#include "support/test_folder.h"
 
 namespace quillon::files {
 namespace {
@@ -41,34 +42,18 @@ using test::NodeAt;
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 // A folder of its own per test, removed afterwards.
-class SaveFile : public ::testing::Test {
+class SaveFile : public test::FolderTest {
 protected:
-    void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("quillon-save-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    SaveFile() : FolderTest("quillon-save") {}
 
-    std::string Path(const std::string &name) const { return (dir_ / name).string(); }
-    void Write(const std::string &name, const std::string &bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
     std::set<std::string> Listing() const {
         std::set<std::string> names;
         for (const auto &e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
         return names;
     }
-
-    fs::path dir_;
 };
 
 QImage SmallPicture() {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/plain_view.h"
+#include "support/test_folder.h"
 
 namespace quillon {
 namespace {
@@ -33,19 +34,9 @@ namespace fs = std::filesystem;
 std::vector<ColorRef> Cells(const WorldGrid &grid) { return {grid.cells.begin(), grid.cells.end()}; }
 
 // A fresh folder per test for the grid files it writes.
-class GridFile : public ::testing::Test {
+class GridFile : public test::FolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quillon-grid-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
+    GridFile() : FolderTest("quillon-grid") {}
 
     std::string Write(const std::vector<std::int32_t> &words, std::size_t cutBytes = SIZE_MAX) {
         const std::string path = (dir_ / WorldGridFileName).string();
@@ -65,8 +56,6 @@ protected:
     static std::int32_t CellValue(std::int32_t x, std::int32_t y) {
         return (y + 2) * 1000 + (x + 2) + 1;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(GridFile, CompleteFileFillsEveryCellInStorageOrder) {

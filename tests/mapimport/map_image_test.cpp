@@ -24,9 +24,13 @@
 #include "mapdata/world_grid.h"
 #include "mapimport/map_image.h"
 #include "support/grid_files.h"
+#include "support/image_files.h"
+#include "support/test_folder.h"
 
 namespace quillon {
 namespace {
+
+using test::PngHeader;
 
 namespace fs = std::filesystem;
 
@@ -40,51 +44,11 @@ QImage TestImage(int w, int h) {
 
 ColorRef CellOf(QRgb p) { return ColorRef(qRed(p)) | ColorRef(qGreen(p)) << 8 | ColorRef(qBlue(p)) << 16; }
 
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
-// A PNG file whose header says width × height (8-bit RGB), with a little
-// image data: enough for a reader to tell its size.
-std::string PngHeader(std::uint32_t width, std::uint32_t height) {
-    const auto crc32 = [](const std::string &bytes) {
-        std::uint32_t crc = 0xFFFFFFFFu;
-        for (unsigned char b : bytes) {
-            crc ^= b;
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return ~crc;
-    };
-    const auto big = [](std::uint32_t v) {
-        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return std::string(b, 4);
-    };
-    const auto chunk = [&](const std::string &type, const std::string &data) {
-        return big(std::uint32_t(data.size())) + type + data + big(crc32(type + data));
-    };
-    const std::string ihdr = big(width) + big(height) + std::string("\x08\x02\x00\x00\x00", 5);
-    const QByteArray zlib = qCompress(QByteArray(1000, '\0')).mid(4);  // without Qt's length
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
-           chunk("IDAT", zlib.toStdString()) + chunk("IEND", "");
-}
-
-class MapImage : public ::testing::Test {
+class MapImage : public test::FolderTest {
 public:
-    void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("quillon-mapimage-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string &name) const { return (dir_ / name).string(); }
-
-    void WriteBytes(const std::string &name, const std::string &bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
+    MapImage() : FolderTest("quillon-mapimage") {}
 
     std::string Save(const QImage &image, const std::string &name, const char *format) const {
         EXPECT_TRUE(image.save(QString::fromStdString(Path(name)), format));
@@ -94,11 +58,9 @@ public:
     // The first half of image saved as format: a damaged file.
     std::string SaveCut(const QImage &image, const std::string &name, const char *format) const {
         const std::string bytes = ReadAll(Save(image, name, format));
-        WriteBytes(name, bytes.substr(0, bytes.size() / 2));
+        Write(name, bytes.substr(0, bytes.size() / 2));
         return Path(name);
     }
-
-    fs::path dir_;
 };
 
 // A grid that is not empty, so that a refusal visibly empties it.
@@ -160,11 +122,11 @@ TEST_F(MapImage, RefusesWhatItCannotUseOnOneLineNamingTheFile) {
     // a partial picture and a warning, not nothing.
     SaveCut(TestImage(200, 100), "cut.png", "png");
     SaveCut(TestImage(200, 100), "cut.jpg", "jpg");
-    WriteBytes("garbage.png", "this is not a picture");
-    WriteBytes("empty.png", "");
-    WriteBytes("huge.png", PngHeader(60000, 30000));
+    Write("garbage.png", "this is not a picture");
+    Write("empty.png", "");
+    Write("huge.png", PngHeader(60000, 30000));
     // Decodes within the limit, but its grid with the margin would not fit.
-    WriteBytes("large.png", PngHeader(23170, 11585));
+    Write("large.png", PngHeader(23170, 11585));
     fs::create_directory(dir_ / "folder");
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     Save(map, "map.png", "png");
@@ -280,9 +242,9 @@ TEST_F(MapImage, TellsImagesFromGridFilesByTheirContents) {
     test::WriteGrid(Path("bm.dat"), bm);
     ASSERT_EQ(ReadAll(Path("bm.dat")).substr(0, 2), "BM");
     std::string shortGrid = test::GridFileContents(test::MakeGrid(36, 18, colour));
-    WriteBytes("short.dat", shortGrid.substr(0, 100));
-    WriteBytes("text.png", "this is not a picture");
-    WriteBytes("empty.png", "");
+    Write("short.dat", shortGrid.substr(0, 100));
+    Write("text.png", "this is not a picture");
+    Write("empty.png", "");
     fs::create_directory(dir_ / "folder.png");
     const std::pair<const char *, bool> cases[] = {
         {"image.dat", true}, {"picture", true},    {"map.bmp", true},

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "overlay/atlas.h"
+#include "support/test_folder.h"
 
 namespace quillon {
 namespace {
@@ -151,16 +152,9 @@ TEST(Atlas, DamagedFilesGiveOneLineAndAnEmptyAtlas) {
     }
 }
 
-class AtlasFiles : public ::testing::Test {
+class AtlasFiles : public test::FolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quillon-atlas-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const char *name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    AtlasFiles() : FolderTest("quillon-atlas") {}
 };
 
 TEST_F(AtlasFiles, MissingFolderFifoAndGoodFiles) {

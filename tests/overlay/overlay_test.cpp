@@ -402,27 +402,33 @@ TEST(OverlayGeometry, ACoastCrossingTheEdgeEndsAtBothEdges) {
 }
 
 // The coastlines and borders of the bundled atlas are followed in parts (on
-// more than one thread where there are cores for it): the pieces are those
-// of every line followed on its own, in the atlas's order, none lost or
-// doubled at the seams between the parts.
+// more than one thread where there are cores for it, beside the graticule):
+// the pieces are those of every line followed on its own, in the atlas's
+// order after the graticule, none lost or doubled at the seams between the
+// parts.
 TEST(OverlayGeometry, AtlasFollowedInPartsGivesEveryLineOnceInOrder) {
     Atlas atlas;
     ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
     const RotatedView view{DegToRad(-51.5), DegToRad(-0.13), Pi};
     const std::int32_t w = 500, h = 250;
-    for (const char *layers : {"coast", "borders", "coast,borders"}) {
+    for (const char *layers : {"coast", "borders", "coast,borders", "graticule,coast,borders"}) {
         OverlayOptions options;
         ASSERT_TRUE(ParseLayers(layers, options));
         const Overlay whole = BuildOverlay(view, w, h, options, &atlas);
-        std::vector<OverlayLine> oneByOne;
+        // The graticule (followed beside the atlas) comes first.
+        OverlayOptions graticule;
+        graticule.graticule = options.graticule;
+        std::vector<OverlayLine> oneByOne = BuildOverlay(view, w, h, graticule, nullptr).lines;
         for (const auto *kind : {&atlas.coast, &atlas.borders}) {
             if ((kind == &atlas.coast && !options.coast) || (kind == &atlas.borders && !options.borders)) continue;
+            OverlayOptions alone = options;
+            alone.graticule = false;
             const std::vector<Atlas::Trace> &traces = kind == &atlas.coast ? atlas.coastTraces : atlas.borderTraces;
             for (std::size_t i = 0; i < kind->size(); ++i) {
                 Atlas single;
                 (kind == &atlas.coast ? single.coast : single.borders).push_back((*kind)[i]);
                 (kind == &atlas.coast ? single.coastTraces : single.borderTraces).push_back(traces[i]);
-                const Overlay part = BuildOverlay(view, w, h, options, &single);
+                const Overlay part = BuildOverlay(view, w, h, alone, &single);
                 oneByOne.insert(oneByOne.end(), part.lines.begin(), part.lines.end());
             }
         }

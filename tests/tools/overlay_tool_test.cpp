@@ -30,6 +30,7 @@
 #include "paint/overlay_painter.h"
 #include "render/render_map.h"
 #include "support/grid_files.h"
+#include "support/test_folder.h"
 
 namespace quillon {
 namespace {
@@ -41,10 +42,7 @@ struct ToolRun {
     std::string out, err;
 };
 
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 // Labels need fonts, and fonts a QGuiApplication.
 void NeedApplication() {
@@ -63,19 +61,14 @@ WorldGrid ColourGrid() {
     });
 }
 
-class OverlayTool : public ::testing::Test {
+class OverlayTool : public test::FolderTest {
 protected:
+    OverlayTool() : FolderTest("quillon-overlay-tool") {}
+
     void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("quillon-overlay-tool-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        FolderTest::SetUp();
         test::WriteGrid(Path("grid.dat"), ColourGrid());
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string &name) const { return (dir_ / name).string(); }
 
     ToolRun Run(const std::vector<std::string> &args) const {
         const std::string tool = QUILLON_RENDER;
@@ -107,8 +100,6 @@ protected:
         return {"--grid", Path("grid.dat"), "--lat", "51.5", "--lon", "-0.13", "--heading", "30",
                 "--size", "400x200", "-o", Path(out)};
     }
-
-    fs::path dir_;
 };
 
 QImage Load(const std::string &path) { return QImage(QString::fromStdString(path)).convertToFormat(MapImageFormat); }

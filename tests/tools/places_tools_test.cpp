@@ -23,6 +23,7 @@
 
 #include "places/great_circle.h"
 #include "places/place_text.h"
+#include "support/test_folder.h"
 
 namespace quillon {
 namespace {
@@ -193,15 +194,9 @@ TEST(PathTool, BadInputIsOneLineAndStatus2) {
 
 // quillon-render --at and --target. Each test renders small maps of the
 // bundled grid into a folder of its own.
-class RenderPlaces : public ::testing::Test {
+class RenderPlaces : public test::FolderTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("quillon-places-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    RenderPlaces() : FolderTest("quillon-places") {}
 
     // Renders a 400 x 200 map with args; the image, or a null one.
     QImage Render(std::vector<std::string> args, const char *name) {
@@ -212,7 +207,6 @@ protected:
         return QImage(QString::fromStdString(out));
     }
 
-    std::filesystem::path dir_;
 };
 
 // The shortest text that reads back as the same double.

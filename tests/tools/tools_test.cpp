@@ -46,6 +46,8 @@
 #include "render/render_round.h"
 #include "support/file_nodes.h"
 #include "support/grid_files.h"
+#include "support/image_files.h"
+#include "support/test_folder.h"
 
 namespace quillon {
 namespace {
@@ -53,6 +55,7 @@ namespace {
 using test::MakeSocket;
 using test::Node;
 using test::NodeAt;
+using test::PngHeader;
 
 namespace fs = std::filesystem;
 
@@ -67,10 +70,7 @@ struct ToolRun {
     std::string err;
 };
 
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 // A colour per cell, different for every cell of a grid up to 250 × 250
 // including its margin, top byte 0 as in a real grid file.
@@ -699,30 +699,6 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(Listing(), before);  // no output, no temporary file
     }
-}
-
-// A PNG file whose header says width × height, with a little image data;
-// enough for a reader to tell its size.
-std::string PngHeader(std::uint32_t width, std::uint32_t height) {
-    const auto crc32 = [](const std::string &bytes) {
-        std::uint32_t crc = 0xFFFFFFFFu;
-        for (unsigned char b : bytes) {
-            crc ^= b;
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return ~crc;
-    };
-    const auto big = [](std::uint32_t v) {
-        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return std::string(b, 4);
-    };
-    const auto chunk = [&](const std::string &type, const std::string &data) {
-        return big(std::uint32_t(data.size())) + type + data + big(crc32(type + data));
-    };
-    const std::string ihdr = big(width) + big(height) + std::string("\x08\x02\x00\x00\x00", 5);
-    const QByteArray zlib = qCompress(QByteArray(1000, '\0')).mid(4);  // without Qt's length
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
-           chunk("IDAT", zlib.toStdString()) + chunk("IEND", "");
 }
 
 struct InputCase {
