@@ -2,6 +2,8 @@
 // graticule, coastlines, borders) and painting them over the map, at the
 // preview size (500 × 250) and the large export size (1600 × 800), around
 // London (51.5° N, 0°), beside the plain render of the same size for scale.
+// The budget: OverlayAll (or RenderWithOverlay less PlainRender) at most
+// 5 ms at 500 × 250 and 20 ms at 1600 × 800, wall-clock.
 // The atlas is the bundled world-atlas.dat of the build tree.
 //
 //   quillon-overlay-bench
@@ -18,9 +20,11 @@
 
 #include "overlay/atlas.h"
 #include "overlay/overlay.h"
+#include "overlay/round_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "render/render_map.h"
+#include "render/render_round.h"
 
 namespace quillon {
 namespace {
@@ -92,29 +96,81 @@ void OverlayBuild(benchmark::State &state) {
     state.counters["points"] = double(points);
 }
 
-// Painting a built overlay over a map.
+// Painting a built overlay over a map (again and again over the same
+// picture, which costs the same as a fresh one).
 void OverlayPaint(benchmark::State &state) {
     const Case c = CaseOf(state);
     const Overlay overlay = BuildOverlay(c.view, c.width, c.height, AllLayers(), &BundledAtlas());
-    QImage map = NewMapImage(c.width, c.height);
-    map.fill(Qt::darkBlue);
+    QImage image = NewMapImage(c.width, c.height);
+    image.fill(Qt::darkBlue);
     for (auto _ : state) {
-        QImage image = map.copy();
         PaintOverlay(image, overlay);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 
-// What the overlay adds to a render: build and paint (the copy of the map
-// that the paint works on included).
+// What the overlay adds to a render, the figure its budget is set for:
+// building all layers and painting them over a rendered map (painted again
+// and again over the same picture, which costs the same as a fresh one).
 void OverlayAll(benchmark::State &state) {
     const Case c = CaseOf(state);
     const OverlayOptions options = AllLayers();
-    QImage map = NewMapImage(c.width, c.height);
-    map.fill(Qt::darkBlue);
+    QImage image = NewMapImage(c.width, c.height);
+    RenderMap(SyntheticGrid(), c.view, ImageTarget(image));
     for (auto _ : state) {
-        QImage image = map.copy();
         PaintOverlay(image, BuildOverlay(c.view, c.width, c.height, options, &BundledAtlas()));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The render and its overlay, as the windows make a map with all layers on:
+// less PlainRender of the same size, the overlay's cost as the windows see
+// it.
+void RenderWithOverlay(benchmark::State &state) {
+    const Case c = CaseOf(state);
+    const OverlayOptions options = AllLayers();
+    QImage image = NewMapImage(c.width, c.height);
+    for (auto _ : state) {
+        RenderMap(SyntheticGrid(), c.view, ImageTarget(image));
+        PaintOverlay(image, BuildOverlay(c.view, c.width, c.height, options, &BundledAtlas()));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The round map's overlay on an N × N disc (N = 1600), north up around
+// London: built alone, and built and painted over the rendered disc (as the
+// large window paints it), beside the plain disc.
+RoundView DiscView() { return RoundView{DegToRad(-51.5), 0, 0}; }
+
+void PlainDisc(benchmark::State &state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    QImage image = NewMapImage(n, n);
+    for (auto _ : state) {
+        RenderRound(SyntheticGrid(), DiscView(), ImageTarget(image), 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+void DiscOverlayBuild(benchmark::State &state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const OverlayOptions options = AllLayers();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const Overlay overlay = BuildRoundOverlay(DiscView(), n, options, &BundledAtlas());
+        points = 0;
+        for (const OverlayLine &line : overlay.lines) points += line.points.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = double(points);
+}
+
+void DiscOverlayAll(benchmark::State &state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const OverlayOptions options = AllLayers();
+    QImage image = NewMapImage(n, n);
+    RenderRound(SyntheticGrid(), DiscView(), ImageTarget(image), 0);
+    for (auto _ : state) {
+        PaintOverlay(image, BuildRoundOverlay(DiscView(), n, options, &BundledAtlas()));
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -126,10 +182,16 @@ void AtlasLoad(benchmark::State &state) {
     }
 }
 
-BENCHMARK(PlainRender)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OverlayBuild)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OverlayPaint)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OverlayAll)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Wall-clock time (the render and the overlay use every core), and the
+// processor time of all threads together beside it.
+BENCHMARK(PlainRender)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(OverlayBuild)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(OverlayPaint)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(OverlayAll)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(RenderWithOverlay)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(PlainDisc)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(DiscOverlayBuild)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(DiscOverlayAll)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(AtlasLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

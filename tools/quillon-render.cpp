@@ -212,7 +212,9 @@ int Main(const QStringList &args) {
         Progress progress(Tool, "rendering");
         RenderRound(grid, view, target, 0,
                     [&](std::int32_t y) { progress.Show(y + 1, size.height); });
-        DrawRoundOverlay(image, view, overlay, Tool);
+        Overlay more = RoundTargetOverlay(view, size.width, places);
+        AddRoundTerminator(view, size.width, overlay, night, more);
+        DrawRoundOverlay(image, view, overlay, more, Tool);
         SaveImageWithAlpha(image, outPath, format);
     } else if (thumbnail) {
         QImage image = NewMapImage(ThumbWidth, ThumbHeight);
@@ -224,10 +226,12 @@ int Main(const QStringList &args) {
         // picture painted whole.
         const Overlay layers = RequestedOverlay(view, size, overlay, Tool);
         const Overlay targetLayer = TargetOverlay(view, size, places);
+        const Overlay terminator = TerminatorOverlay(view, size, overlay, night);
         BandHook hook;
-        if (!layers.Empty() || !targetLayer.Empty()) {
+        if (!layers.Empty() || !targetLayer.Empty() || !terminator.Empty()) {
             hook = [&](QImage &band, std::int32_t firstRow) {
                 PaintOverlay(band, layers, firstRow);
+                PaintOverlay(band, terminator, firstRow);
                 PaintOverlay(band, targetLayer, firstRow);
             };
         }

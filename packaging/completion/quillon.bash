@@ -30,7 +30,7 @@ _quillon_render() {
             # A comma-separated list: complete the name after the last comma.
             local done=""
             [[ $cur == *,* ]] && done=${cur%,*},
-            COMPREPLY=($(compgen -P "$done" -W 'all rings bearings graticule coast borders' \
+            COMPREPLY=($(compgen -P "$done" -W 'all rings bearings graticule coast borders terminator' \
                 -- "${cur##*,}"))
             return ;;
         --units)

@@ -226,15 +226,20 @@ bool FormLarge::eventFilter(QObject *watched, QEvent *event) {
             const int x = int(at.x() * w / m_shownPlace.width());
             const int y = int(at.y() * h / m_shownPlace.height());
             if (at.x() < 0 || at.y() < 0 || x >= w || y >= h) {
-                lblReadout->clear();
+                lblReadout->setText(m_idleReadout);
             } else {
                 lblReadout->setText(read(x, y));
             }
         } else if (event->type() == QEvent::Leave) {
-            lblReadout->clear();
+            lblReadout->setText(m_idleReadout);
         }
     }
     return SkinnedForm::eventFilter(watched, event);
+}
+
+void FormLarge::SetIdleReadout(const QString &text) {
+    m_idleReadout = text;
+    lblReadout->setText(text);
 }
 
 void FormLarge::ShowSaveFailure(const QString &F, const QString &reason) {

@@ -70,9 +70,14 @@ public:
 
     // The readout in the title band, clear of the caption and the map:
     // describe's text for the pixel of Picture1 under the pointer while it
-    // is over the preview, nothing otherwise (and nothing without describe).
+    // is over the preview, the idle text otherwise (and the idle text
+    // without describe).
     QLabel *lblReadout = nullptr;
     std::function<QString(int x, int y)> describe;
+    // Sets the idle text (at first ""), shown at once: what the readout says
+    // while the pointer is off the map, such as the moment a map was shaded
+    // for.
+    void SetIdleReadout(const QString &text);
 
     // The round map. Once the export has put the rectangle into Picture1 and
     // the preview, ToggleRound (the "Round map" button) switches what the
@@ -109,6 +114,7 @@ private:
     void Load();
 
     QString m_fileName;  // the last name chosen in the save dialog
+    QString m_idleReadout;
     // Shows picture (Picture1's new contents) in the preview, within the
     // preview rectangle place.
     void ShowPicture(const QImage &picture, const QRect &place);

@@ -14,6 +14,8 @@
 
 #include "geometry/sun.h"
 #include "mainwindow/form1.h"
+#include "overlay/terminator_overlay.h"
+#include "paint/overlay_painter.h"
 #include "render/night.h"
 
 namespace quillon {
@@ -31,12 +33,44 @@ QDateTime Utc(double posixSeconds) {
 void Form1::AddNightSection() {
     mnuNight = NewMenuAction(QStringLiteral("&Day and night"), Qt::Key_D, true);
     connect(mnuNight, &QAction::triggered, this, [this](bool on) { SetNight(on); });
-    previewMenuSections.Add([this](QMenu &menu) { menu.addAction(mnuNight); });
+    mnuTerminator = NewMenuAction(QStringLiteral("&Terminator"), Qt::Key_T, true);
+    connect(mnuTerminator, &QAction::triggered, this, [this](bool on) { SetTerminator(on); });
+    previewMenuSections.Add([this](QMenu &menu) { menu.addActions({mnuNight, mnuTerminator}); });
 
     wallClock = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000; };
     nightTimer = new QTimer(this);
     nightTimer->setSingleShot(true);
     connect(nightTimer, &QTimer::timeout, this, [this] { FollowClock(); });
+}
+
+void Form1::SetTerminator(bool on) {
+    mnuTerminator->setChecked(on);
+    if (choices.terminator == on) return;
+    choices.terminator = on;
+    SaveWindowChoices(choices);
+    if (m_nightMoment && lThumbWidth > 0 && lThumbHeight > 0) RedrawMaps();
+}
+
+std::optional<double> Form1::TerminatorMoment() const {
+    if (!choices.terminator) return std::nullopt;
+    return m_nightMoment;
+}
+
+void Form1::DrawShownThumbnail() {
+    DrawThumbnail(ShownGrid(), pctSourceSmall->Target());
+    const std::optional<double> moment = TerminatorMoment();
+    if (!moment) return;
+    Overlay line;
+    line.width = lThumbWidth;
+    line.height = lThumbHeight;
+    AddTerminatorToPlain(SubsolarPointAt(*moment), line);
+    QImage plain = pctSourceSmall->Image();
+    PaintOverlay(plain, line);
+    pctSourceSmall->PaintPicture(plain, plain.rect(), plain.rect());
+}
+
+bool Form1::PreviewHasLayers() const {
+    return choices.AnyLayer() || targetControls->Target() || TerminatorMoment();
 }
 
 double Form1::ClockMinute() const {
@@ -49,6 +83,8 @@ void Form1::SetNight(bool on) {
         choices.night = on;
         SaveWindowChoices(choices);
     }
+    // The terminator is drawn only on a map with day and night.
+    mnuTerminator->setEnabled(on);
     if (on == m_nightMoment.has_value()) return;
     if (on) {
         m_nightMoment = ClockMinute();
@@ -98,14 +134,16 @@ void Form1::ShadeMaps() {
         ShadeGrid(worldGrid, m_lights, SubsolarPointAt(*m_nightMoment)));
 }
 
+QString Form1::NightReadout(double moment) {
+    return QStringLiteral("Day and night at %1 UTC")
+        .arg(Utc(moment).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
 QString Form1::IdleReadout() const {
     const QString target = targetControls ? targetControls->Readout() : QString();
     if (!m_nightMoment) return target;
     const QDateTime moment = Utc(*m_nightMoment);
-    if (target.isEmpty()) {
-        return QStringLiteral("Day and night at %1 UTC")
-            .arg(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    }
+    if (target.isEmpty()) return NightReadout(*m_nightMoment);
     // Beside the target's figures only the time; they give way (elided) when
     // both do not fit, so that the time always shows.
     const QString time = QStringLiteral(" \u00B7 %1 UTC").arg(moment.toString(QStringLiteral("HH:mm")));

@@ -174,6 +174,8 @@ Form1::Form1(std::string gridPath, Clock clock)
     choices = LoadWindowChoices();
     SyncMenuChecks();
     mnuNight->setChecked(choices.night);
+    mnuTerminator->setChecked(choices.terminator);
+    mnuTerminator->setEnabled(choices.night);
 
     // Before the readout's filters, so that the target's run after them.
     targetControls = new TargetControls(*this);
@@ -304,7 +306,7 @@ GridError Form1::Load() {
         ArmNightTimer();
     }
     pctSourceSmall->resize(lThumbWidth, lThumbHeight);
-    DrawThumbnail(ShownGrid(), pctSourceSmall->Target());
+    DrawShownThumbnail();
 
     // 8. The north pole, longitude 0.
     SetTopPoint(-90, 0);
@@ -333,7 +335,7 @@ void Form1::SetTopPoint(double lat, double lon) {
 
     RenderMap(pctNew, true, 0);
     m_previewRender = pctNew->Image();
-    if (choices.AnyLayer() || targetControls->Target()) ShowPreview();
+    if (PreviewHasLayers()) ShowPreview();
     targetControls->DrawOnPlain();
     DrawOverlay();
 }

@@ -144,7 +144,8 @@ public:
     // previewMenuSections.Add in the constructor, each with its actions
     // added to this window (QWidget::addAction) so that their shortcuts work
     // while the menu is closed. Shortcuts taken: R, B, G, C, O (layers),
-    // K, M, N (units), Ctrl+1 … Ctrl+9 (bundled maps), Ctrl+O (own image).
+    // K, M, N (units), D, T (day and night, terminator), Ctrl+1 … Ctrl+9
+    // (bundled maps), Ctrl+O (own image).
     MenuSections previewMenuSections;
     QMenu *mnuPreview;
     // Opens the preview's menu at globalPos (screen pixels), without waiting.
@@ -234,12 +235,29 @@ public:
     // What the groove shows while the pointer is off the maps: the target's
     // figures, the moment of the shading, both, or "".
     QString IdleReadout() const;
+    // "Day and night at 2026-12-16 09:47 UTC" for a moment (POSIX seconds).
+    static QString NightReadout(double moment);
+
+    // The terminator ("Terminator" beside "Day and night" in the menu, key
+    // T, kept with the other choices, off at first): while day and night is
+    // on, the line between day and night for the moment of the shading is
+    // drawn on the plain map, the preview and the exports, under the target.
+    // Greyed while day and night is off; unchecked, every map is as before.
+    QAction *mnuTerminator;
+    // Turns the terminator on or off, stores the choice and redraws the maps.
+    void SetTerminator(bool on);
+    // The moment the terminator is drawn for: the shading's while both are
+    // on, none otherwise.
+    std::optional<double> TerminatorMoment() const;
 
     // The round map of the large-image window: the N × N disc of view (its
     // raised top latitude) drawn by the core's round renderer, transparent
-    // outside (Format_RGBA8888, 0), with the layers that are on painted over
-    // it, their antialiased edges outside the disc partly transparent.
-    QImage RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n);
+    // outside (Format_RGBA8888, 0), with the layers that are on and the
+    // target painted over it, their antialiased edges outside the disc partly
+    // transparent.
+    // terminator, when given, is the moment whose terminator is drawn too.
+    QImage RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n,
+                         std::optional<double> terminator = {});
 
     // State.
     std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls: 0 or 1
@@ -306,6 +324,11 @@ private:
     void AddNightSection();
     // Shades worldGrid for m_nightMoment into m_nightGrid.
     void ShadeMaps();
+    // Draws the plain map of the shown grid into pctSourceSmall, with the
+    // terminator when it is on.
+    void DrawShownThumbnail();
+    // Whether the preview has anything drawn over its render.
+    bool PreviewHasLayers() const;
     // The clock's moment down to its whole minute.
     double ClockMinute() const;
     // Starts nightTimer for the minute after m_nightMoment.

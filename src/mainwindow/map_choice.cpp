@@ -224,13 +224,13 @@ void Form1::MapLoaded(WorldGrid &grid) {
 }
 
 void Form1::RedrawMaps() {
-    DrawThumbnail(ShownGrid(), pctSourceSmall->Target());
+    DrawShownThumbnail();
     const QRect thumb(0, 0, lThumbWidth, lThumbHeight);
     pctNormal->PaintPicture(pctSourceSmall->Image(), thumb, thumb);
     pctNormal->RefreshNow();
     RenderMap(pctNew, true, 0);
     m_previewRender = pctNew->Image();
-    if (choices.AnyLayer() || targetControls->Target()) ShowPreview();
+    if (PreviewHasLayers()) ShowPreview();
     targetControls->DrawOnPlain();
     DrawOverlay();
 }

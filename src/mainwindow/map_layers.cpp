@@ -10,20 +10,20 @@
 #include "geometry/rotated_view.h"
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
+#include "overlay/terminator_overlay.h"
 #include "paint/overlay_painter.h"
 
 namespace quillon {
 
 Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t height) {
     const OverlayOptions options = choices.Overlay();
-    if (!options.Any()) {
-        Overlay target;  // the target alone, or nothing
-        target.width = width;
-        target.height = height;
-        targetControls->AddToRotated(view, target);
-        return target;
+    Overlay overlay;  // the terminator and the target alone, or nothing
+    if (options.Any()) overlay = BuildOverlay(view, width, height, options, LayerAtlas(options));
+    overlay.width = width;
+    overlay.height = height;
+    if (const std::optional<double> moment = TerminatorMoment()) {
+        AddTerminatorToRotated(view, SubsolarPointAt(*moment), overlay);
     }
-    Overlay overlay = BuildOverlay(view, width, height, options, LayerAtlas(options));
     targetControls->AddToRotated(view, overlay);
     return overlay;
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
 #include "overlay/round_overlay.h"
+#include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
 #include "render/render_round.h"
 #include "paint/overlay_painter.h"
@@ -31,6 +32,9 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
         PaintOverlay(withLayers, layers);
         formLarge.Picture1->PaintPicture(withLayers, withLayers.rect(), withLayers.rect());
     }
+    // With day and night on, the title band tells the moment the export
+    // was shaded for while the pointer is off the map, as the groove does.
+    if (m_nightMoment) formLarge.SetIdleReadout(NightReadout(*m_nightMoment));
     const Units units = choices.units;
     formLarge.describe = [view, width, height, units](int x, int y) {
         return QString::fromStdString(DescribePixel(view, x, y, width, height, units));
@@ -40,10 +44,12 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     // export, around the same top point, turned by the same heading (straight
     // up shows the direction of the rectangle's middle column).
     const RoundView round{dTopLat, dTopLon, dHeading};
-    // The grid of the rectangle, kept: day and night may move on meanwhile.
+    // The grid of the rectangle and the moment of its terminator, kept: day
+    // and night may move on meanwhile.
     std::shared_ptr<const WorldGrid> night = m_nightGrid;
-    formLarge.makeRound = [this, night, round, height] {
-        return RoundLargeMap(night ? *night : worldGrid, round, height);
+    const std::optional<double> terminator = TerminatorMoment();
+    formLarge.makeRound = [this, night, round, height, terminator] {
+        return RoundLargeMap(night ? *night : worldGrid, round, height, terminator);
     };
     formLarge.describeRound = [round, height, units](int x, int y) {
         // Each pixel of the disc shows one pixel of an 8N × 2N rotated map.
@@ -66,7 +72,8 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     formLarge.ShowModal();
 }
 
-QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n) {
+QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n,
+                            std::optional<double> terminator) {
     setCursor(Qt::WaitCursor);
     QImage disc(n, n, QImage::Format_RGBA8888);
     if (disc.isNull()) {
@@ -79,8 +86,12 @@ QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::i
     disc.reinterpretAsFormat(QImage::Format_RGBA8888);
 
     const OverlayOptions options = choices.Overlay();
-    if (options.Any()) {
-        const Overlay layers = BuildRoundOverlay(view, n, options, LayerAtlas(options));
+    Overlay layers;
+    if (options.Any()) layers = BuildRoundOverlay(view, n, options, LayerAtlas(options));
+    layers.width = layers.height = n;
+    if (terminator) AddTerminatorToRound(view, SubsolarPointAt(*terminator), layers);
+    targetControls->AddToRound(view, layers);
+    if (!layers.Empty()) {
         // Painted with the alpha channel, so that the outside stays clear.
         disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         PaintOverlay(disc, layers);

@@ -221,6 +221,10 @@ void TargetControls::AddToRotated(const RotatedView &view, Overlay &overlay) con
     if (m_target) AddTargetToRotated(view, *m_target, overlay);
 }
 
+void TargetControls::AddToRound(const RoundView &view, Overlay &overlay) const {
+    if (m_target) AddTargetToRound(view, *m_target, overlay);
+}
+
 void TargetControls::DrawOnPlain() {
     if (!m_target || m_form.lThumbWidth < 1 || m_form.lThumbHeight < 1) return;
     Overlay overlay;

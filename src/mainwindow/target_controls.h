@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 #include "overlay/overlay.h"
 #include "places/great_circle.h"
 
@@ -75,6 +76,9 @@ public:
     // Adds the target to the overlay of a rotated map of view (its size is
     // the overlay's); nothing without a target.
     void AddToRotated(const RotatedView &view, Overlay &overlay) const;
+    // Adds the target to the overlay of an N × N round map of view (N the
+    // overlay's width); nothing without a target.
+    void AddToRound(const RoundView &view, Overlay &overlay) const;
     // Paints the target's paths onto the plain map (pctNormal) as it stands;
     // the caller has just restored it from the thumbnail.
     void DrawOnPlain();

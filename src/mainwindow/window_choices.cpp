@@ -16,6 +16,7 @@ const QString UnitsKey = QStringLiteral("units");
 const QString MapKey = QStringLiteral("map/name");
 const QString MapFileKey = QStringLiteral("map/file");
 const QString NightKey = QStringLiteral("view/night");
+const QString TerminatorKey = QStringLiteral("view/terminator");
 
 // A stored switch: only "true" turns it on. (QVariant reads any other
 // non-empty text, "perhaps" say, as true too.)
@@ -57,6 +58,7 @@ WindowChoices LoadWindowChoices(const QLocale &locale) {
     if (ParseUnits(units.toStdString(), c.units)) c.unitsChosen = true;
 
     c.night = ReadSwitch(settings, NightKey);
+    c.terminator = ReadSwitch(settings, TerminatorKey);
 
     const QString file = settings.value(MapFileKey).toString();
     if (!file.isEmpty()) {
@@ -76,6 +78,7 @@ void SaveWindowChoices(const WindowChoices &c) {
     settings.setValue(CoastKey, c.coast);
     settings.setValue(BordersKey, c.borders);
     settings.setValue(NightKey, c.night);
+    settings.setValue(TerminatorKey, c.terminator);
     if (c.unitsChosen) settings.setValue(UnitsKey, QString::fromLatin1(UnitName(c.units)));
     if (c.imageFile) {
         settings.remove(MapKey);

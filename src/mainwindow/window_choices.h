@@ -35,6 +35,9 @@ struct WindowChoices {
     bool imageFile = false;
     // Day and night: the maps shaded for the current moment; off at first.
     bool night = false;
+    // The terminator drawn as a line on every map while day and night is
+    // on; off at first.
+    bool terminator = false;
 
     bool AnyLayer() const { return rings || bearings || graticule || coast || borders; }
     // The layers and units as the overlay takes them (default ring step).

@@ -103,29 +103,42 @@ GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept {
 
 namespace {
 
-// How far p lies off the great-circle piece a–b: the sine of its angle
-// from the circle, or the chord to the nearer end when it lies beyond one.
-double OffPiece(const GlobeVector &p, const GlobeVector &a, const GlobeVector &b) {
-    // The pole of the piece's great circle.
-    GlobeVector n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    const auto chord = [](const GlobeVector &u, const GlobeVector &v) {
-        const double dx = u.x - v.x, dy = u.y - v.y, dz = u.z - v.z;
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
-    };
-    const double ends = std::min(chord(p, a), chord(p, b));
-    if (length < 1e-15) return ends;
-    n = {n.x / length, n.y / length, n.z / length};
-    const double across = std::fabs(p.x * n.x + p.y * n.y + p.z * n.z);
-    // Within the piece when p lies between a and b along the circle.
-    const GlobeVector na{n.y * a.z - n.z * a.y, n.z * a.x - n.x * a.z, n.x * a.y - n.y * a.x};
-    const GlobeVector nb{n.y * b.z - n.z * b.y, n.z * b.x - n.x * b.z, n.x * b.y - n.y * b.x};
-    const bool between = (p.x * na.x + p.y * na.y + p.z * na.z) >= 0 &&
-                         (p.x * nb.x + p.y * nb.y + p.z * nb.z) <= 0;
-    // The sine of the angle off the circle: as good as the angle for the
-    // small angles that matter, and cheaper.
-    return between ? across : ends;
-}
+// How far points lie off the great-circle piece a–b: the sine of a point's
+// angle from the circle, or the chord to the nearer end when it lies beyond
+// one. What depends on a and b alone is worked out once for all points.
+class OffPiece {
+public:
+    OffPiece(const GlobeVector &a, const GlobeVector &b) : m_a(a), m_b(b) {
+        // The pole of the piece's great circle.
+        m_n = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        const double length = std::sqrt(m_n.x * m_n.x + m_n.y * m_n.y + m_n.z * m_n.z);
+        m_degenerate = length < 1e-15;
+        if (m_degenerate) return;
+        const GlobeVector n{m_n.x / length, m_n.y / length, m_n.z / length};
+        m_n = n;
+        m_na = {n.y * a.z - n.z * a.y, n.z * a.x - n.x * a.z, n.x * a.y - n.y * a.x};
+        m_nb = {n.y * b.z - n.z * b.y, n.z * b.x - n.x * b.z, n.x * b.y - n.y * b.x};
+    }
+
+    double operator()(const GlobeVector &p) const {
+        const auto chord = [](const GlobeVector &u, const GlobeVector &v) {
+            const double dx = u.x - v.x, dy = u.y - v.y, dz = u.z - v.z;
+            return std::sqrt(dx * dx + dy * dy + dz * dz);
+        };
+        if (m_degenerate) return std::min(chord(p, m_a), chord(p, m_b));
+        // Within the piece when p lies between a and b along the circle.
+        const bool between = (p.x * m_na.x + p.y * m_na.y + p.z * m_na.z) >= 0 &&
+                             (p.x * m_nb.x + p.y * m_nb.y + p.z * m_nb.z) <= 0;
+        // The sine of the angle off the circle: as good as the angle for the
+        // small angles that matter, and cheaper.
+        if (between) return std::fabs(p.x * m_n.x + p.y * m_n.y + p.z * m_n.z);
+        return std::min(chord(p, m_a), chord(p, m_b));
+    }
+
+private:
+    GlobeVector m_a, m_b, m_n{}, m_na{}, m_nb{};
+    bool m_degenerate = false;
+};
 
 Atlas::Trace TraceOf(const AtlasLine &line) {
     Atlas::Trace trace;
@@ -150,8 +163,9 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
         if (run.last <= run.first + 1) continue;
         double farthest = -1;
         std::size_t index = run.first + 1;
+        const OffPiece off(trace.points[run.first], trace.points[run.last]);
         for (std::size_t i = run.first + 1; i < run.last; ++i) {
-            const double d = OffPiece(trace.points[i], trace.points[run.first], trace.points[run.last]);
+            const double d = off(trace.points[i]);
             if (d > farthest) {
                 farthest = d;
                 index = i;

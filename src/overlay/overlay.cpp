@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <thread>
 
 #include "geometry/sphere.h"
 #include "overlay/number_text.h"
@@ -42,6 +44,28 @@ Vec3 Normalized(Vec3 v) {
 // A globe point, geographic degrees, as a unit vector.
 Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lonDeg}); }
 
+// The arc tangent of y/x in (-π, π], as std::atan2 (the sign of a zero y
+// included) within 1.4e-8 radians: 0.00005 px on a map 20000 px wide, at a
+// fraction of the library's cost. The odd polynomial for atan on [0, 1] is
+// Abramowitz and Stegun's 4.4.49.
+[[gnu::always_inline]] inline double QuickAtan2(double y, double x) noexcept {
+    constexpr double ExactHalfPi = ExactPi / 2;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const double big = std::max(ax, ay), small = std::min(ax, ay);
+    if (!(big > 0)) return std::atan2(y, x);  // zeros (and NaN) as the library has them
+    const double t = small / big, t2 = t * t;
+    // In three parts (u = t², from u⁰, u⁴ and u⁶ on), which the processor
+    // works out side by side.
+    const double u = t2, u2 = u * u, u4 = u2 * u2;
+    const double low = ((-0.1420889944 * u + 0.1999355085) * u - 0.3333314528) * u + 1;
+    const double mid = (-0.0752896400 * u + 0.1065626393) * u4;
+    const double high = ((0.0028662257 * u - 0.0161657367) * u + 0.0429096138) * (u4 * u2);
+    double r = t * (low + (mid + high));
+    if (ay > ax) r = ExactHalfPi - r;
+    if (x < 0) r = ExactPi - r;
+    return std::signbit(y) ? -r : r;
+}
+
 // The forward direction of the view (RotatedView::BearingOf and Position,
 // with T's frame worked out once): globe point to pixel, x not yet taken
 // into [0, SW).
@@ -59,10 +83,8 @@ public:
 
     PixelPosition operator()(Vec3 v) const {
         const double east = Dot(v, m_east), north = Dot(v, m_north), along = Dot(v, m_along);
-        // Single-precision arc tangents: their error, below 1e-6 radians,
-        // is under 0.002 px on a map 20000 px wide, at half the cost.
-        const double delta = std::atan2(float(std::sqrt(east * east + north * north)), float(along));
-        const double alpha = std::atan2(float(-east), float(north));
+        const double delta = QuickAtan2(std::sqrt(east * east + north * north), along);
+        const double alpha = QuickAtan2(-east, north);
         return {((alpha - m_offset) / TwoPi + 0.5) * m_width, delta * m_height / Pi};
     }
 
@@ -75,6 +97,18 @@ public:
         return std::max(m_height / Pi, across);
     }
 
+    // Whether a point at v that matters size radians matters no more than
+    // tolerance pixels: size · Scale(v) <= tolerance, without a root or a
+    // division.
+    bool Negligible(double size, const Vec3 &v, double tolerance) const noexcept {
+        if (size * m_down > tolerance) return false;
+        const double along = Dot(v, m_along);
+        const double s2 = 1 - along * along;
+        if (!(s2 > 1e-18)) return size * 1e18 <= tolerance;
+        const double across = size * m_across;
+        return across * across <= tolerance * tolerance * s2;
+    }
+
     double Width() const noexcept { return m_width; }
     double Height() const noexcept { return m_height; }
 
@@ -82,6 +116,7 @@ private:
     Vec3 m_along{}, m_east{}, m_north{};
     double m_offset;
     double m_width, m_height;
+    double m_down = m_height / Pi, m_across = m_width / TwoPi;  // pixels per radian
 };
 
 // Distance of p from the segment a-b, pixels.
@@ -94,9 +129,15 @@ double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
     return std::sqrt(ex * ex + ey * ey);
 }
 
-// x + k·SW for the whole k that brings it nearest to near.
+// x + k·SW for the whole k that brings it nearest to near (ties to even).
 double Unwrapped(double x, double near, double width) {
-    return x - std::nearbyint((x - near) / width) * width;
+    // Rounded to a whole number by adding and taking away 1.5 · 2^52 (in
+    // the default rounding mode, for |v| < 2^51), which the baseline x86-64
+    // instruction set does not do in one instruction.
+    constexpr double Round = 6755399441055744.0;
+    const double v = (x - near) / width;
+    const double k = std::fabs(v) < 0x1p51 ? (v + Round) - Round : std::nearbyint(v);
+    return x - k * width;
 }
 
 // Collects the pieces of one layer's curves: follows each curve in unwrapped
@@ -122,7 +163,7 @@ public:
             const Vec3 &a = points[last], &b = points[i];
             if (i + 1 < points.size()) {
                 if (importance) {
-                    if ((*importance)[i] * m_project.Scale(b) <= SimplifyTolerance) continue;
+                    if (m_project.Negligible((*importance)[i], b, SimplifyTolerance)) continue;
                 } else {
                     const double cx = b.x - a.x, cy = b.y - a.y, cz = b.z - a.z;
                     const double chord = std::sqrt(cx * cx + cy * cy + cz * cz);
@@ -190,12 +231,20 @@ private:
             return;
         }
         const double w = m_project.Width();
-        OverlayLine line{m_kind, {}};
+        OverlayLine &line = m_cut;
+        line.points.clear();
         const auto shiftOf = [&](double x) { return std::floor(x / w); };
         double k = shiftOf(m_current[0].x);
         line.points.push_back({m_current[0].x - k * w, m_current[0].y});
+        // Points well inside the current copy of the map need no division.
+        const double inside = w * 1e-9;
+        double low = k * w + inside, high = (k + 1) * w - inside;
         for (std::size_t i = 1; i < m_current.size(); ++i) {
             const PixelPosition a = m_current[i - 1], b = m_current[i];
+            if (b.x > low && b.x < high) {
+                line.points.push_back({b.x - k * w, b.y});
+                continue;
+            }
             double kb = shiftOf(b.x);
             // A point exactly on the next edge stays with the piece it ends.
             if (kb != k && b.x == kb * w && kb == k + 1) kb = k;
@@ -209,6 +258,7 @@ private:
                 line.points.push_back({edge - k * w, y});
             }
             line.points.push_back({b.x - k * w, b.y});
+            low = k * w + inside, high = (k + 1) * w - inside;
         }
         Store(line);
         m_current.clear();
@@ -231,6 +281,7 @@ private:
     std::vector<OverlayLine> &m_out;
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
+    OverlayLine m_cut{LineKind::Coast, {}};  // the part of a piece being cut off
 };
 
 std::string StepText(double value, Units units) {
@@ -294,12 +345,14 @@ void AddGraticule(const Projector &project, std::int32_t height, Overlay &overla
     }
 }
 
+// The atlas lines first … last - 1 of one kind, followed into out.
 void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines,
-                   const std::vector<Atlas::Trace> &traces, LineKind kind, Overlay &overlay) {
-    CurveTracer tracer(project, overlay.lines, kind);
+                   const std::vector<Atlas::Trace> &traces, std::size_t first, std::size_t last,
+                   LineKind kind, std::vector<OverlayLine> &out) {
+    CurveTracer tracer(project, out, kind);
     const bool prepared = traces.size() == lines.size();
     std::vector<Vec3> points;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         if (prepared && traces[i].points.size() == lines[i].size() &&
             traces[i].importance.size() == lines[i].size()) {
             tracer.GreatCircles(traces[i].points, &traces[i].importance);
@@ -309,6 +362,61 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
         for (const AtlasPoint &p : lines[i]) points.push_back(GlobeVectorOf(p));
         tracer.GreatCircles(points, nullptr);
     }
+}
+
+// The coastlines and borders asked for, in that order, followed on two
+// threads when the processor has more than one core: the calling thread
+// does before() first (the graticule, about a fifth of the work) and then
+// the lines up to two fifths of the points, the other thread the rest, and
+// the pieces are joined in order, so that the result is the same either way.
+void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool borders,
+              std::vector<OverlayLine> &out, const std::function<void()> &before) {
+    struct Part {
+        const std::vector<AtlasLine> *lines;
+        const std::vector<Atlas::Trace> *traces;
+        LineKind kind;
+    };
+    std::vector<Part> parts;
+    if (coast) parts.push_back({&atlas.coast, &atlas.coastTraces, LineKind::Coast});
+    if (borders) parts.push_back({&atlas.borders, &atlas.borderTraces, LineKind::Border});
+    std::size_t total = 0;
+    for (const Part &part : parts) {
+        for (const AtlasLine &line : *part.lines) total += line.size();
+    }
+    // Where the second half starts: part split, line split.
+    std::size_t splitPart = parts.size(), splitLine = 0;
+    if (std::thread::hardware_concurrency() > 1) {
+        std::size_t seen = 0;
+        for (std::size_t p = 0; p < parts.size() && splitPart == parts.size(); ++p) {
+            const std::vector<AtlasLine> &lines = *parts[p].lines;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (seen >= total / 5 * 2) {
+                    splitPart = p;
+                    splitLine = i;
+                    break;
+                }
+                seen += lines[i].size();
+            }
+        }
+    }
+    const auto follow = [&](std::size_t p0, std::size_t i0, std::size_t p1, std::size_t i1,
+                            std::vector<OverlayLine> &into) {
+        for (std::size_t p = p0; p < parts.size() && p <= p1; ++p) {
+            const std::size_t first = p == p0 ? i0 : 0;
+            const std::size_t last = p == p1 ? i1 : parts[p].lines->size();
+            AddAtlasLines(project, *parts[p].lines, *parts[p].traces, first, last, parts[p].kind, into);
+        }
+    };
+    std::vector<OverlayLine> second;
+    {
+        std::jthread helper;
+        if (splitPart < parts.size()) {
+            helper = std::jthread([&] { follow(splitPart, splitLine, parts.size(), 0, second); });
+        }
+        before();
+        follow(0, 0, splitPart, splitLine, out);
+    }
+    out.insert(out.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
 }
 
 }  // namespace
@@ -377,16 +485,25 @@ Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t h
     overlay.height = height;
     if (width < 1 || height < 1) return overlay;
     const Projector project(view, width, height);
-    if (options.graticule) AddGraticule(project, height, overlay);
-    if (atlas && options.coast) {
-        AddAtlasLines(project, atlas->coast, atlas->coastTraces, LineKind::Coast, overlay);
-    }
-    if (atlas && options.borders) {
-        AddAtlasLines(project, atlas->borders, atlas->borderTraces, LineKind::Border, overlay);
+    const auto graticule = [&] {
+        if (options.graticule) AddGraticule(project, height, overlay);
+    };
+    if (atlas && (options.coast || options.borders)) {
+        AddAtlas(project, *atlas, options.coast, options.borders, overlay.lines, graticule);
+    } else {
+        graticule();
     }
     if (options.bearings) AddBearings(view, width, height, overlay);
     if (options.rings) AddRings(options, width, height, overlay);
     return overlay;
+}
+
+void AddGlobeCurve(const RotatedView &view, const std::vector<GlobeVector> &points,
+                   LineKind kind, Overlay &overlay) {
+    if (overlay.width < 1 || overlay.height < 1) return;
+    const Projector project(view, overlay.width, overlay.height);
+    CurveTracer tracer(project, overlay.lines, kind);
+    tracer.GreatCircles(points, nullptr);
 }
 
 }  // namespace quillon

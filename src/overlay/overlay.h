@@ -65,6 +65,7 @@ enum class LineKind : std::uint8_t {
     TargetShort,   // the short great-circle path to the target
     TargetLong,    // the long path, fainter
     TargetMarker,  // the ring round the target
+    Terminator,    // the line between day and night (terminator_overlay.h)
 };
 
 enum class LabelKind : std::uint8_t {
@@ -111,5 +112,14 @@ double BearingColumn(const RotatedView &view, double bearingDeg, std::int32_t wi
 
 // The row of distance d (km) on an SH-high map, d·SH/(π·EarthRadiusKm).
 double DistanceRow(double km, std::int32_t height) noexcept;
+
+// Follows a curve on the globe through points (unit vectors, consecutive
+// points joined by great-circle arcs shorter than half a turn) over the
+// overlay.width × overlay.height rotated map of view, as the layers' curves
+// are followed (within 0.25 px, split at the side edges and where it passes
+// through the top point or its antipode), and adds its pieces to overlay as
+// lines of kind.
+void AddGlobeCurve(const RotatedView &view, const std::vector<GlobeVector> &points,
+                   LineKind kind, Overlay &overlay);
 
 }  // namespace quillon

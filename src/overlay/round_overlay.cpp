@@ -199,6 +199,16 @@ PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r,
     return {c + r * std::sin(psi), c - r * std::cos(psi)};
 }
 
+void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> &points,
+                          LineKind kind, Overlay &overlay) {
+    if (overlay.width < 1) return;
+    DiscTracer tracer(view, overlay.width, overlay.lines, kind);
+    std::vector<Vec3> curve;
+    curve.reserve(points.size());
+    for (const GlobeVector &p : points) curve.push_back({p.x, p.y, p.z});
+    tracer.GreatCircles(curve);
+}
+
 Overlay BuildRoundOverlay(const RoundView &view, std::int32_t n, const OverlayOptions &options,
                           const Atlas *atlas) {
     Overlay overlay;

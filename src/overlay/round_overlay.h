@@ -12,6 +12,7 @@
 // (N/2, N/2), and pixel (x, y) covers [x, x+1) × [y, y+1).
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/round_view.h"
 #include "overlay/atlas.h"
@@ -30,6 +31,14 @@ Overlay BuildRoundOverlay(const RoundView &view, std::int32_t n, const OverlayOp
 // The radius, in pixels, of the ring at distance km on an N-pixel disc:
 // km / EarthRadiusKm · (N/2) / π.
 double DistanceRadius(double km, std::int32_t n) noexcept;
+
+// Follows a curve on the globe through points (unit vectors, consecutive
+// points joined by great-circle arcs shorter than half a turn) over the N × N
+// round map of view (N = overlay.width), as the graticule and the coasts are
+// followed (cut where it passes through the antipode), and adds its pieces to
+// overlay as lines of kind.
+void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> &points,
+                          LineKind kind, Overlay &overlay);
 
 // The point at radius r (pixels) from the centre of an N-pixel disc of view
 // in compass bearing β (degrees clockwise from north at the top point).

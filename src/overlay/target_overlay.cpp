@@ -109,6 +109,27 @@ void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay
     AddMarker({xs, at.y}, overlay);
 }
 
+void AddTargetToRound(const RoundView &view, LatLon target, Overlay &overlay) {
+    const std::int32_t n = overlay.width;
+    if (n < 1) return;
+    const GeoPoint p{-target.lat * pi / 180, target.lon * pi / 180};
+    const PixelPosition at = view.Position(p, n);
+    const GreatCircle gc = Solve(TopPointOf(view.Rotated()), target);
+    if (gc.shortBearing) {
+        // The target's direction, clockwise from straight up, as Position
+        // takes it, and the rim's points that way and the opposite way.
+        const double psi = view.heading - view.Rotated().BearingOf(p).alpha;
+        const double c = n / 2.0;
+        const PixelPosition centre{c, c};
+        const PixelPosition rim{c + c * std::sin(psi), c - c * std::cos(psi)};
+        const PixelPosition opposite{c - c * std::sin(psi), c + c * std::cos(psi)};
+        overlay.lines.push_back({LineKind::TargetLong, {centre, opposite}});
+        overlay.lines.push_back({LineKind::TargetLong, {rim, at}});
+        overlay.lines.push_back({LineKind::TargetShort, {centre, at}});
+    }
+    AddMarker(at, overlay);
+}
+
 void AddTargetToPlain(LatLon top, LatLon target, Overlay &overlay) {
     if (overlay.width < 1 || overlay.height < 1) return;
     const GreatCircle gc = Solve(top, target);

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 #include "overlay/overlay.h"
 #include "places/great_circle.h"
 
@@ -34,6 +35,18 @@ LatLon TopPointOf(const RotatedView &view) noexcept;
 // overlay.height rotated map of view. When the target is the top point or
 // its antipode (no bearing, see Solve), only the marker is drawn.
 void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay);
+
+// Adds the target to overlay, the overlay of an N × N round map of view
+// (N = overlay.width; round_view.h). Every great circle through the top point
+// is a diameter of the disc: the short path is the radius from the centre in
+// the target's direction out to the target (its distance ring); the long path
+// leaves the centre the opposite way, runs out to the rim (the antipode) and
+// comes back in from the rim along the target's direction to the target. The
+// heading turns the paths with the disc. The lines follow the exact direction
+// of the target (RoundView::Position), not the disc's nearest step. When the
+// target is the top point or its antipode (no bearing, see Solve), only the
+// marker is drawn, as on the rotated map.
+void AddTargetToRound(const RoundView &view, LatLon target, Overlay &overlay);
 
 // Adds the target to overlay, the overlay of an overlay.width ×
 // overlay.height plain map, for the top point top.

@@ -1,9 +1,15 @@
 #include "paint/overlay_painter.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,18 +19,24 @@
 #include <QPaintDevice>
 #include <QPointF>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 
 namespace {
 
-// The overlay is drawn into a transparent layer of its own (premultiplied
-// ARGB), which is then laid over the map in one step. Lines are drawn by the
-// routine below rather than by QPainter's stroker, which takes hundreds of
-// milliseconds for the tens of thousands of short pieces of the coastlines:
-// every pixel takes the coverage of the nearest line of its kind (the
-// distance from the pixel's centre to the line, box-filtered over one pixel),
-// so joins between pieces neither gap nor darken, and a pixel's value depends
-// on the lines alone, never on the band it is drawn in.
+// Lines are drawn by the routine below rather than by QPainter's stroker,
+// which takes hundreds of milliseconds for the tens of thousands of short
+// pieces of the coastlines: every pixel takes the coverage of the nearest
+// line of its kind (the distance from the pixel's centre to the line,
+// box-filtered over one pixel), so joins between pieces neither gap nor
+// darken, and a pixel's value depends on the lines alone, never on the band
+// it is drawn in nor on the thread that draws it. The coverage is blended
+// straight into the pixels of the usual map formats, or for other devices
+// drawn into a transparent layer (premultiplied ARGB) that QPainter lays
+// over them in one step.
 
 // How each kind of line is drawn: its colour (alpha included), its width in
 // pixels and the alpha of its dark halo, which reaches HaloReach pixels
@@ -55,6 +67,8 @@ LineStyle StyleOf(LineKind kind) {
     case LineKind::TargetLong: return {0x7050FF78, 1.0, 50};
     case LineKind::TargetShort: return {0xFF50FF78, 1.0, 150};
     case LineKind::TargetMarker: return {0xFF50FF78, 2.0, 150};
+    // The line between day and night, under the target.
+    case LineKind::Terminator: return {0xFFFF8C1A, 1.6, 150};
     }
     return {0xFFFFFFFF, 1.0, 140};
 }
@@ -70,97 +84,183 @@ int RankOf(LineKind kind) {
     case LineKind::Ring: return 6;
     case LineKind::TopEdge: return 7;
     case LineKind::Antipode: return 8;
-    case LineKind::TargetLong: return 9;
-    case LineKind::TargetShort: return 10;
-    case LineKind::TargetMarker: return 11;
+    case LineKind::Terminator: return 9;
+    case LineKind::TargetLong: return 10;
+    case LineKind::TargetShort: return 11;
+    case LineKind::TargetMarker: return 12;
     }
     return 0;
 }
 
-// The lines of a band, as coverage per pixel: the halo under all lines and
-// the line of the highest rank that covers each pixel. The buffers are kept
-// from one call to the next (per thread) and cleared for each band.
-class LineRaster {
-public:
-    LineRaster(int width, int top, int height) : m_width(width), m_top(top), m_height(height) {
-        const std::size_t size = std::size_t(width) * std::size_t(height);
-        Buffers &b = TheBuffers();
-        if (b.halo.size() < size) {
-            b.halo.resize(size);
-            b.key.resize(size);
-        }
-        std::fill_n(b.halo.begin(), size, 0);
-        std::fill_n(b.key.begin(), size, 0);
-        m_halo = b.halo.data();
-        m_key = b.key.data();
+// t / 255 rounded to nearest, for t in 0 … 255 · 255: (t + 127) / 255.
+inline std::uint32_t Div255(std::uint32_t t) {
+    t += 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// A bit for each of the 16 bytes at p that is not zero. The buffers hold
+// at least 16 bytes past any row's last pixel read (see LineRaster::Pad).
+inline std::uint32_t NonZero16(const std::uint8_t *p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return ~std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFFu;
+#else
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= std::uint32_t(p[i] != 0) << i;
+    return bits;
+#endif
+}
+
+// The premultiplied colour of a line pixel by its key (rank << 8 |
+// coverage): the kind's colour at coverage/255 of its alpha. Key 0 (no
+// line, only halo) is transparent.
+const std::array<QRgb, 13 << 8> &ColourTable() {
+    static const std::array<QRgb, 13 << 8> table = [] {
+        std::array<QRgb, 13 << 8> t{};
         for (LineKind kind : {LineKind::Graticule, LineKind::Bearing, LineKind::BearingMajor,
                               LineKind::Border, LineKind::Coast, LineKind::Ring, LineKind::TopEdge,
-                              LineKind::Antipode, LineKind::TargetLong, LineKind::TargetShort,
-                              LineKind::TargetMarker}) {
-            m_colours[RankOf(kind)] = StyleOf(kind).colour;
+                              LineKind::Antipode, LineKind::Terminator, LineKind::TargetLong,
+                              LineKind::TargetShort, LineKind::TargetMarker}) {
+            const QRgb c = StyleOf(kind).colour;
+            for (int coverage = 1; coverage < 256; ++coverage) {
+                const int a = (qAlpha(c) * coverage + 127) / 255;
+                t[std::size_t(RankOf(kind) << 8 | coverage)] =
+                    qRgba((qRed(c) * a + 127) / 255, (qGreen(c) * a + 127) / 255, (qBlue(c) * a + 127) / 255, a);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// A straight piece of a line, in single precision, with the style of its
+// kind: half its width, the reach of its halo, the halo's alpha and rank << 8.
+struct Piece {
+    float ax, ay, bx, by;
+    float r, rh;
+    int haloAlpha;
+    int rankKey;
+};
+
+// Up to four short pieces of one line that lie close together, drawn in one
+// pass over the pixels near them all: each pixel takes its distance from
+// the nearest of them, which gives the coverage the nearest would give (the
+// largest). Fewer pieces are padded with copies of the last.
+constexpr int ClusterSize = 4;
+struct Cluster {
+    float ax[ClusterSize], ay[ClusterSize], bx[ClusterSize], by[ClusterSize];
+    float r, rh;
+    int haloAlpha;
+    int rankKey;
+};
+
+// The lines of a band, as coverage per pixel: the halo under all lines and
+// the line of the highest rank that covers each pixel. Every pixel takes the
+// largest coverage any piece gives it, so the order in which pieces are
+// drawn does not matter. The buffers are kept from one call to the next (per
+// thread) and cleared after each band where it touched them.
+class LineRaster {
+public:
+    // Columns past the right edge: a group of four pixels may write up to
+    // three past the last, Compose reads sixteen at a time.
+    static constexpr int Pad = 16;
+    // Rows start at multiples of 8 pixels (so groups of four are aligned).
+
+    LineRaster(int width, int top, int height)
+        : m_width(width), m_stride((width + Pad + 7) / 8 * 8), m_top(top), m_height(height) {
+        const std::size_t size = std::size_t(m_stride) * std::size_t(height);
+        Buffers &b = TheBuffers();
+        // The buffers are all zero between bands (each band clears what it
+        // touched when it is done).
+        if (b.halo.size() < size) {
+            b.halo.assign(size, 0);
+            b.key.assign(size, 0);
+        }
+        b.first.assign(std::size_t(height), width);
+        b.last.assign(std::size_t(height), -1);
+        m_halo = b.halo.data();
+        m_key = b.key.data();
+        m_first = b.first.data();
+        m_last = b.last.data();
+        m_colours = ColourTable().data();
+    }
+    ~LineRaster() {
+        for (int y = 0; y < m_height; ++y) {
+            if (m_last[y] < m_first[y]) continue;
+            // Groups of pixels write up to Pad - 1 columns past the last.
+            const std::size_t start = std::size_t(y) * std::size_t(m_stride) + std::size_t(m_first[y]);
+            const std::size_t count = std::size_t(m_last[y] - m_first[y] + Pad);
+            std::fill_n(m_halo + start, count, 0);
+            std::fill_n(m_key + start, count, 0);
         }
     }
     LineRaster(const LineRaster &) = delete;
     LineRaster &operator=(const LineRaster &) = delete;
 
-    void Draw(const OverlayLine &line) {
-        const LineStyle style = StyleOf(line.kind);
-        const int rank = RankOf(line.kind);
-        const float r = float(style.width / 2);
-        const float rh = r + float(HaloReach);
-        for (std::size_t i = 1; i < line.points.size(); ++i) {
-            Segment(line.points[i - 1], line.points[i], r, rh, style.haloAlpha, rank);
-        }
-    }
-
-    // Calls put(x, y, premultiplied ARGB of the band's lines) for every pixel
-    // they touch, row by row, y counted from the band's top.
+    // Lays the band's lines over its pixels through put, row by row, y
+    // counted from the band's top: put.One(x, y, premultiplied ARGB) for a
+    // pixel, and (with SSE2) put.Four(x, y, four premultiplied ARGB) for the
+    // four pixels from x on, where some of them are touched (an untouched
+    // pixel comes as 0, transparent) and all lie in the picture.
     template <typename Put>
-    void Compose(Put put) const {
+    void Compose(Put &put) const {
         for (int y = 0; y < m_height; ++y) {
-            const std::uint8_t *halo = m_halo + std::size_t(y) * std::size_t(m_width);
-            const std::uint16_t *key = m_key + std::size_t(y) * std::size_t(m_width);
-            for (int x = 0; x < m_width; ++x) {
-                // Every pixel a line covers has a halo too.
-                if (halo[x] == 0) continue;
-                const int rank = key[x] >> 8;
-                int a = 0, red = 0, green = 0, blue = 0;
-                if (rank != 0) {
-                    const QRgb c = m_colours[rank];
-                    a = (qAlpha(c) * (key[x] & 0xFF) + 127) / 255;
-                    red = (qRed(c) * a + 127) / 255;
-                    green = (qGreen(c) * a + 127) / 255;
-                    blue = (qBlue(c) * a + 127) / 255;
+            const std::uint8_t *halo = m_halo + std::size_t(y) * std::size_t(m_stride);
+            const std::uint16_t *key = m_key + std::size_t(y) * std::size_t(m_stride);
+            const int last = std::min(m_last[y], m_width - 1);
+            // Every pixel a line covers has a halo too: the pixels without
+            // one are passed over sixteen at a time.
+            for (int x0 = m_first[y]; x0 <= last; x0 += 16) {
+                std::uint32_t touched = NonZero16(halo + x0);
+                if (last - x0 < 15) touched &= (2u << (last - x0)) - 1;
+#if defined(__SSE2__)
+                for (int group = 0; group < 16 && touched != 0; group += 4) {
+                    const std::uint32_t four = touched >> group & 0xF;
+                    const int x = x0 + group;
+                    if (four == 0) continue;
+                    if (x + 3 < m_width) {
+                        put.Four(x, y, Pixels4(halo + x, key + x));
+                        touched &= ~(0xFu << group);
+                    }
                 }
-                // The black halo under the line.
-                a += (halo[x] * (255 - a) + 127) / 255;
-                put(x, y, qRgba(red, green, blue, a));
+#endif
+                while (touched != 0) {
+                    const int x = x0 + std::countr_zero(touched);
+                    touched &= touched - 1;
+                    put.One(x, y, Pixel(halo[x], key[x]));
+                }
             }
         }
     }
 
 private:
-    // halo: the halo's alpha; key: rank << 8 | coverage of the line drawn
-    // (so that the larger key wins: the higher rank, then the fuller
-    // coverage).
-    struct Buffers {
-        std::vector<std::uint8_t> halo;
-        std::vector<std::uint16_t> key;
-    };
-    static Buffers &TheBuffers() {
-        thread_local Buffers buffers;
-        return buffers;
+    // The line's premultiplied colour over its black halo.
+    QRgb Pixel(std::uint32_t halo, std::uint16_t key) const {
+        const QRgb line = m_colours[key];
+        const std::uint32_t a = qAlpha(line);
+        const std::uint32_t alpha = a + Div255(halo * (255 - a));
+        return (line & 0x00FFFFFF) | alpha << 24;
     }
 
-    // Coverage, 0 … scale, of a pixel whose centre lies d pixels from the
-    // middle of a line reaching r pixels either side: the overlap of a
-    // one-pixel box with the line, taken across the line (full no more than
-    // 2r, for lines thinner than a pixel).
-    static int Coverage(float d, float r, float scale) {
-        const float c = std::clamp(r + 0.5f - d, 0.0f, std::min(1.0f, 2 * r));
-        return int(c * scale + 0.5f);
+#if defined(__SSE2__)
+    // Pixel for four pixels at once.
+    __m128i Pixels4(const std::uint8_t *halo, const std::uint16_t *key) const {
+        std::int32_t bytes;
+        std::memcpy(&bytes, halo, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i h = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+        const __m128i line = _mm_set_epi32(int(m_colours[key[3]]), int(m_colours[key[2]]), int(m_colours[key[1]]),
+                                           int(m_colours[key[0]]));
+        const __m128i a = _mm_srli_epi32(line, 24);
+        // halo · (255 - a) fits the low half of each lane.
+        __m128i t = _mm_add_epi32(_mm_mullo_epi16(h, _mm_sub_epi32(_mm_set1_epi32(255), a)), _mm_set1_epi32(128));
+        t = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+        const __m128i alpha = _mm_add_epi32(a, t);
+        return _mm_or_si128(_mm_and_si128(line, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(alpha, 24));
     }
+#endif
 
+public:
     // Whole pixels below and above v, for |v| well inside the int range
     // (std::floor is a library call on the baseline x86-64 instruction set).
     static int Floor(float v) {
@@ -172,17 +272,10 @@ private:
         return float(i) < v ? i + 1 : i;
     }
 
-    void Segment(PixelPosition pa, PixelPosition pb, float r, float rh, int haloAlpha, int rank) {
-        // Pieces far outside the picture (as a curve's cut ends may lie) are
-        // passed over before any conversion to int.
-        if (std::max(pa.y, pb.y) < m_top - 8 || std::min(pa.y, pb.y) > m_top + m_height + 8 ||
-            std::max(pa.x, pb.x) < -8 || std::min(pa.x, pb.x) > m_width + 8) {
-            return;
-        }
+    void Draw(const Piece &piece) {
+        const float r = piece.r, rh = piece.rh;
         const float reach = rh + 0.5f;  // a pixel centre farther than this is not touched
-        const float haloScale = float(haloAlpha);
-        const int rankKey = rank << 8;
-        const float ax = float(pa.x), ay = float(pa.y), bx = float(pb.x), by = float(pb.y);
+        const float ax = piece.ax, ay = piece.ay, bx = piece.bx, by = piece.by;
         // Rows and columns whose centres (y + 0.5) lie within reach.
         const int y0 = std::max(m_top, Ceil(std::min(ay, by) - reach - 0.5f));
         const int y1 = std::min(m_top + m_height - 1, Floor(std::max(ay, by) + reach - 0.5f));
@@ -190,48 +283,274 @@ private:
         const float dx = bx - ax, dy = by - ay;
         const float len2 = dx * dx + dy * dy;
         const float inv = len2 > 0 ? 1 / len2 : 0;
+        // A short piece takes its whole width in every row (cheaper than
+        // working out the part near each row); a longer one the part within
+        // reach of the row. The columns passed over have no coverage at all:
+        // coverage needs a distance below reach - 0.5/255, and the margin
+        // keeps rounding in the bounds from cutting any off.
+        const bool whole = len2 < 4;
+        const float margin = reach + 0.01f;
+        const float perDy = dy != 0 ? 1 / dy : 0;
+        const int wholeX0 = std::max(0, Ceil(std::min(ax, bx) - margin - 0.5f));
+        const int wholeX1 = std::min(m_width - 1, Floor(std::max(ax, bx) + margin - 0.5f));
+        const Coverage coverage(ax, dx, dy, inv, r, rh, float(piece.haloAlpha), piece.rankKey);
         for (int y = y0; y <= y1; ++y) {
             const float cy = float(y) + 0.5f;
-            // The part of the segment within reach of this row, in x.
-            float t0 = 0, t1 = 1;
-            if (len2 < 4) {
-                // A short piece: its whole width in every row (cheaper than
-                // working out the part near the row).
-            } else if (dy != 0) {
-                float ta = (cy - reach - ay) / dy, tb = (cy + reach - ay) / dy;
-                if (ta > tb) std::swap(ta, tb);
-                t0 = std::max(0.0f, ta);
-                t1 = std::min(1.0f, tb);
-                if (t0 > t1) continue;
-            } else if (std::fabs(cy - ay) > reach) {
-                continue;
+            int x0 = wholeX0, x1 = wholeX1;
+            if (!whole) {
+                float t0 = 0, t1 = 1;
+                if (dy != 0) {
+                    float ta = (cy - margin - ay) * perDy, tb = (cy + margin - ay) * perDy;
+                    if (ta > tb) std::swap(ta, tb);
+                    t0 = std::max(0.0f, ta);
+                    t1 = std::min(1.0f, tb);
+                    if (t0 > t1) continue;
+                } else if (std::fabs(cy - ay) > margin) {
+                    continue;
+                }
+                const float xa = ax + t0 * dx, xb = ax + t1 * dx;
+                x0 = std::max(0, Ceil(std::min(xa, xb) - margin - 0.5f));
+                x1 = std::min(m_width - 1, Floor(std::max(xa, xb) + margin - 0.5f));
             }
-            const float xa = ax + t0 * dx, xb = ax + t1 * dx;
-            const int x0 = std::max(0, Ceil(std::min(xa, xb) - reach - 0.5f));
-            const int x1 = std::min(m_width - 1, Floor(std::max(xa, xb) + reach - 0.5f));
-            const std::size_t rowStart = std::size_t(y - m_top) * std::size_t(m_width);
-            const float py = cy - ay;
-            for (int x = x0; x <= x1; ++x) {
-                const float px = float(x) + 0.5f - ax;
-                const float t = std::clamp((px * dx + py * dy) * inv, 0.0f, 1.0f);
-                const float ex = px - t * dx, ey = py - t * dy;
-                // Written without branches: which pixels come out near a line
-                // is too irregular to predict.
-                const float d = std::sqrt(ex * ex + ey * ey);
-                const int halo = Coverage(d, rh, haloScale);
-                const int line = Coverage(d, r, 255);
-                const std::size_t index = rowStart + std::size_t(x);
-                const int key = line > 0 ? rankKey | line : 0;
-                m_halo[index] = std::uint8_t(std::max(int(m_halo[index]), halo));
-                m_key[index] = std::uint16_t(std::max(int(m_key[index]), key));
-            }
+            if (x0 > x1) continue;
+            // Groups of four pixels start at multiples of four: a group then
+            // reads exactly what an earlier one wrote, which the processor
+            // passes on quickest.
+            x0 &= ~3;
+            const int band = y - m_top;
+            m_first[band] = std::min(m_first[band], x0);
+            m_last[band] = std::max(m_last[band], x1);
+            const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
+            coverage.Span(cy - ay, x0, x1, m_halo + rowStart, m_key + rowStart);
         }
     }
 
-    int m_width, m_top, m_height;
+    void Draw(const Cluster &cluster) {
+        const float reach = cluster.rh + 0.5f;
+        const float margin = reach + 0.01f;
+        float left = cluster.ax[0], right = left, top = cluster.ay[0], bottom = top;
+        for (int i = 0; i < ClusterSize; ++i) {
+            left = std::min({left, cluster.ax[i], cluster.bx[i]});
+            right = std::max({right, cluster.ax[i], cluster.bx[i]});
+            top = std::min({top, cluster.ay[i], cluster.by[i]});
+            bottom = std::max({bottom, cluster.ay[i], cluster.by[i]});
+        }
+        const int y0 = std::max(m_top, Ceil(top - reach - 0.5f));
+        const int y1 = std::min(m_top + m_height - 1, Floor(bottom + reach - 0.5f));
+        const int x0 = std::max(0, Ceil(left - margin - 0.5f)) & ~3;
+        const int x1 = std::min(m_width - 1, Floor(right + margin - 0.5f));
+        if (y0 > y1 || x0 > x1) return;
+        const NearestCoverage coverage(cluster);
+        for (int y = y0; y <= y1; ++y) {
+            const int band = y - m_top;
+            m_first[band] = std::min(m_first[band], x0);
+            m_last[band] = std::max(m_last[band], x1);
+            const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
+            coverage.Span(float(y) + 0.5f, x0, x1, m_halo + rowStart, m_key + rowStart);
+        }
+    }
+
+private:
+    // The coverage of a piece's pixels. A pixel's coverage is the overlap of
+    // a one-pixel box with the line, taken across the line at the distance d
+    // of the pixel's centre from the piece: min(max(r + 0.5 - d, 0), min(1,
+    // 2r)), for the line and for its halo, scaled to 255 and to the halo's
+    // alpha.
+    struct Coverage {
+#if defined(__SSE2__)
+        Coverage(float ax, float dx, float dy, float inv, float r, float rh, float haloScale, int rankKey)
+            : m_ax(_mm_set1_ps(ax)), m_dx(_mm_set1_ps(dx)), m_dy(_mm_set1_ps(dy)), m_inv(_mm_set1_ps(inv)),
+              m_lineOuter(_mm_set1_ps(r + 0.5f)), m_lineFull(_mm_set1_ps(std::min(1.0f, 2 * r))),
+              m_haloOuter(_mm_set1_ps(rh + 0.5f)), m_haloFull(_mm_set1_ps(std::min(1.0f, 2 * rh))),
+              m_haloScale(_mm_set1_ps(haloScale)), m_rankKey(_mm_set1_epi32(rankKey)) {}
+
+        // Pixels x0 … x1 of one row, py the row's centre less the piece's
+        // start, laid into halo and key (each pixel keeps the larger value),
+        // four at a time with the same single-precision steps as the plain
+        // loop below (so the same values). The last group may run up to
+        // three pixels past x1, into pixels the piece does not reach
+        // (coverage 0) or into the padding past the right edge.
+        void Span(float py, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+            const __m128 vpy = _mm_set1_ps(py);
+            const __m128 pydy = _mm_mul_ps(vpy, m_dy);
+            const __m128i zeroi = _mm_setzero_si128();
+            // float(x) + 0.5, exactly, for the four pixels of a group.
+            __m128 centres = _mm_add_ps(
+                _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_set_epi32(3, 2, 1, 0))), half);
+            const __m128 four = _mm_set1_ps(4.0f);
+            for (int x = x0; x <= x1; x += 4) {
+                const __m128 px = _mm_sub_ps(centres, m_ax);
+                centres = _mm_add_ps(centres, four);
+                const __m128 along = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, m_dx), pydy), m_inv);
+                const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
+                const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, m_dx));
+                const __m128 ey = _mm_sub_ps(vpy, _mm_mul_ps(t, m_dy));
+                const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+                const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_haloOuter, d), zero), m_haloFull);
+                const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_lineOuter, d), zero), m_lineFull);
+                const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, m_haloScale), half));
+                const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, _mm_set1_ps(255.0f)), half));
+                const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, m_rankKey));
+                // Halo bytes and keys (at most 12 << 8 | 255, within int16).
+                const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
+                const __m128i k16 = _mm_packs_epi32(k, zeroi);
+                std::int32_t oldHalo;
+                std::memcpy(&oldHalo, halo + x, 4);
+                const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
+                std::memcpy(halo + x, &newHalo, 4);
+                const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key + x));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
+            }
+        }
+
+        __m128 m_ax, m_dx, m_dy, m_inv, m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
+        __m128i m_rankKey;
+#else
+        Coverage(float ax, float dx, float dy, float inv, float r, float rh, float haloScale, int rankKey)
+            : m_ax(ax), m_dx(dx), m_dy(dy), m_inv(inv), m_lineOuter(r + 0.5f), m_lineFull(std::min(1.0f, 2 * r)),
+              m_haloOuter(rh + 0.5f), m_haloFull(std::min(1.0f, 2 * rh)), m_haloScale(haloScale),
+              m_rankKey(rankKey) {}
+
+        void Span(float py, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            const float pydy = py * m_dy;
+            for (int x = x0; x <= x1; ++x) {
+                const float px = float(x) + 0.5f - m_ax;
+                const float t = std::min(std::max((px * m_dx + pydy) * m_inv, 0.0f), 1.0f);
+                const float ex = px - t * m_dx, ey = py - t * m_dy;
+                const float d = std::sqrt(ex * ex + ey * ey);
+                const float hc = std::min(std::max(m_haloOuter - d, 0.0f), m_haloFull);
+                const float lc = std::min(std::max(m_lineOuter - d, 0.0f), m_lineFull);
+                const int h = int(hc * m_haloScale + 0.5f);
+                const int l = int(lc * 255.0f + 0.5f);
+                const int k = l > 0 ? m_rankKey | l : 0;
+                halo[x] = std::uint8_t(std::max(int(halo[x]), h));
+                key[x] = std::uint16_t(std::max(int(key[x]), k));
+            }
+        }
+
+        float m_ax, m_dx, m_dy, m_inv, m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
+        int m_rankKey;
+#endif
+    };
+
+    // The coverage of a cluster's pixels: as Coverage, at the distance from
+    // the nearest of its pieces.
+    struct NearestCoverage {
+#if defined(__SSE2__)
+        explicit NearestCoverage(const Cluster &c)
+            : m_lineOuter(_mm_set1_ps(c.r + 0.5f)), m_lineFull(_mm_set1_ps(std::min(1.0f, 2 * c.r))),
+              m_haloOuter(_mm_set1_ps(c.rh + 0.5f)), m_haloFull(_mm_set1_ps(std::min(1.0f, 2 * c.rh))),
+              m_haloScale(_mm_set1_ps(float(c.haloAlpha))), m_rankKey(_mm_set1_epi32(c.rankKey)) {
+            for (int i = 0; i < ClusterSize; ++i) {
+                const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
+                const float len2 = dx * dx + dy * dy;
+                m_ay[i] = c.ay[i];
+                m_ax[i] = _mm_set1_ps(c.ax[i]);
+                m_dx[i] = _mm_set1_ps(dx);
+                m_dy[i] = _mm_set1_ps(dy);
+                m_inv[i] = _mm_set1_ps(len2 > 0 ? 1 / len2 : 0);
+            }
+        }
+
+        // Pixels x0 … x1 (x0 a multiple of four) of the row whose centre is
+        // cy, four at a time, each piece's distance with the same steps as
+        // Coverage::Span.
+        void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+            const __m128i zeroi = _mm_setzero_si128();
+            __m128 py[ClusterSize], pydy[ClusterSize];
+            for (int i = 0; i < ClusterSize; ++i) {
+                const float p = cy - m_ay[i];
+                py[i] = _mm_set1_ps(p);
+                pydy[i] = _mm_mul_ps(py[i], m_dy[i]);
+            }
+            __m128 centres = _mm_add_ps(
+                _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_set_epi32(3, 2, 1, 0))), half);
+            const __m128 four = _mm_set1_ps(4.0f);
+            for (int x = x0; x <= x1; x += 4) {
+                __m128 nearest = _mm_set1_ps(HUGE_VALF);
+                for (int i = 0; i < ClusterSize; ++i) {
+                    const __m128 px = _mm_sub_ps(centres, m_ax[i]);
+                    const __m128 along = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, m_dx[i]), pydy[i]), m_inv[i]);
+                    const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
+                    const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, m_dx[i]));
+                    const __m128 ey = _mm_sub_ps(py[i], _mm_mul_ps(t, m_dy[i]));
+                    nearest = _mm_min_ps(nearest, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+                }
+                centres = _mm_add_ps(centres, four);
+                const __m128 d = _mm_sqrt_ps(nearest);
+                const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_haloOuter, d), zero), m_haloFull);
+                const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_lineOuter, d), zero), m_lineFull);
+                const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, m_haloScale), half));
+                const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, _mm_set1_ps(255.0f)), half));
+                const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, m_rankKey));
+                const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
+                const __m128i k16 = _mm_packs_epi32(k, zeroi);
+                std::int32_t oldHalo;
+                std::memcpy(&oldHalo, halo + x, 4);
+                const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
+                std::memcpy(halo + x, &newHalo, 4);
+                const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key + x));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
+            }
+        }
+
+        __m128 m_ax[ClusterSize], m_dx[ClusterSize], m_dy[ClusterSize], m_inv[ClusterSize];
+        float m_ay[ClusterSize];
+        __m128 m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
+        __m128i m_rankKey;
+#else
+        explicit NearestCoverage(const Cluster &c) : m_cluster(c) {}
+
+        void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            const Cluster &c = m_cluster;
+            const float lineOuter = c.r + 0.5f, lineFull = std::min(1.0f, 2 * c.r);
+            const float haloOuter = c.rh + 0.5f, haloFull = std::min(1.0f, 2 * c.rh);
+            for (int x = x0; x <= x1; ++x) {
+                float nearest = HUGE_VALF;
+                for (int i = 0; i < ClusterSize; ++i) {
+                    const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
+                    const float len2 = dx * dx + dy * dy;
+                    const float inv = len2 > 0 ? 1 / len2 : 0;
+                    const float px = float(x) + 0.5f - c.ax[i], py = cy - c.ay[i];
+                    const float t = std::min(std::max((px * dx + py * dy) * inv, 0.0f), 1.0f);
+                    const float ex = px - t * dx, ey = py - t * dy;
+                    nearest = std::min(nearest, ex * ex + ey * ey);
+                }
+                const float d = std::sqrt(nearest);
+                const float hc = std::min(std::max(haloOuter - d, 0.0f), haloFull);
+                const float lc = std::min(std::max(lineOuter - d, 0.0f), lineFull);
+                const int h = int(hc * float(c.haloAlpha) + 0.5f);
+                const int l = int(lc * 255.0f + 0.5f);
+                const int k = l > 0 ? c.rankKey | l : 0;
+                halo[x] = std::uint8_t(std::max(int(halo[x]), h));
+                key[x] = std::uint16_t(std::max(int(key[x]), k));
+            }
+        }
+
+        const Cluster &m_cluster;
+#endif
+    };
+
+    // halo: the halo's alpha; key: rank << 8 | coverage of the line drawn
+    // (so that the larger key wins: the higher rank, then the fuller
+    // coverage). first and last: the columns touched in each row.
+    struct Buffers {
+        std::vector<std::uint8_t> halo;
+        std::vector<std::uint16_t> key;
+        std::vector<int> first, last;
+    };
+    static Buffers &TheBuffers() {
+        thread_local Buffers buffers;
+        return buffers;
+    }
+
+    int m_width, m_stride, m_top, m_height;
     std::uint8_t *m_halo;
     std::uint16_t *m_key;
-    QRgb m_colours[12] = {};  // by rank
+    int *m_first, *m_last;
+    const QRgb *m_colours;  // ColourTable()
 };
 
 // Lettering that fits the map: larger on the large exports.
@@ -245,23 +564,28 @@ QFont LabelFont(const Overlay &overlay) {
 }
 
 // A label's text drawn once over its halo (the same text shifted by one
-// pixel in eight directions), cached by text and size: laying out text is
-// the slow part of drawing it. The baseline starts at (Margin, baseline).
+// pixel in eight directions), with its advance, cached by text and size:
+// laying out text is the slow part of drawing it, and of measuring it. The
+// baseline starts at (Margin, baseline).
 struct LabelSprite {
     QImage image;
     int baseline;
+    double advance;
 };
 
 constexpr int Margin = 2;
 
-const LabelSprite &SpriteOf(const QString &text, const QFont &font, const QFontMetricsF &metrics) {
-    thread_local std::map<std::pair<QString, int>, LabelSprite> cache;
-    const auto key = std::make_pair(text, font.pixelSize());
+const LabelSprite &SpriteOf(const std::string &utf8, const QFont &font) {
+    thread_local std::map<std::pair<std::string, int>, LabelSprite> cache;
+    auto key = std::make_pair(utf8, font.pixelSize());
     const auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     if (cache.size() > 512) cache.clear();
+    const QFontMetricsF metrics(font);
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const double advance = metrics.horizontalAdvance(text);
     const int baseline = Margin + int(std::ceil(metrics.ascent()));
-    const int width = int(std::ceil(metrics.horizontalAdvance(text))) + 2 * Margin;
+    const int width = int(std::ceil(advance)) + 2 * Margin;
     const int height = baseline + int(std::ceil(metrics.descent())) + Margin;
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -278,25 +602,38 @@ const LabelSprite &SpriteOf(const QString &text, const QFont &font, const QFontM
         painter.setPen(QColor::fromRgba(LabelColour));
         painter.drawText(QPointF(Margin, baseline), text);
     }
-    return cache.emplace(key, LabelSprite{std::move(image), baseline}).first->second;
+    return cache.emplace(std::move(key), LabelSprite{std::move(image), baseline, advance}).first->second;
+}
+
+// The ascent and descent of the lettering of a size, measured once per
+// thread.
+struct Lettering {
+    double ascent, descent;
+};
+
+Lettering LetteringOf(const QFont &font) {
+    thread_local std::map<int, Lettering> cache;
+    const auto found = cache.find(font.pixelSize());
+    if (found != cache.end()) return found->second;
+    const QFontMetricsF metrics(font);
+    return cache.emplace(font.pixelSize(), Lettering{metrics.ascent(), metrics.descent()}).first->second;
 }
 
 // The labels, at whole pixels, kept inside the map's width.
 void DrawLabels(QPainter &painter, const Overlay &overlay) {
     const QFont font = LabelFont(overlay);
-    const QFontMetricsF metrics(font);
+    const Lettering lettering = LetteringOf(font);
     for (const OverlayLabel &label : overlay.labels) {
-        const QString text = QString::fromUtf8(label.text.data(), qsizetype(label.text.size()));
-        const double w = metrics.horizontalAdvance(text);
+        const LabelSprite &sprite = SpriteOf(label.text, font);
+        const double w = sprite.advance;
         double x = label.anchor.x;
         if (label.hAlign == HAlign::Center) x -= w / 2;
         if (label.hAlign == HAlign::Right) x -= w;
         x = std::clamp(x, 2.0, std::max(2.0, overlay.width - 2 - w));
         double y = label.anchor.y;  // the baseline
-        if (label.vAlign == VAlign::Top) y += metrics.ascent();
-        if (label.vAlign == VAlign::Middle) y += (metrics.ascent() - metrics.descent()) / 2;
-        if (label.vAlign == VAlign::Bottom) y -= metrics.descent();
-        const LabelSprite &sprite = SpriteOf(text, font, metrics);
+        if (label.vAlign == VAlign::Top) y += lettering.ascent;
+        if (label.vAlign == VAlign::Middle) y += (lettering.ascent - lettering.descent) / 2;
+        if (label.vAlign == VAlign::Bottom) y -= lettering.descent;
         painter.drawImage(QPoint(int(std::lround(x)) - Margin, int(std::lround(y)) - sprite.baseline),
                           sprite.image);
     }
@@ -304,43 +641,259 @@ void DrawLabels(QPainter &painter, const Overlay &overlay) {
 
 // The lines of rows bandTop … bandTop + height - 1, laid over by put(x, y,
 // premultiplied ARGB) with y counted from bandTop. The rows are worked in
-// chunks of ChunkRows, whose coverage buffers stay in the processor's cache
-// and bound the memory taken whatever the size of the map (every chunk gives
-// exactly its rows of the whole: a pixel's value depends on the lines alone).
+// chunks of at most ChunkRows, whose coverage buffers stay in the
+// processor's cache and bound the memory taken whatever the size of the map
+// (every chunk gives exactly its rows of the whole: a pixel's value depends
+// on the lines alone).
 constexpr int ChunkRows = 128;
 
-template <typename Put>
-void DrawLines(const Overlay &overlay, int bandTop, int height, Put put) {
-    for (int chunk = 0; chunk < height; chunk += ChunkRows) {
-        const int rows = std::min(ChunkRows, height - chunk);
-        LineRaster raster(overlay.width, bandTop + chunk, rows);
-        for (const OverlayLine &line : overlay.lines) raster.Draw(line);
-        raster.Compose([&](int x, int y, QRgb argb) { put(x, chunk + y, argb); });
+// What one chunk of rows draws: single pieces, and clusters of short ones.
+struct ChunkWork {
+    std::vector<Piece> pieces;
+    std::vector<Cluster> clusters;
+};
+
+// Clusters gather short pieces (under 2 px) that follow each other along a
+// line while all their ends lie within a square of this side.
+constexpr float ClusterSpan = 4;
+
+// The pieces of lines firstLine … lastLine - 1 of the overlay that reach
+// rows bandTop … bandTop + height - 1, the short ones gathered into
+// clusters, sorted into chunks by the chunks of chunkRows rows they reach
+// (one across a chunk edge goes into both).
+void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t lastLine, int bandTop, int height,
+                 int chunkRows, std::vector<ChunkWork> &chunks) {
+    const std::size_t count = std::size_t((height + chunkRows - 1) / chunkRows);
+    if (chunks.size() < count) chunks.resize(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        chunks[c].pieces.clear();
+        chunks[c].clusters.clear();
     }
+    // The chunks that rows top … bottom (pixel coordinates, reach included)
+    // fall into, as first and last index; false when none.
+    const auto chunkRange = [&](float top, float bottom, float reach, int &first, int &last) {
+        const int y0 = std::max(bandTop, LineRaster::Ceil(top - reach - 0.5f));
+        const int y1 = std::min(bandTop + height - 1, LineRaster::Floor(bottom + reach - 0.5f));
+        if (y0 > y1) return false;
+        first = (y0 - bandTop) / chunkRows;
+        last = (y1 - bandTop) / chunkRows;
+        return true;
+    };
+    for (std::size_t index = firstLine; index < lastLine; ++index) {
+        const OverlayLine &line = overlay.lines[index];
+        const LineStyle style = StyleOf(line.kind);
+        const float r = float(style.width / 2);
+        const float rh = r + float(HaloReach);
+        const float reach = rh + 0.5f;
+        const int rankKey = RankOf(line.kind) << 8;
+        Cluster cluster{{}, {}, {}, {}, r, rh, style.haloAlpha, rankKey};
+        int gathered = 0;
+        float left = 0, right = 0, top = 0, bottom = 0;
+        const auto addPiece = [&](const Piece &piece) {
+            int first, last;
+            if (!chunkRange(std::min(piece.ay, piece.by), std::max(piece.ay, piece.by), reach, first, last)) return;
+            for (int c = first; c <= last; ++c) chunks[std::size_t(c)].pieces.push_back(piece);
+        };
+        const auto flush = [&] {
+            if (gathered == 1) {
+                addPiece({cluster.ax[0], cluster.ay[0], cluster.bx[0], cluster.by[0], r, rh, style.haloAlpha, rankKey});
+            } else if (gathered > 1) {
+                for (int i = gathered; i < ClusterSize; ++i) {
+                    cluster.ax[i] = cluster.ax[gathered - 1];
+                    cluster.ay[i] = cluster.ay[gathered - 1];
+                    cluster.bx[i] = cluster.bx[gathered - 1];
+                    cluster.by[i] = cluster.by[gathered - 1];
+                }
+                int first, last;
+                if (chunkRange(top, bottom, reach, first, last)) {
+                    for (int c = first; c <= last; ++c) chunks[std::size_t(c)].clusters.push_back(cluster);
+                }
+            }
+            gathered = 0;
+        };
+        for (std::size_t i = 1; i < line.points.size(); ++i) {
+            const PixelPosition pa = line.points[i - 1], pb = line.points[i];
+            // Pieces far outside the picture (as a curve's cut ends may lie)
+            // are passed over before any conversion to int.
+            if (std::max(pa.y, pb.y) < bandTop - 8 || std::min(pa.y, pb.y) > bandTop + height + 8 ||
+                std::max(pa.x, pb.x) < -8 || std::min(pa.x, pb.x) > overlay.width + 8) {
+                flush();
+                continue;
+            }
+            const Piece piece{float(pa.x), float(pa.y), float(pb.x), float(pb.y), r, rh, style.haloAlpha, rankKey};
+            const float dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
+            if (dx * dx + dy * dy >= 4) {
+                flush();
+                addPiece(piece);
+                continue;
+            }
+            const float l = std::min(piece.ax, piece.bx), rt = std::max(piece.ax, piece.bx);
+            const float t = std::min(piece.ay, piece.by), b = std::max(piece.ay, piece.by);
+            if (gathered > 0 && (gathered == ClusterSize || std::max(right, rt) - std::min(left, l) > ClusterSpan ||
+                                 std::max(bottom, b) - std::min(top, t) > ClusterSpan)) {
+                flush();
+            }
+            if (gathered == 0) {
+                left = l, right = rt, top = t, bottom = b;
+            } else {
+                left = std::min(left, l), right = std::max(right, rt);
+                top = std::min(top, t), bottom = std::max(bottom, b);
+            }
+            cluster.ax[gathered] = piece.ax;
+            cluster.ay[gathered] = piece.ay;
+            cluster.bx[gathered] = piece.bx;
+            cluster.by[gathered] = piece.by;
+            ++gathered;
+        }
+        flush();
+    }
+}
+
+// A pixel writer whose rows start at row top of another.
+template <typename Put>
+struct Shifted {
+    const Put &put;
+    int top;
+    void One(int x, int y, QRgb argb) const { put.One(x, top + y, argb); }
+#if defined(__SSE2__)
+    void Four(int x, int y, __m128i argb) const { put.Four(x, top + y, argb); }
+#endif
+};
+
+// Draws the lines into rows bandTop … bandTop + height - 1 through put (see
+// LineRaster::Compose), y counted from bandTop. The chunks are shared out
+// among the processor's cores (the calling thread takes its part too), as
+// many chunks of about equal height for each; put is called for different
+// rows on different threads at once, each row from one thread only. Which
+// thread draws a chunk does not change its pixels. A picture of no more than
+// ChunkRows rows is drawn on the calling thread alone.
+template <typename Put>
+void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) {
+    int threads = 1, count = 1;
+    if (height > ChunkRows) {
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        const int perThread = (height + threads * ChunkRows - 1) / (threads * ChunkRows);
+        count = threads * perThread;
+    }
+    const int chunkRows = (height + count - 1) / count;
+    count = (height + chunkRows - 1) / chunkRows;
+    threads = std::min(threads, count);
+    // First the lines are cut into pieces and sorted into chunks, each
+    // thread taking about as many points (a part of its own); then the
+    // chunks are drawn, each from every part. Kept from one call to the next.
+    // (The helpers reach the calling thread's store through this reference.)
+    thread_local std::vector<std::vector<ChunkWork>> store;
+    std::vector<std::vector<ChunkWork>> &parts = store;
+    if (parts.size() < std::size_t(threads)) parts.resize(std::size_t(threads));
+    std::vector<std::size_t> firstLines(std::size_t(threads) + 1, overlay.lines.size());
+    firstLines[0] = 0;
+    if (threads > 1) {
+        std::size_t total = 0, seen = 0;
+        for (const OverlayLine &line : overlay.lines) total += line.points.size();
+        int part = 1;
+        for (std::size_t i = 0; i < overlay.lines.size() && part < threads; ++i) {
+            while (part < threads && seen >= total * std::size_t(part) / std::size_t(threads)) {
+                firstLines[std::size_t(part++)] = i;
+            }
+            seen += overlay.lines[i].points.size();
+        }
+    }
+    const auto sort = [&](int t) {
+        WorkByChunk(overlay, firstLines[std::size_t(t)], firstLines[std::size_t(t) + 1], bandTop, height, chunkRows,
+                    parts[std::size_t(t)]);
+    };
+    const auto onEveryThread = [&](const auto &work) {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(std::size_t(threads - 1));
+        for (int t = 1; t < threads; ++t) helpers.emplace_back([&work, t] { work(t); });
+        work(0);
+    };
+    onEveryThread(sort);
+    std::atomic<int> next{0};
+    const auto draw = [&](int) {
+        for (int c = next++; c < count; c = next++) {
+            const int chunk = c * chunkRows;
+            const int rows = std::min(chunkRows, height - chunk);
+            LineRaster raster(overlay.width, bandTop + chunk, rows);
+            for (int t = 0; t < threads; ++t) {
+                const ChunkWork &work = parts[std::size_t(t)][std::size_t(c)];
+                for (const Piece &piece : work.pieces) raster.Draw(piece);
+                for (const Cluster &cluster : work.clusters) raster.Draw(cluster);
+            }
+            Shifted<Put> shifted{put, chunk};
+            raster.Compose(shifted);
+        }
+    };
+    onEveryThread(draw);
 }
 
 // Lays the premultiplied ARGB pixel src over the 0xAARRGGBB or R, G, B, A
 // pixel at dst (rgba: the byte order of RGBX8888 and RGBA8888).
 template <bool Rgba>
 inline void Over(std::uint32_t &dst, QRgb src) {
-    const int a = qAlpha(src);
-    const int keep = 255 - a;
-    int r, g, b;
+    // Two channels at a time, one in each half of a 32-bit word (each
+    // product below 2^16): (c · keep + 127) / 255 for every channel c.
+    const std::uint32_t keep = 255 - qAlpha(src);
+    const auto scale = [keep](std::uint32_t pair) {
+        const std::uint32_t t = pair * keep + 0x00800080u;
+        return ((t + (t >> 8 & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    const std::uint32_t kept = scale(dst & 0x00FF00FFu) | scale(dst >> 8 & 0x00FF00FFu) << 8;
     if constexpr (Rgba) {
-        const auto *bytes = reinterpret_cast<const std::uint8_t *>(&dst);
-        r = bytes[0], g = bytes[1], b = bytes[2];
-        const int da = bytes[3];
-        auto *out = reinterpret_cast<std::uint8_t *>(&dst);
-        out[0] = std::uint8_t(qRed(src) + (r * keep + 127) / 255);
-        out[1] = std::uint8_t(qGreen(src) + (g * keep + 127) / 255);
-        out[2] = std::uint8_t(qBlue(src) + (b * keep + 127) / 255);
-        out[3] = std::uint8_t(a + (da * keep + 127) / 255);
+        // R, G, B, A in memory: 0xAABBGGRR as a word.
+        dst = kept + ((src & 0xFF00FF00u) | (src >> 16 & 0xFFu) | (src & 0xFFu) << 16);
     } else {
-        r = qRed(dst), g = qGreen(dst), b = qBlue(dst);
-        dst = qRgba(qRed(src) + (r * keep + 127) / 255, qGreen(src) + (g * keep + 127) / 255,
-                    qBlue(src) + (b * keep + 127) / 255, a + (qAlpha(dst) * keep + 127) / 255);
+        dst = kept + src;
     }
 }
+
+#if defined(__SSE2__)
+// Over for the four pixels at dst.
+template <bool Rgba>
+inline void Over4(std::uint32_t *dst, __m128i src) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+    const __m128i keep2 = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+    // (c · keep + 127) / 255 for every channel, two pixels in each half.
+    const auto scale = [&](__m128i channels, __m128i k) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, k), _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i kept = _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(keep2, keep2)),
+                                          scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(keep2, keep2)));
+    if constexpr (Rgba) {
+        // R, G, B, A in memory: red and blue change places.
+        src = _mm_or_si128(_mm_and_si128(src, _mm_set1_epi32(int(0xFF00FF00u))),
+                           _mm_or_si128(_mm_and_si128(_mm_srli_epi32(src, 16), _mm_set1_epi32(0xFF)),
+                                        _mm_slli_epi32(_mm_and_si128(src, _mm_set1_epi32(0xFF)), 16)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_add_epi8(kept, src));
+}
+#endif
+
+// Lays the lines over the pixels of an image in place (rgba: in the byte
+// order of RGBX8888 and RGBA8888), or stores them into a transparent layer.
+template <bool Rgba>
+struct OverPixels {
+    uchar *bits;
+    qsizetype stride;
+    std::uint32_t *Row(int y) const { return reinterpret_cast<std::uint32_t *>(bits + y * stride); }
+    void One(int x, int y, QRgb argb) const { Over<Rgba>(Row(y)[x], argb); }
+#if defined(__SSE2__)
+    void Four(int x, int y, __m128i argb) const { Over4<Rgba>(Row(y) + x, argb); }
+#endif
+};
+
+struct LayerPixels {
+    uchar *bits;
+    qsizetype stride;
+    QRgb *Row(int y) const { return reinterpret_cast<QRgb *>(bits + y * stride); }
+    void One(int x, int y, QRgb argb) const { Row(y)[x] = argb; }
+#if defined(__SSE2__)
+    void Four(int x, int y, __m128i argb) const { _mm_storeu_si128(reinterpret_cast<__m128i *>(Row(y) + x), argb); }
+#endif
+};
 
 // The labels of the overlay painted onto device, whose row 0 is the map's
 // row bandTop.
@@ -363,9 +916,9 @@ void PaintOverlay(QPainter &painter, const Overlay &overlay, int bandTop) {
     QImage layer(overlay.width, height, QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return;
     layer.fill(Qt::transparent);
-    DrawLines(overlay, bandTop, height, [&](int x, int y, QRgb argb) {
-        reinterpret_cast<QRgb *>(layer.scanLine(y))[x] = argb;
-    });
+    uchar *bits = layer.bits();
+    const qsizetype stride = layer.bytesPerLine();
+    DrawLines(overlay, bandTop, height, LayerPixels{bits, stride});
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(QPointF(0, 0), layer);
@@ -384,13 +937,10 @@ void PaintOverlay(QImage &image, const Overlay &overlay, int bandTop) {
         // The lines straight into the pixels of the usual map formats.
         uchar *bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
-        const auto row = [&](int y) { return reinterpret_cast<std::uint32_t *>(bits + y * stride); };
         if (rgba) {
-            DrawLines(overlay, bandTop, height,
-                      [&](int x, int y, QRgb argb) { Over<true>(row(y)[x], argb); });
+            DrawLines(overlay, bandTop, height, OverPixels<true>{bits, stride});
         } else {
-            DrawLines(overlay, bandTop, height,
-                      [&](int x, int y, QRgb argb) { Over<false>(row(y)[x], argb); });
+            DrawLines(overlay, bandTop, height, OverPixels<false>{bits, stride});
         }
         QPainter painter(&image);
         PaintLabels(painter, overlay, bandTop);

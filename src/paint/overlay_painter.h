@@ -3,7 +3,9 @@
 // Paints an overlay (overlay/overlay.h): antialiased light lines and labels,
 // each over a thin dark halo, so that they read on dark sea and light land
 // alike. The lines are drawn by the painter's own rasterizer (QPainter's
-// stroker is far too slow for the coastlines), the labels with QPainter.
+// stroker is far too slow for the coastlines), in bands of rows shared among
+// the processor's cores when the picture has more than 128 rows; the labels
+// are QPainter's, each drawn once and kept.
 
 #include <QPainter>
 

@@ -28,6 +28,7 @@
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "overlay/round_overlay.h"
+#include "overlay/target_overlay.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
 
@@ -289,31 +290,37 @@ TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
 
 // "Round map" in an export: the core's disc as high as the export, around
 // the same top point and turned by the same heading, with the layers that
-// are on, shown, read and saved; the rectangle comes back unchanged.
+// are on and the target, shown, read and saved; the rectangle comes back
+// unchanged.
 TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
     main->dHeading = DegToRad(37);
     main->DrawOverlay();
     struct Case {
         int width, height;
-        bool layers;
+        bool layers;  // rings and bearings turned on (and left on)
+        bool target;  // a target set (and left set)
     };
-    const Case cases[] = {{1000, 500, false}, {1600, 800, true}};
+    const Case cases[] = {{1000, 500, false, false}, {1000, 500, false, true}, {1600, 800, true, true}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(::testing::Message() << c.width << (c.target ? " with a target" : ""));
         if (c.layers) {
             main->mnuRings->trigger();
             main->mnuBearings->trigger();
         }
+        if (c.target) main->targetControls->SetTarget({-41.3, 174.8});
         const int n = c.height;
         const RoundView view{main->dTopLat, main->dTopLon, main->dHeading};
         QImage disc = NewMapImage(n, n);
         RenderRound(main->worldGrid, view, ImageTarget(disc), 0);
         disc.reinterpretAsFormat(QImage::Format_RGBA8888);
-        if (c.layers) {
-            OverlayOptions options = main->choices.Overlay();
+        if (c.layers || c.target) {
+            Overlay overlay;
+            if (c.layers) overlay = BuildRoundOverlay(view, n, main->choices.Overlay(), nullptr);
+            overlay.width = overlay.height = n;
+            if (c.target) AddTargetToRound(view, {-41.3, 174.8}, overlay);
             const QImage plain = disc;
             disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-            PaintOverlay(disc, BuildRoundOverlay(view, n, options, nullptr));
+            PaintOverlay(disc, overlay);
             disc = disc.convertToFormat(QImage::Format_RGBA8888);
             ASSERT_NE(disc, plain);
         }
@@ -323,8 +330,9 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
             for (int x = 0; x < n; ++x) opaque.setPixel(x, y, opaque.pixel(x, y) | 0xFF000000u);
         opaque = Rgbx(opaque);
 
-        const QString png = folder.filePath(QStringLiteral("round-%1.png").arg(n));
-        const QString bmp = folder.filePath(QStringLiteral("round-%1.bmp").arg(n));
+        const QString name = QStringLiteral("round-%1%2").arg(n).arg(c.target ? "-target" : "");
+        const QString png = folder.filePath(name + QStringLiteral(".png"));
+        const QString bmp = folder.filePath(name + QStringLiteral(".bmp"));
         QImage shown, preview, back;
         QString centre;
         const Seen seen = Export([&] { main->ShowLargeMap(c.width, c.height); },

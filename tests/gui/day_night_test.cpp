@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -18,9 +19,12 @@
 #include "geometry/sun.h"
 #include "gui_support.h"
 #include "mainwindow/form1.h"
+#include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
+#include "paint/overlay_painter.h"
 #include "render/night.h"
 #include "render/render_map.h"
+#include "render/render_round.h"
 
 namespace quillon {
 namespace {
@@ -171,6 +175,140 @@ TEST_F(DayNight, KeptForTheNextRun) {
 
     form->mnuNight->trigger();
     EXPECT_EQ(QSettings().value(QStringLiteral("view/night")).toBool(), false);
+}
+
+// The terminator: beside "Day and night" in the menu, off at first, greyed
+// while day and night is off; on, the line of the shading's moment over the
+// plain map, the preview and both exports (the rectangle and the disc), kept
+// for the next run; night off or the item off, every map as it was.
+TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
+    QMenu menu;
+    form->previewMenuSections.FillMenu(menu);
+    const QList<QAction *> items = menu.actions();
+    const qsizetype night = items.indexOf(form->mnuNight);
+    ASSERT_GE(night, 0);
+    ASSERT_LT(night + 1, items.size());
+    EXPECT_EQ(items[night + 1], form->mnuTerminator);
+    EXPECT_TRUE(form->mnuTerminator->isCheckable());
+    EXPECT_FALSE(form->mnuTerminator->isChecked());
+    EXPECT_FALSE(form->mnuTerminator->isEnabled());
+    form->mnuTerminator->trigger();  // greyed: nothing happens
+    EXPECT_FALSE(form->mnuTerminator->isChecked());
+    EXPECT_FALSE(form->choices.terminator);
+
+    form->mnuNight->trigger();
+    EXPECT_TRUE(form->mnuTerminator->isEnabled());
+    const WorldGrid shaded = Shaded(Solstice);
+    const QImage nightPreview = Preview(), nightPlain = Plain();
+    ASSERT_EQ(nightPreview, Render(shaded, 500, 250, 0));
+    form->mnuTerminator->trigger();
+    EXPECT_TRUE(form->mnuTerminator->isChecked());
+    EXPECT_EQ(QSettings().value(QStringLiteral("view/terminator")).toBool(), true);
+
+    const SubsolarPoint sun = SubsolarPointAt(Solstice);
+    const auto withLine = [&](QImage image, const RotatedView &view) {
+        Overlay line;
+        line.width = image.width();
+        line.height = image.height();
+        AddTerminatorToRotated(view, sun, line);
+        PaintOverlay(image, line);
+        return image;
+    };
+    const auto expectedPreview = [&] {
+        return withLine(Render(shaded, 500, 250, 0), {form->dTopLat, form->dTopLon, 0});
+    };
+    const auto expectedPlain = [&] { return withLine(Thumbnail(shaded), PlainAsRotated()); };
+    EXPECT_EQ(Preview(), expectedPreview());
+    EXPECT_EQ(Plain(), expectedPlain());
+    EXPECT_NE(Preview(), nightPreview);
+    EXPECT_NE(Plain(), nightPlain);
+
+    // The exports: the rectangle, and the disc once asked for.
+    QImage picture1, disc;
+    QTimer::singleShot(0, [&] {
+        auto *large = dynamic_cast<FormLarge *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(large);
+        picture1 = Rgbx(large->Picture1->Image());
+        QTest::mouseClick(large->pctRound, Qt::LeftButton, {}, QPoint(56, 16));
+        disc = Rgbx(large->Picture1->Image());
+        large->close();
+    });
+    form->ShowLargeMap(1000, 500);
+    const RotatedView turned{form->dTopLat, form->dTopLon, form->dHeading};
+    EXPECT_EQ(picture1, withLine(Render(shaded, 1000, 500, form->dHeading), turned));
+    const RoundView round{form->dTopLat, form->dTopLon, form->dHeading};
+    QImage expected = NewMapImage(500, 500);
+    RenderRound(shaded, round, ImageTarget(expected), 0);
+    expected.reinterpretAsFormat(QImage::Format_RGBA8888);
+    expected = expected.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    Overlay ring;
+    ring.width = ring.height = 500;
+    AddTerminatorToRound(round, sun, ring);
+    PaintOverlay(expected, ring);
+    expected = expected.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < 500; ++y) {
+        for (int x = 0; x < 500; ++x) expected.setPixel(x, y, expected.pixel(x, y) | 0xFF000000u);
+    }
+    EXPECT_EQ(disc, Rgbx(expected));
+
+    // Kept for the next run.
+    form.reset();
+    form = NewWindow();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->mnuTerminator->isChecked());
+    EXPECT_TRUE(form->mnuTerminator->isEnabled());
+    EXPECT_EQ(Plain(), expectedPlain());
+    EXPECT_EQ(Preview(), expectedPreview());
+
+    // Night off: greyed, every map as without it; the choice stays.
+    form->mnuNight->trigger();
+    EXPECT_FALSE(form->mnuTerminator->isEnabled());
+    EXPECT_EQ(Preview(), Render(form->worldGrid, 500, 250, 0));
+    EXPECT_EQ(Plain(), Thumbnail(form->worldGrid));
+    EXPECT_EQ(QSettings().value(QStringLiteral("view/terminator")).toBool(), true);
+    // Night on, the terminator off: the shaded maps alone.
+    form->mnuNight->trigger();
+    EXPECT_EQ(Plain(), expectedPlain());
+    form->mnuTerminator->trigger();
+    EXPECT_EQ(Preview(), nightPreview);
+    EXPECT_EQ(Plain(), nightPlain);
+    EXPECT_EQ(QSettings().value(QStringLiteral("view/terminator")).toBool(), false);
+}
+
+// The export's title band tells the moment of its shading while the pointer
+// is off the map, and reads the map under it as before; without day and
+// night it stays empty off the map.
+TEST_F(DayNight, ExportTitleTellsTheMomentOffTheMap) {
+    struct Seen {
+        QString atFirst, over, afterLeave;
+    };
+    const auto exportSeen = [&] {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto *large = dynamic_cast<FormLarge *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(large);
+            seen.atFirst = large->lblReadout->text();
+            test::Mouse::Move(large->pctPreview, {500, 250});
+            seen.over = large->lblReadout->text();
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(large->pctPreview, &leave);
+            seen.afterLeave = large->lblReadout->text();
+            large->close();
+        });
+        form->ShowLargeMap(1000, 500);
+        return seen;
+    };
+    const Seen day = exportSeen();
+    EXPECT_EQ(day.atFirst, QString());
+    EXPECT_FALSE(day.over.isEmpty());
+    EXPECT_EQ(day.afterLeave, QString());
+
+    form->mnuNight->trigger();
+    const Seen night = exportSeen();
+    const QString moment = QStringLiteral("Day and night at 2026-06-21 12:00 UTC");
+    EXPECT_EQ(night.atFirst, moment);
+    EXPECT_EQ(night.over, day.over);  // the pixel's reading
+    EXPECT_EQ(night.afterLeave, moment);
 }
 
 // Off the maps the groove tells the moment used, beside the target's figures

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <QGuiApplication>
@@ -101,6 +102,44 @@ TEST(OverlayPaint, BandByBandThroughAPainterIsThePictureWhole) {
             PaintOverlay(painter, overlay, top);
         }
         EXPECT_TRUE(SameRows(whole, top, part, 0, rows)) << "band at " << top;
+    }
+}
+
+// The quick way (lines blended straight into the pixels of the usual map
+// formats) lays the same colours as QPainter laying the lines' layer over the
+// map: exactly the same in every byte order, within one level of QPainter's
+// own blending. Widths that are not a multiple of four or sixteen pixels, so
+// that the last pixels of a row are blended one by one.
+TEST(OverlayPaint, QuickBlendIsWhatAPainterLays) {
+    NeedApplication();
+    for (const int w : {400, 333}) {
+        const int h = w / 2;
+        Overlay overlay = AllLayers(w, h);
+        overlay.labels.clear();  // the labels are QPainter's in both ways
+        QImage painted = Background(w, h, QImage::Format_RGB32);
+        {
+            QPainter painter(&painted);
+            PaintOverlay(painter, overlay);
+        }
+        QImage previous;
+        for (const QImage::Format format : {MapImageFormat, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            QImage quick = Background(w, h, format);
+            PaintOverlay(quick, overlay);
+            quick = quick.convertToFormat(QImage::Format_RGB32);
+            if (!previous.isNull()) {
+                EXPECT_EQ(quick, previous) << "width " << w << ", format " << int(format);
+            }
+            previous = quick;
+            int worst = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const QRgb a = quick.pixel(x, y), b = painted.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_LE(worst, 1) << "width " << w << ", format " << int(format);
+        }
     }
 }
 

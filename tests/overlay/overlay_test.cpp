@@ -12,6 +12,7 @@
 
 #include "geometry/rotated_view.h"
 #include "geometry/sphere.h"
+#include "overlay/atlas.h"
 #include "overlay/overlay.h"
 #include "overlay/readout.h"
 
@@ -398,6 +399,49 @@ TEST(OverlayGeometry, ACoastCrossingTheEdgeEndsAtBothEdges) {
     std::sort(ends.begin(), ends.end());
     EXPECT_EQ(ends[0], 0);
     EXPECT_EQ(ends[1], 400);
+}
+
+// The coastlines and borders of the bundled atlas are followed in parts (on
+// more than one thread where there are cores for it, beside the graticule):
+// the pieces are those of every line followed on its own, in the atlas's
+// order after the graticule, none lost or doubled at the seams between the
+// parts.
+TEST(OverlayGeometry, AtlasFollowedInPartsGivesEveryLineOnceInOrder) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    const RotatedView view{DegToRad(-51.5), DegToRad(-0.13), Pi};
+    const std::int32_t w = 500, h = 250;
+    for (const char *layers : {"coast", "borders", "coast,borders", "graticule,coast,borders"}) {
+        OverlayOptions options;
+        ASSERT_TRUE(ParseLayers(layers, options));
+        const Overlay whole = BuildOverlay(view, w, h, options, &atlas);
+        // The graticule (followed beside the atlas) comes first.
+        OverlayOptions graticule;
+        graticule.graticule = options.graticule;
+        std::vector<OverlayLine> oneByOne = BuildOverlay(view, w, h, graticule, nullptr).lines;
+        for (const auto *kind : {&atlas.coast, &atlas.borders}) {
+            if ((kind == &atlas.coast && !options.coast) || (kind == &atlas.borders && !options.borders)) continue;
+            OverlayOptions alone = options;
+            alone.graticule = false;
+            const std::vector<Atlas::Trace> &traces = kind == &atlas.coast ? atlas.coastTraces : atlas.borderTraces;
+            for (std::size_t i = 0; i < kind->size(); ++i) {
+                Atlas single;
+                (kind == &atlas.coast ? single.coast : single.borders).push_back((*kind)[i]);
+                (kind == &atlas.coast ? single.coastTraces : single.borderTraces).push_back(traces[i]);
+                const Overlay part = BuildOverlay(view, w, h, alone, &single);
+                oneByOne.insert(oneByOne.end(), part.lines.begin(), part.lines.end());
+            }
+        }
+        ASSERT_EQ(whole.lines.size(), oneByOne.size()) << layers;
+        for (std::size_t i = 0; i < oneByOne.size(); ++i) {
+            ASSERT_EQ(whole.lines[i].kind, oneByOne[i].kind) << layers << ", line " << i;
+            ASSERT_EQ(whole.lines[i].points.size(), oneByOne[i].points.size()) << layers << ", line " << i;
+            for (std::size_t k = 0; k < oneByOne[i].points.size(); ++k) {
+                ASSERT_EQ(whole.lines[i].points[k].x, oneByOne[i].points[k].x) << layers << ", line " << i;
+                ASSERT_EQ(whole.lines[i].points[k].y, oneByOne[i].points[k].y) << layers << ", line " << i;
+            }
+        }
+    }
 }
 
 TEST(OverlayGeometry, NoLayersNoAtlasAndDegenerateSizesGiveNothing) {

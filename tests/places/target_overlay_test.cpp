@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 #include "geometry/sphere.h"
+#include "overlay/round_overlay.h"
 #include "overlay/target_overlay.h"
 #include "paint/overlay_painter.h"
 #include "places/great_circle.h"
@@ -146,6 +148,116 @@ TEST(TargetOverlay, PaintedShortPathFillsOneColumn) {
     }
 }
 
+RoundView RoundViewOf(LatLon top, double headingDeg) {
+    return {RaiseTopLatitude(DegToRad(-top.lat)), DegToRad(top.lon), DegToRad(headingDeg)};
+}
+
+// On the disc the short path is the radius from the centre to the target, in
+// the compass direction of its bearing (as the bearing lines are drawn) and
+// as far out as its distance; the long path runs from the centre out to the
+// rim the opposite way, and in from the rim to the target along the radius.
+TEST(TargetOverlay, RoundPathsAreRadii) {
+    struct Case {
+        const char *what;
+        LatLon top, target;
+        double heading;
+        std::int32_t n;
+    };
+    const Case cases[] = {
+        {"London to New Zealand", {51.520833, -0.125}, {-45.07, 169.38}, 0, 1600},
+        {"turned by the dial", {51.520833, -0.125}, {-45.07, 169.38}, 180, 800},
+        {"New York to London", {40.7, -74}, {51.52, -0.13}, 37, 500},
+        {"near the antipode", {10, 20}, {-9.5, -160.5}, -90, 301},
+        {"from the raised pole", {90, 0}, {10, 45}, 0, 200},
+        {"one pixel", {0, 0}, {0, 90}, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RoundView view = RoundViewOf(c.top, c.heading);
+        Overlay overlay;
+        overlay.width = overlay.height = c.n;
+        AddTargetToRound(view, c.target, overlay);
+        const auto shortPath = LinesOf(overlay, LineKind::TargetShort);
+        const auto longPath = LinesOf(overlay, LineKind::TargetLong);
+        ASSERT_EQ(shortPath.size(), 1u);
+        ASSERT_EQ(longPath.size(), 2u);
+        ASSERT_EQ(LinesOf(overlay, LineKind::TargetMarker).size(), 1u);
+
+        const GreatCircle gc = Solve(TopPointOf(view.Rotated()), c.target);
+        ASSERT_TRUE(gc.shortBearing);
+        const double rim = c.n / 2.0;
+        const double r = DistanceRadius(gc.sigma * EarthRadiusKm, c.n);
+        const PixelPosition at = BearingPoint(view, *gc.shortBearing, r, c.n);
+        const auto expectAt = [](PixelPosition p, PixelPosition q, const char *which) {
+            EXPECT_NEAR(p.x, q.x, 1e-6) << which;
+            EXPECT_NEAR(p.y, q.y, 1e-6) << which;
+        };
+        const std::vector<PixelPosition> &s = shortPath[0]->points;
+        ASSERT_EQ(s.size(), 2u);
+        expectAt(s[0], {rim, rim}, "short path from the centre");
+        expectAt(s[1], at, "short path to the target");
+        const std::vector<PixelPosition> &l0 = longPath[0]->points;
+        const std::vector<PixelPosition> &l1 = longPath[1]->points;
+        ASSERT_EQ(l0.size(), 2u);
+        ASSERT_EQ(l1.size(), 2u);
+        expectAt(l0[0], {rim, rim}, "long path from the centre");
+        expectAt(l0[1], BearingPoint(view, *gc.longBearing, rim, c.n), "out to the rim");
+        expectAt(l1[0], BearingPoint(view, *gc.shortBearing, rim, c.n), "in from the rim");
+        expectAt(l1[1], at, "long path to the target");
+        if (c.n < 100) continue;
+        // The disc's pixel under the target shows it.
+        RoundPixel pixel{};
+        ASSERT_TRUE(RoundView::PixelOf(std::int32_t(at.x), std::int32_t(at.y), c.n, pixel));
+        const GeoPoint shown = view.SourcePoint(pixel, c.n);
+        const double apart = AngularDistance(shown.dLat, -c.target.lat * pi / 180, shown.dLon,
+                                             c.target.lon * pi / 180);
+        EXPECT_LT(apart, 1.5 * pi / rim) << "pixel " << int(at.x) << ", " << int(at.y);
+    }
+}
+
+// Hand-checked: from the north pole the meridian 0° runs straight down the
+// disc with the heading 0 (and straight up with the heading 180°), and the
+// equator is the ring of 90°, a quarter of the disc's width from the centre.
+// On a 201-pixel disc the radius runs down the middle of column 100: the
+// short path from the centre to the ring, the fainter long path up to the rim
+// and in from the bottom of the rim to the target.
+TEST(TargetOverlay, PaintedRoundPathsFromThePole) {
+    constexpr std::int32_t n = 201;
+    constexpr double c = n / 2.0, ring = n / 4.0;
+    for (const double heading : {0.0, 180.0}) {
+        SCOPED_TRACE(heading);
+        const double down = heading == 0 ? 1 : -1;  // the target's side
+        Overlay overlay;
+        overlay.width = overlay.height = n;
+        // The pole itself, not raised as a render raises it.
+        AddTargetToRound(RoundView{-pi / 2, 0, DegToRad(heading)}, {0, 0}, overlay);
+        const auto shortPath = LinesOf(overlay, LineKind::TargetShort);
+        ASSERT_EQ(shortPath.size(), 1u);
+        EXPECT_NEAR(shortPath[0]->points[1].x, c, 1e-9);
+        EXPECT_NEAR(shortPath[0]->points[1].y, c + down * ring, 1e-9);
+
+        QImage image(n, n, QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 0));
+        PaintOverlay(image, overlay);
+        const QRgb strong = image.pixel(100, int(c + down * ring / 2));
+        const QRgb faint = image.pixel(100, int(c - down * ring / 2));
+        ASSERT_NE(strong, qRgb(0, 0, 0));
+        ASSERT_NE(faint, qRgb(0, 0, 0));
+        ASSERT_LT(qGreen(faint), qGreen(strong));
+        // Row by row along the column, clear of the ends and the marker.
+        for (int y = 2; y < n - 2; ++y) {
+            const double along = (y + 0.5 - c) * down;  // towards the target
+            if (std::fabs(along) < 3 || std::fabs(along - ring) < 9) continue;
+            const QRgb expected = along > 0 && along < ring ? strong : faint;
+            EXPECT_EQ(image.pixel(100, y), expected) << "row " << y;
+            for (const int x : {99, 101}) {
+                EXPECT_NE(image.pixel(x, y), strong) << x << ", " << y;
+                EXPECT_NE(image.pixel(x, y), faint) << x << ", " << y;
+            }
+        }
+    }
+}
+
 // At the top point and at its antipode there is no path, only the marker.
 TEST(TargetOverlay, NoPathWithoutABearing) {
     for (const LatLon target : {LatLon{20, 30}, LatLon{-20, -150}}) {
@@ -155,6 +267,11 @@ TEST(TargetOverlay, NoPathWithoutABearing) {
         AddTargetToRotated(ViewOf({20, 30}, 180), target, overlay);
         ASSERT_EQ(overlay.lines.size(), 1u);
         EXPECT_EQ(overlay.lines[0].kind, LineKind::TargetMarker);
+        Overlay round;
+        round.width = round.height = 400;
+        AddTargetToRound(RoundViewOf({20, 30}, 0), target, round);
+        ASSERT_EQ(round.lines.size(), 1u);
+        EXPECT_EQ(round.lines[0].kind, LineKind::TargetMarker);
         Overlay plain;
         plain.width = 500;
         plain.height = 250;

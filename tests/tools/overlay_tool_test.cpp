@@ -25,6 +25,7 @@
 #include "overlay/atlas.h"
 #include "overlay/overlay.h"
 #include "overlay/target_overlay.h"
+#include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "render/render_map.h"
@@ -192,6 +193,77 @@ TEST_F(OverlayTool, LayersAndTargetPaintedBandByBandAreTheWholeMapPainted) {
         PaintOverlay(expected, target);
         EXPECT_TRUE(Load(Path(out)) == expected);
     }
+}
+
+// --overlay terminator draws the line between day and night for the moment
+// of --night over the shaded map, as the library builds and paints it: on
+// the rectangle exactly, on the disc nowhere but along the line. With other
+// layers it adds only itself.
+TEST_F(OverlayTool, TerminatorIsDrawnForTheMomentOfTheNight) {
+    NeedApplication();
+    const char *moment = "2026-12-21T18:00Z";
+    const SubsolarPoint sun = SubsolarPointAt(1797876000);  // that moment
+    std::vector<std::string> night = MapArgs("night.png");
+    night.insert(night.end(), {"--night", moment});
+    ASSERT_EQ(Run(night).status, 0);
+    std::vector<std::string> line = MapArgs("line.png");
+    line.insert(line.end(), {"--night", moment, "--overlay", "terminator"});
+    const ToolRun run = Run(line);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const RotatedView view{RaiseTopLatitude(DegToRad(-51.5)), DegToRad(-0.13), DegToRad(30)};
+    Overlay terminator;
+    terminator.width = 400;
+    terminator.height = 200;
+    AddTerminatorToRotated(view, sun, terminator);
+    QImage expected = Load(Path("night.png"));
+    PaintOverlay(expected, terminator);
+    ASSERT_NE(expected, Load(Path("night.png")));
+    EXPECT_EQ(Load(Path("line.png")), expected);
+
+    // With the rings: the rings' map with the line over it.
+    std::vector<std::string> rings = MapArgs("rings.png");
+    rings.insert(rings.end(), {"--night", moment, "--overlay", "rings"});
+    ASSERT_EQ(Run(rings).status, 0);
+    std::vector<std::string> both = MapArgs("both.png");
+    both.insert(both.end(), {"--night", moment, "--overlay", "terminator,rings"});
+    ASSERT_EQ(Run(both).status, 0);
+    expected = Load(Path("rings.png"));
+    PaintOverlay(expected, terminator);
+    EXPECT_EQ(Load(Path("both.png")), expected);
+
+    // The disc: every pixel away from the line is the shaded disc's.
+    const std::vector<std::string> disc{"--grid", Path("grid.dat"), "--shape", "round", "--lat",
+                                        "51.5", "--lon", "-0.13", "--size", "301", "--night",
+                                        moment};
+    std::vector<std::string> args = disc;
+    args.insert(args.end(), {"-o", Path("disc.png")});
+    ASSERT_EQ(Run(args).status, 0);
+    args = disc;
+    args.insert(args.end(), {"--overlay", "terminator", "-o", Path("disc-line.png")});
+    ASSERT_EQ(Run(args).status, 0);
+    Overlay ring;
+    ring.width = ring.height = 301;
+    AddTerminatorToRound(RoundView{view.topLat, view.topLon, 0}, sun, ring);
+    QImage black(301, 301, MapImageFormat), white(301, 301, MapImageFormat);
+    black.fill(Qt::black);
+    white.fill(Qt::white);
+    PaintOverlay(black, ring);
+    PaintOverlay(white, ring);
+    const QImage plainDisc = QImage(QString::fromStdString(Path("disc.png")));
+    const QImage lineDisc = QImage(QString::fromStdString(Path("disc-line.png")));
+    int changed = 0;
+    for (int y = 0; y < 301; ++y) {
+        for (int x = 0; x < 301; ++x) {
+            const bool touched = black.pixel(x, y) != qRgb(0, 0, 0) || white.pixel(x, y) != qRgb(255, 255, 255);
+            if (touched) {
+                changed += lineDisc.pixel(x, y) != plainDisc.pixel(x, y);
+            } else {
+                ASSERT_EQ(lineDisc.pixel(x, y), plainDisc.pixel(x, y)) << "pixel " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(changed, 300);
 }
 
 TEST_F(OverlayTool, AMissingOrDamagedAtlasLeavesOutCoastsAndBordersWithANote) {

@@ -273,6 +273,58 @@ TEST_F(RenderPlaces, TargetDrawsOnlyItsPathsAndMarker) {
     EXPECT_GT(changed, 200);  // both columns, top to bottom, were drawn
 }
 
+// On the round map (north up) the target changes only the pixels near the
+// diameter through it (the short path out to it, the long path the other way
+// out to the rim and in from the rim) and near its marker, and the short
+// path's middle is drawn: before, --target was ignored there.
+TEST_F(RenderPlaces, TargetOnTheRoundMapIsARadius) {
+    const auto disc = [this](std::vector<std::string> args, const char *name) {
+        const std::string out = (dir_ / name).string();
+        args.insert(args.end(), {"--shape", "round", "--at", "IO91wm", "--size", "301", "-o", out});
+        const PathRun run = RunTool(QUILLON_RENDER, args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        return QImage(QString::fromStdString(out));
+    };
+    const QImage plain = disc({}, "plain.png");
+    struct Case {
+        const char *target;
+        LatLon at;
+    };
+    const QJsonObject nz = RunJson({"New Zealand", "IO91"})["from"].toObject();
+    const Case cases[] = {
+        {"40.7, -74", {40.7, -74}},
+        {"New Zealand", {nz["latitude"].toDouble(), nz["longitude"].toDouble()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        const QImage drawn = disc({"--target", c.target}, "target.png");
+        ASSERT_FALSE(plain.isNull());
+        ASSERT_EQ(drawn.size(), plain.size());
+        const GreatCircle gc = Solve(*ReadPlace("IO91wm").position, c.at);
+        // Heading 0: bearing β points clockwise from straight up.
+        const double beta = *gc.shortBearing * std::numbers::pi / 180;
+        const double centre = 301 / 2.0;
+        const double r = gc.sigma / std::numbers::pi * centre;
+        const double ux = std::sin(beta), uy = -std::cos(beta);
+        const double mx = centre + r * ux, my = centre + r * uy;  // the marker
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixel(x, y) == drawn.pixel(x, y)) continue;
+                ++changed;
+                const double dx = x + 0.5 - centre, dy = y + 0.5 - centre;
+                const bool nearLine = std::fabs(dx * uy - dy * ux) < 3;
+                const bool nearMarker = std::hypot(x + 0.5 - mx, y + 0.5 - my) < 9;
+                EXPECT_TRUE(nearLine || nearMarker) << "pixel " << x << ", " << y;
+            }
+        }
+        EXPECT_GT(changed, 250);  // the whole diameter
+        const QPoint middle(int(centre + r / 2 * ux), int(centre + r / 2 * uy));
+        EXPECT_NE(drawn.pixel(middle), plain.pixel(middle)) << "the short path's middle";
+    }
+}
+
 TEST_F(RenderPlaces, BadPlacesAreOneLineAndStatus2) {
     struct Case {
         std::vector<std::string> args;

@@ -1193,6 +1193,8 @@ TEST_F(Tools, RenderRoundAndNightRefuseBadOptions) {
         {{"--shape", "round", "--size", "600x601"}, "a round map is square"},
         {{"--shape", "round", "--size", "0"}, "is not a disc size"},
         {{"--shape", "round", "--size", "20001"}, "is not a disc size"},
+        {{"--overlay", "terminator"}, "--overlay terminator needs --night"},
+        {{"--overlay", "rings,terminator,"}, "is not a list of rings"},
         {{"--size", "600"}, "is not a size WxH"},  // the rectangle still needs WxH
         {{"--night", "yesterday"}, "--night 'yesterday' is not a moment"},
         {{"--night", "2026-13-01T00:00Z"}, "is not a moment"},

@@ -1,6 +1,7 @@
 #include "cli/overlay_cli.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include <QGuiApplication>
@@ -33,6 +34,25 @@ bool ParsePixel(std::string_view text, std::int32_t &x, std::int32_t &y) {
         return true;
     };
     return whole(text.substr(0, comma), x) && whole(text.substr(comma + 1), y);
+}
+
+// text, a comma-separated list of layers, without its "terminator" items
+// (terminator tells whether there were any); none when nothing else is left.
+std::optional<std::string> WithoutTerminator(std::string_view text, bool &terminator) {
+    std::optional<std::string> rest;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item == "terminator") {
+            terminator = true;
+        } else {
+            rest = rest ? *rest + ',' : std::string();
+            *rest += item;
+        }
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return rest;
 }
 
 // Drops the platform's note that XDG_RUNTIME_DIR is not set, which the
@@ -75,7 +95,9 @@ QList<QCommandLineOption> OverlayCommandOptions() {
 QString OverlayHelp() {
     return QStringLiteral(
                "  --overlay LIST draw layers over the map, LIST any of rings,bearings,\n"
-               "                 graticule,coast,borders separated by commas, or all\n"
+               "                 graticule,coast,borders separated by commas, or all;\n"
+               "                 also terminator (not in all), the line between day and\n"
+               "                 night at the moment of --night\n"
                "  --units U      km, mi or nmi for the rings and --describe (default: the\n"
                "                 locale's, %1 here)\n"
                "  --ring-step N  distance between the rings in the units (default 1000 km,\n"
@@ -107,9 +129,14 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
     }
     if (options.IsSet(QStringLiteral("overlay"))) {
         const std::string text = options.Value(QStringLiteral("overlay"));
-        if (!ParseLayers(text, request.options)) {
+        const std::optional<std::string> layers = WithoutTerminator(text, request.terminator);
+        if (layers && !ParseLayers(*layers, request.options)) {
             UsageError("--overlay '" + text +
-                       "' is not a list of rings, bearings, graticule, coast, borders or all");
+                       "' is not a list of rings, bearings, graticule, coast, borders, "
+                       "terminator or all");
+        }
+        if (request.terminator && !options.IsSet(QStringLiteral("night"))) {
+            UsageError("--overlay terminator needs --night: the line is drawn for its moment");
         }
     }
     if (options.IsSet(QStringLiteral("ring-step"))) {
@@ -134,7 +161,7 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
                        std::to_string(size.width) + "x" + std::to_string(size.height) + " map");
         }
     }
-    if (thumbnail && request.options.Any()) {
+    if (thumbnail && (request.options.Any() || request.terminator)) {
         UsageError("--overlay cannot be combined with --thumbnail");
     }
     return request;

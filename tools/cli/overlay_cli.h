@@ -26,6 +26,7 @@ struct OverlayRequest {
     bool describe = false;         // --describe: print, draw nothing
     std::int32_t x = 0, y = 0;     // the pixel to describe
     bool json = false;             // --json
+    bool terminator = false;       // the terminator line (needs --night)
 };
 
 // The application object of a tool: a QGuiApplication on the offscreen
@@ -45,7 +46,9 @@ Units LocaleUnits();
 
 // Reads the overlay options; a UsageError for a bad value, for --describe
 // with --thumbnail or -o, for --describe outside a width × height map, for
-// --json without --describe and for --ring-step without the rings.
+// --json without --describe, for --ring-step without the rings and for the
+// terminator without --night. The terminator is a layer of its own, not one
+// of "all" (whose maps stay as they were).
 OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLineParser &parser,
                                    bool thumbnail, Size size);
 

@@ -55,8 +55,8 @@ QString PlaceHelp() {
         "                 seconds (\"51 30 26 N 0 7 39 W\"), a Maidenhead locator\n"
         "                 (\"IO91wm\") or a country name (\"New Zealand\")\n"
         "  --target PLACE draw a marker at PLACE, the short great-circle path to it\n"
-        "                 (its bearing column, from the top edge down to it) and,\n"
-        "                 fainter, the long path\n");
+        "                 (its bearing column, from the top edge down to it; on the\n"
+        "                 round map the radius out to it) and, fainter, the long path\n");
 }
 
 PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
@@ -86,6 +86,14 @@ Overlay TargetOverlay(const RotatedView &view, Size size, const PlaceRequest &re
     overlay.width = size.width;
     overlay.height = size.height;
     AddTargetToRotated(view, *request.target, overlay);
+    return overlay;
+}
+
+Overlay RoundTargetOverlay(const RoundView &view, std::int32_t n, const PlaceRequest &request) {
+    Overlay overlay;
+    if (!request.target) return overlay;
+    overlay.width = overlay.height = n;
+    AddTargetToRound(view, *request.target, overlay);
     return overlay;
 }
 

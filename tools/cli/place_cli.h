@@ -15,6 +15,7 @@
 
 #include "cli/cli.h"
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 #include "paths/install_paths.h"
 #include "overlay/overlay.h"
 #include "places/place_text.h"
@@ -50,5 +51,9 @@ PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
 // of view, to be painted with PaintOverlay over the whole map or band by
 // band; empty without a target.
 Overlay TargetOverlay(const RotatedView &view, Size size, const PlaceRequest &request);
+
+// The target of request and its paths over the N × N round map of view;
+// empty without a target.
+Overlay RoundTargetOverlay(const RoundView &view, std::int32_t n, const PlaceRequest &request);
 
 }  // namespace quillon::cli

@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "overlay/atlas.h"
 #include "overlay/round_overlay.h"
+#include "overlay/terminator_overlay.h"
 #include "paint/overlay_painter.h"
 
 namespace quillon::cli {
@@ -82,15 +83,21 @@ void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray 
 }
 
 void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
-                      const char *tool) {
-    if (!request.options.Any()) return;
-    Atlas atlas;
-    if (request.options.coast || request.options.borders) {
-        const std::string problem = LoadAtlas(request.atlasPath, atlas);
-        if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
+                      const Overlay &more, const char *tool) {
+    const std::int32_t n = std::min(image.width(), image.height());
+    Overlay overlay;
+    if (request.options.Any()) {
+        Atlas atlas;
+        if (request.options.coast || request.options.borders) {
+            const std::string problem = LoadAtlas(request.atlasPath, atlas);
+            if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
+        }
+        overlay = BuildRoundOverlay(view, n, request.options, &atlas);
     }
-    const Overlay overlay =
-        BuildRoundOverlay(view, std::min(image.width(), image.height()), request.options, &atlas);
+    overlay.lines.insert(overlay.lines.end(), more.lines.begin(), more.lines.end());
+    overlay.labels.insert(overlay.labels.end(), more.labels.begin(), more.labels.end());
+    if (overlay.Empty()) return;
+    overlay.width = overlay.height = n;
     // Painted with the alpha channel, so that the background stays clear.
     const QImage::Format format = image.format();
     image.reinterpretAsFormat(QImage::Format_RGBA8888);
@@ -98,6 +105,23 @@ void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest
     PaintOverlay(image, overlay);
     image = image.convertToFormat(QImage::Format_RGBA8888);
     image.reinterpretAsFormat(format);
+}
+
+Overlay TerminatorOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
+                          std::optional<double> night) {
+    Overlay overlay;
+    if (!request.terminator || !night) return overlay;
+    overlay.width = size.width;
+    overlay.height = size.height;
+    AddTerminatorToRotated(view, SubsolarPointAt(*night), overlay);
+    return overlay;
+}
+
+void AddRoundTerminator(const RoundView &view, std::int32_t n, const OverlayRequest &request,
+                        std::optional<double> night, Overlay &overlay) {
+    if (!request.terminator || !night) return;
+    overlay.width = overlay.height = n;
+    AddTerminatorToRound(view, SubsolarPointAt(*night), overlay);
 }
 
 }  // namespace quillon::cli

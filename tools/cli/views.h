@@ -4,6 +4,7 @@
 // moment of --night, and writing a picture whose background is transparent.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,22 @@ void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray 
 
 // Paints the layers of request over image, the round map of view (a map
 // picture whose pixels outside the disc are transparent, 0): rings as
-// circles, bearings as radii (overlay/round_overlay.h). Antialiased edges
-// outside the disc stay partly transparent. Nothing is painted without layers.
+// circles, bearings as radii (overlay/round_overlay.h), and with them the
+// lines and labels of more (the target, built for the same disc). Antialiased
+// edges outside the disc stay partly transparent. Nothing is painted when
+// there is nothing to draw.
 void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
-                      const char *tool);
+                      const Overlay &more, const char *tool);
+
+// The terminator line of request (--overlay terminator) for the moment of
+// --night, over the size.width × size.height rotated map of view; empty
+// unless both are given.
+Overlay TerminatorOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
+                          std::optional<double> night);
+
+// The same over the N × N round map of view, added to overlay (the overlay
+// of that disc, its size set here).
+void AddRoundTerminator(const RoundView &view, std::int32_t n, const OverlayRequest &request,
+                        std::optional<double> night, Overlay &overlay);
 
 }  // namespace quillon::cli

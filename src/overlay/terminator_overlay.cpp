@@ -1,0 +1,63 @@
+#include "overlay/terminator_overlay.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "overlay/round_overlay.h"
+
+namespace quillon {
+
+namespace {
+
+// Points along the circle: every quarter degree. The tracers refine further
+// wherever the map needs it.
+constexpr int TerminatorPointCount = 4 * 360;
+
+GlobeVector Cross(GlobeVector a, GlobeVector b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+GlobeVector Unit(GlobeVector v) {
+    const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / n, v.y / n, v.z / n};
+}
+
+}  // namespace
+
+std::vector<GlobeVector> TerminatorPoints(SubsolarPoint sun) {
+    const GlobeVector s = GlobeVectorOf({sun.latDeg, sun.lonDeg});
+    // Two unit vectors at right angles to the sun's and to each other: the
+    // first across the axis the sun's vector leans on least.
+    const double ax = std::fabs(s.x), ay = std::fabs(s.y), az = std::fabs(s.z);
+    const GlobeVector axis = az <= ax && az <= ay ? GlobeVector{0, 0, 1}
+                             : ay <= ax           ? GlobeVector{0, 1, 0}
+                                                  : GlobeVector{1, 0, 0};
+    const GlobeVector u = Unit(Cross(s, axis));
+    const GlobeVector v = Cross(s, u);
+    std::vector<GlobeVector> points;
+    points.reserve(TerminatorPointCount + 1);
+    for (int k = 0; k <= TerminatorPointCount; ++k) {
+        const double t = (k % TerminatorPointCount) * (2 * std::numbers::pi / TerminatorPointCount);
+        const double c = std::cos(t), si = std::sin(t);
+        points.push_back({c * u.x + si * v.x, c * u.y + si * v.y, c * u.z + si * v.z});
+    }
+    return points;
+}
+
+void AddTerminatorToRotated(const RotatedView &view, SubsolarPoint sun, Overlay &overlay) {
+    AddGlobeCurve(view, TerminatorPoints(sun), LineKind::Terminator, overlay);
+}
+
+void AddTerminatorToRound(const RoundView &view, SubsolarPoint sun, Overlay &overlay) {
+    AddGlobeCurveToRound(view, TerminatorPoints(sun), LineKind::Terminator, overlay);
+}
+
+void AddTerminatorToPlain(SubsolarPoint sun, Overlay &overlay) {
+    AddTerminatorToRotated(PlainAsRotated(), sun, overlay);
+}
+
+RotatedView PlainAsRotated() noexcept {
+    return {-std::numbers::pi / 2, 0, -std::numbers::pi};
+}
+
+}  // namespace quillon
