@@ -203,7 +203,9 @@ TEST(Terminator, HandCheckedPlaces) {
                 const bool east = p.x > 250;
                 // The poles are whole rows: there the line may run along
                 // the edge from one meridian to the other.
-                if (p.y > 1 && p.y < 249) EXPECT_NEAR(p.x, east ? 375 : 125, 1e-3) << p.y;
+                if (p.y > 1 && p.y < 249) {
+                    EXPECT_NEAR(p.x, east ? 375 : 125, 1e-3) << p.y;
+                }
                 top[east] = std::min(top[east], p.y);
                 bottom[east] = std::max(bottom[east], p.y);
             }
