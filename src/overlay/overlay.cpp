@@ -32,7 +32,7 @@ constexpr double SimplifyTolerance = 0.15;
 // ThinTolerance leaves a little of the 0.25 px for the short pieces' bend.
 constexpr double ThinTolerance = 0.08;
 // At most this many points in a row are left out (which bounds the work).
-constexpr std::size_t ThinRun = 16;
+constexpr std::size_t ThinRun = 4;
 // Rings about 40 px apart at least (35 px: 1000 km rings on an 800-row map
 // lie 39.97 px apart), a step the user gives at least 8 px apart.
 constexpr double RingSpacing = 35;
