@@ -24,15 +24,6 @@ constexpr double DegToRadExact = ExactPi / 180;
 // closer than SimplifyTolerance to the point before.
 constexpr double RefineTolerance = 0.1;
 constexpr double SimplifyTolerance = 0.15;
-// Runs of short pieces (at most a pixel long, away from the top and bottom
-// rows, where a piece is as good as straight) are then thinned in pixels: a
-// point within ThinTolerance of the straight piece that would replace it and
-// its neighbours is left out. Small maps gain most: the atlas there gives
-// many points a fraction of a pixel apart. SimplifyTolerance +
-// ThinTolerance leaves a little of the 0.25 px for the short pieces' bend.
-constexpr double ThinTolerance = 0.08;
-// At most this many points in a row are left out (which bounds the work).
-constexpr std::size_t ThinRun = 4;
 // Rings about 40 px apart at least (35 px: 1000 km rings on an 800-row map
 // lie 39.97 px apart), a step the user gives at least 8 px apart.
 constexpr double RingSpacing = 35;
@@ -128,19 +119,14 @@ private:
     double m_down = m_height / Pi, m_across = m_width / TwoPi;  // pixels per radian
 };
 
-// Square of the distance of p from the segment a-b, pixels.
-double SegmentDistance2(PixelPosition p, PixelPosition a, PixelPosition b) {
+// Distance of p from the segment a-b, pixels.
+double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
     const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-    return ex * ex + ey * ey;
-}
-
-// Distance of p from the segment a-b, pixels.
-double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
-    return std::sqrt(SegmentDistance2(p, a, b));
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 // x + k·SW for the whole k that brings it nearest to near (ties to even).
@@ -196,16 +182,9 @@ public:
 private:
     static constexpr int MaxDepth = 30;
 
-    void Start() {
-        m_current.clear();
-        m_short.clear();
-    }
+    void Start() { m_current.clear(); }
 
-    // A point, and whether the piece up to it is short (see ThinTolerance).
-    void Add(PixelPosition p, bool shortPiece = false) {
-        m_current.push_back(p);
-        m_short.push_back(shortPiece);
-    }
+    void Add(PixelPosition p) { m_current.push_back(p); }
 
     // The arc a-b, a already added at pa; adds its points up to b.
     void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
@@ -216,7 +195,7 @@ private:
         const bool nearPole = std::min(pa.y, pb.y) < 4 ||
                               std::max(pa.y, pb.y) > m_project.Height() - 4;
         if (len <= 1 && !nearPole) {
-            Add(pb, true);
+            Add(pb);
             return;
         }
         const Vec3 m = Normalized(a + b);
@@ -241,42 +220,16 @@ private:
     // successor.
     void Break() {
         Finish();
-        Start();
-    }
-
-    // Leaves out the points of m_current that runs of short pieces allow
-    // (see ThinTolerance): a point goes when it and every point left out
-    // since the last one kept lie within ThinTolerance of the piece from
-    // that point to the next, all pieces between them short. The first and
-    // last points stay.
-    void Thin() {
-        const std::size_t n = m_current.size();
-        if (n < 3) return;
-        m_thinned.clear();
-        m_thinned.push_back(m_current[0]);
-        std::size_t kept = 0;
-        for (std::size_t i = 1; i + 1 < n; ++i) {
-            bool drop = m_short[i] && m_short[i + 1] && i - kept <= ThinRun;
-            for (std::size_t j = kept + 1; drop && j <= i; ++j) {
-                drop = SegmentDistance2(m_current[j], m_current[kept], m_current[i + 1]) <=
-                       ThinTolerance * ThinTolerance;
-            }
-            if (drop) continue;
-            m_thinned.push_back(m_current[i]);
-            kept = i;
-        }
-        m_thinned.push_back(m_current[n - 1]);
-        m_current.swap(m_thinned);
+        m_current.clear();
     }
 
     // Cuts the unwrapped piece at every multiple of SW and stores the parts,
     // each shifted into [0, SW].
     void Finish() {
         if (m_current.size() < 2) {
-            Start();
+            m_current.clear();
             return;
         }
-        Thin();
         const double w = m_project.Width();
         OverlayLine &line = m_cut;
         line.points.clear();
@@ -308,7 +261,7 @@ private:
             low = k * w + inside, high = (k + 1) * w - inside;
         }
         Store(line);
-        Start();
+        m_current.clear();
     }
 
     void Store(OverlayLine &line) {
@@ -328,8 +281,6 @@ private:
     std::vector<OverlayLine> &m_out;
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
-    std::vector<bool> m_short;  // whether the piece up to each point of m_current is short
-    std::vector<PixelPosition> m_thinned;
     OverlayLine m_cut{LineKind::Coast, {}};  // the part of a piece being cut off
 };
 
