@@ -382,6 +382,46 @@ TEST(OverlayGeometry, CurvesStayNearTheSphereAndNeverRunAcrossTheMap) {
     }
 }
 
+// The bundled atlas's longest coastline, whose points lie a fraction of a
+// pixel apart on the preview (where the drawn line is thinned most) and a
+// few pixels apart on the large export: every point of the true coast stays
+// within 0.25 px of what is drawn.
+TEST(OverlayGeometry, BundledCoastStaysNearItsTruePathOnEverySize) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    std::size_t longest = 0;
+    for (std::size_t i = 1; i < atlas.coast.size(); ++i) {
+        if (atlas.coast[i].size() > atlas.coast[longest].size()) longest = i;
+    }
+    Atlas single;
+    single.coast.push_back(atlas.coast[longest]);
+    single.coastTraces.push_back(atlas.coastTraces[longest]);
+    const AtlasLine &coast = single.coast.front();
+    const std::size_t count = std::min<std::size_t>(coast.size(), 500);
+    OverlayOptions options;
+    options.coast = true;
+    const struct {
+        RotatedView view;
+        std::int32_t width;
+    } cases[] = {{{DegToRad(-51.5), 0, 0}, 500}, {{DegToRad(-51.5), 0, Pi}, 1600}, {{DegToRad(20), DegToRad(100), 1}, 500}};
+    for (const auto &c : cases) {
+        const std::int32_t w = c.width, h = c.width / 2;
+        const Overlay overlay = BuildOverlay(c.view, w, h, options, &single);
+        double worst = 0;
+        for (std::size_t s = 1; s < count; ++s) {
+            const GlobeVector a = GlobeVectorOf(coast[s - 1]), b = GlobeVectorOf(coast[s]);
+            for (int k = 0; k < 2; ++k) {
+                const GlobeVector v = Slerp(a, b, k / 2.0);
+                const GeoPoint g{-std::atan2(v.z, std::hypot(v.x, v.y)), std::atan2(v.y, v.x)};
+                const PixelPosition p = c.view.Position(g, w, h);
+                if (p.y < 4 || p.y > h - 4) continue;
+                worst = std::max(worst, DistanceToLines(overlay, LineKind::Coast, p));
+            }
+        }
+        EXPECT_LE(worst, 0.25) << w << " wide";
+    }
+}
+
 TEST(OverlayGeometry, ACoastCrossingTheEdgeEndsAtBothEdges) {
     Atlas atlas;
     atlas.coast.push_back({{-30, -2}, {-30, 2}});  // due south of (0, 0): column 0
