@@ -155,8 +155,11 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
     struct Run {
         std::size_t first, last;
         float limit;
+        std::uint32_t parent;  // the node whose half it is (NoNode for the whole line)
+        bool right;            // which half
     };
-    std::vector<Run> runs{{0, n - 1, HUGE_VALF}};
+    trace.tree.reserve(n);
+    std::vector<Run> runs{{0, n - 1, HUGE_VALF, Atlas::NoNode, false}};
     while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
@@ -173,8 +176,32 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
         }
         const float importance = std::min(run.limit, float(farthest));
         trace.importance[index] = importance;
-        runs.push_back({run.first, index, importance});
-        runs.push_back({index, run.last, importance});
+        const auto node = std::uint32_t(trace.tree.size());
+        trace.tree.push_back({{0, 0, 0}, {0, 0, 0}, std::uint32_t(index), Atlas::NoNode, Atlas::NoNode});
+        if (run.parent != Atlas::NoNode) {
+            (run.right ? trace.tree[run.parent].right : trace.tree[run.parent].left) = node;
+        }
+        runs.push_back({run.first, index, importance, node, false});
+        runs.push_back({index, run.last, importance, node, true});
+    }
+    // Each run's bounds from its point's and its halves', halves first.
+    // Single precision rounds a coordinate (at most 1) by less than 6e-8:
+    // the margin keeps the point inside.
+    for (auto node = trace.tree.rbegin(); node != trace.tree.rend(); ++node) {
+        const GlobeVector &p = trace.points[node->point];
+        const double coordinates[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            node->low[k] = float(coordinates[k] - 1e-7);
+            node->high[k] = float(coordinates[k] + 1e-7);
+        }
+        for (const std::uint32_t half : {node->left, node->right}) {
+            if (half == Atlas::NoNode) continue;
+            const Atlas::Node &inner = trace.tree[half];
+            for (int k = 0; k < 3; ++k) {
+                node->low[k] = std::min(node->low[k], inner.low[k]);
+                node->high[k] = std::max(node->high[k], inner.high[k]);
+            }
+        }
     }
     return trace;
 }
@@ -184,6 +211,8 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
 void Atlas::PrepareVectors() {
     coastTraces.clear();
     borderTraces.clear();
+    coastTraces.reserve(coast.size());
+    borderTraces.reserve(borders.size());
     for (const AtlasLine &line : coast) coastTraces.push_back(TraceOf(line));
     for (const AtlasLine &line : borders) borderTraces.push_back(TraceOf(line));
 }

@@ -109,6 +109,27 @@ public:
         return across * across <= tolerance * tolerance * s2;
     }
 
+    // Whether every point within the bounds of node matters no more than
+    // tolerance pixels when none matters more than size radians: when this
+    // says so, Negligible says so for each of them. The bounds give the
+    // largest |Dot(v, m_along)| of the points, and with it the smallest
+    // 1 - along², with margins far above the rounding of either side.
+    bool AllNegligible(double size, const Atlas::Node &node, double tolerance) const noexcept {
+        if (!(size * m_down <= tolerance)) return false;
+        const double along[3] = {m_along.x, m_along.y, m_along.z};
+        double high = 0, low = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double a = along[k];
+            high += a >= 0 ? a * node.high[k] : a * node.low[k];
+            low += a >= 0 ? a * node.low[k] : a * node.high[k];
+        }
+        const double bound = std::max(high, -low) + 1e-9;
+        const double s2 = 1 - bound * bound - 1e-9;
+        if (!(s2 > 1e-12)) return false;
+        const double across = size * m_across;
+        return across * across <= tolerance * tolerance * s2;
+    }
+
     double Width() const noexcept { return m_width; }
     double Height() const noexcept { return m_height; }
 
@@ -155,12 +176,9 @@ public:
     // The first and last points are always followed.
     void GreatCircles(const std::vector<Vec3> &points, const std::vector<float> *importance) {
         if (points.size() < 2) return;
-        Start();
-        std::size_t last = 0;  // the last point followed
-        PixelPosition p0 = m_project(points[0]);
-        Add(p0);
+        Follower follow(*this, points);
         for (std::size_t i = 1; i < points.size(); ++i) {
-            const Vec3 &a = points[last], &b = points[i];
+            const Vec3 &a = points[follow.last], &b = points[i];
             if (i + 1 < points.size()) {
                 if (importance) {
                     if (m_project.Negligible((*importance)[i], b, SimplifyTolerance)) continue;
@@ -170,17 +188,72 @@ public:
                     if (chord * m_project.Scale(b) < SimplifyTolerance) continue;
                 }
             }
-            PixelPosition p1 = m_project(b);
-            p1.x = Unwrapped(p1.x, p0.x, m_project.Width());
-            Refine(a, b, p0, p1, 0);
-            p0 = m_current.empty() ? p1 : m_current.back();
-            last = i;
+            follow.To(i);
         }
+        Finish();
+    }
+
+    // An atlas line with its tree (Atlas::Trace), a node for every inner
+    // point: the points GreatCircles follows with the trace's
+    // importance, found by passing over every run whose inner points are
+    // all negligible with one test, and over nothing else.
+    void AtlasLine(const Atlas::Trace &trace) {
+        const std::vector<Vec3> &points = trace.points;
+        if (points.size() < 2) return;
+        Follower follow(*this, points);
+        // The inner points in order: a run's first half, its point, its
+        // second half.
+        std::vector<std::uint32_t> &pending = m_pending;
+        pending.clear();
+        std::uint32_t node = trace.tree.empty() ? Atlas::NoNode : 0;
+        for (;;) {
+            while (node != Atlas::NoNode) {
+                const Atlas::Node &n = trace.tree[node];
+                if (m_project.AllNegligible(trace.importance[n.point], n, SimplifyTolerance)) break;
+                pending.push_back(node);
+                node = n.left;
+            }
+            if (pending.empty()) break;
+            const Atlas::Node &n = trace.tree[pending.back()];
+            pending.pop_back();
+            if (!m_project.Negligible(trace.importance[n.point], points[n.point], SimplifyTolerance)) {
+                follow.To(n.point);
+            }
+            node = n.right;
+        }
+        follow.To(points.size() - 1);
         Finish();
     }
 
 private:
     static constexpr int MaxDepth = 30;
+
+    // Follows a curve from its first point on to the points it is given,
+    // in order, each joined to the one before by a great-circle arc.
+    class Follower {
+    public:
+        Follower(CurveTracer &tracer, const std::vector<Vec3> &points)
+            : m_tracer(tracer), m_points(points), m_p0(tracer.m_project(points[0])) {
+            tracer.Start();
+            tracer.Add(m_p0);
+        }
+
+        void To(std::size_t i) {
+            const Vec3 &a = m_points[last], &b = m_points[i];
+            PixelPosition p1 = m_tracer.m_project(b);
+            p1.x = Unwrapped(p1.x, m_p0.x, m_tracer.m_project.Width());
+            m_tracer.Refine(a, b, m_p0, p1, 0);
+            m_p0 = m_tracer.m_current.empty() ? p1 : m_tracer.m_current.back();
+            last = i;
+        }
+
+        std::size_t last = 0;  // the last point followed
+
+    private:
+        CurveTracer &m_tracer;
+        const std::vector<Vec3> &m_points;
+        PixelPosition m_p0;  // where it was drawn
+    };
 
     void Start() { m_current.clear(); }
 
@@ -282,6 +355,7 @@ private:
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
     OverlayLine m_cut{LineKind::Coast, {}};  // the part of a piece being cut off
+    std::vector<std::uint32_t> m_pending;    // AtlasLine's nodes to come back to
 };
 
 std::string StepText(double value, Units units) {
@@ -355,7 +429,11 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
     for (std::size_t i = first; i < last; ++i) {
         if (prepared && traces[i].points.size() == lines[i].size() &&
             traces[i].importance.size() == lines[i].size()) {
-            tracer.GreatCircles(traces[i].points, &traces[i].importance);
+            if (traces[i].tree.size() + 2 == lines[i].size()) {
+                tracer.AtlasLine(traces[i]);
+            } else {
+                tracer.GreatCircles(traces[i].points, &traces[i].importance);
+            }
             continue;
         }
         points.clear();
