@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <latch>
 #include <map>
 #include <string>
 #include <thread>
@@ -760,19 +761,26 @@ struct Shifted {
 #endif
 };
 
+// At least this many chunks for each core: the lines crowd into some rows
+// (the coasts near the top point), so that a core whose chunk has few of
+// them takes the next chunk rather than wait.
+constexpr int ChunksPerThread = 4;
+
 // Draws the lines into rows bandTop … bandTop + height - 1 through put (see
 // LineRaster::Compose), y counted from bandTop. The chunks are shared out
-// among the processor's cores (the calling thread takes its part too), as
-// many chunks of about equal height for each; put is called for different
-// rows on different threads at once, each row from one thread only. Which
-// thread draws a chunk does not change its pixels. A picture of no more than
+// among the processor's cores (the calling thread takes its part too), each
+// core taking the next chunk when it is done with one, as many chunks of
+// about equal height for each; put is called for different rows on
+// different threads at once, each row from one thread only. Which thread
+// draws a chunk does not change its pixels. A picture of no more than
 // ChunkRows rows is drawn on the calling thread alone.
 template <typename Put>
 void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) {
     int threads = 1, count = 1;
     if (height > ChunkRows) {
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        const int perThread = (height + threads * ChunkRows - 1) / (threads * ChunkRows);
+        const int perThread =
+            std::max(ChunksPerThread, (height + threads * ChunkRows - 1) / (threads * ChunkRows));
         count = threads * perThread;
     }
     const int chunkRows = (height + count - 1) / count;
@@ -802,15 +810,8 @@ void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) 
         WorkByChunk(overlay, firstLines[std::size_t(t)], firstLines[std::size_t(t) + 1], bandTop, height, chunkRows,
                     parts[std::size_t(t)]);
     };
-    const auto onEveryThread = [&](const auto &work) {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(std::size_t(threads - 1));
-        for (int t = 1; t < threads; ++t) helpers.emplace_back([&work, t] { work(t); });
-        work(0);
-    };
-    onEveryThread(sort);
     std::atomic<int> next{0};
-    const auto draw = [&](int) {
+    const auto draw = [&] {
         for (int c = next++; c < count; c = next++) {
             const int chunk = c * chunkRows;
             const int rows = std::min(chunkRows, height - chunk);
@@ -824,7 +825,18 @@ void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) 
             raster.Compose(shifted);
         }
     };
-    onEveryThread(draw);
+    // Each thread sorts its part, waits for the others to finish theirs and
+    // draws chunks: one start of the helper threads for both.
+    std::latch sorted(threads);
+    const auto work = [&](int t) {
+        sort(t);
+        sorted.arrive_and_wait();
+        draw();
+    };
+    std::vector<std::jthread> helpers;
+    helpers.reserve(std::size_t(threads - 1));
+    for (int t = 1; t < threads; ++t) helpers.emplace_back([&work, t] { work(t); });
+    work(0);
 }
 
 // Lays the premultiplied ARGB pixel src over the 0xAARRGGBB or R, G, B, A
