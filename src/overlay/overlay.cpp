@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -442,11 +443,17 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
     }
 }
 
+// The atlas is followed in this many blocks of lines, of about as many
+// points each, when there is more than one core.
+constexpr std::size_t AtlasBlocks = 16;
+
 // The coastlines and borders asked for, in that order, followed on two
 // threads when the processor has more than one core: the calling thread
-// does before() first (the graticule, about a fifth of the work) and then
-// the lines up to two fifths of the points, the other thread the rest, and
-// the pieces are joined in order, so that the result is the same either way.
+// does before() first (the graticule), the other thread starts on the
+// atlas at once, and each takes the next block of lines whenever it is done
+// with one (the lines near the top point keep more of their points, so
+// blocks of as many points are far from equal work). The blocks' pieces are
+// joined in order, so that the result is the same either way.
 void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool borders,
               std::vector<OverlayLine> &out, const std::function<void()> &before) {
     struct Part {
@@ -461,40 +468,45 @@ void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool bor
     for (const Part &part : parts) {
         for (const AtlasLine &line : *part.lines) total += line.size();
     }
-    // Where the second half starts: part split, line split.
-    std::size_t splitPart = parts.size(), splitLine = 0;
-    if (std::thread::hardware_concurrency() > 1) {
-        std::size_t seen = 0;
-        for (std::size_t p = 0; p < parts.size() && splitPart == parts.size(); ++p) {
-            const std::vector<AtlasLine> &lines = *parts[p].lines;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                if (seen >= total / 5 * 2) {
-                    splitPart = p;
-                    splitLine = i;
-                    break;
-                }
-                seen += lines[i].size();
+    const bool helper = std::thread::hardware_concurrency() > 1;
+    const std::size_t blockCount = helper ? AtlasBlocks : 1;
+    // Where each block starts (part, line), and where the last ends.
+    struct Position {
+        std::size_t part, line;
+    };
+    std::vector<Position> starts;
+    std::size_t seen = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const std::vector<AtlasLine> &lines = *parts[p].lines;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            while (starts.size() < blockCount && seen >= total * starts.size() / blockCount) {
+                starts.push_back({p, i});
             }
+            seen += lines[i].size();
         }
     }
-    const auto follow = [&](std::size_t p0, std::size_t i0, std::size_t p1, std::size_t i1,
-                            std::vector<OverlayLine> &into) {
-        for (std::size_t p = p0; p < parts.size() && p <= p1; ++p) {
-            const std::size_t first = p == p0 ? i0 : 0;
-            const std::size_t last = p == p1 ? i1 : parts[p].lines->size();
+    starts.resize(blockCount + 1, Position{parts.size(), 0});
+    const auto follow = [&](Position from, Position to, std::vector<OverlayLine> &into) {
+        for (std::size_t p = from.part; p < parts.size() && p <= to.part; ++p) {
+            const std::size_t first = p == from.part ? from.line : 0;
+            const std::size_t last = p == to.part ? to.line : parts[p].lines->size();
             AddAtlasLines(project, *parts[p].lines, *parts[p].traces, first, last, parts[p].kind, into);
         }
     };
-    std::vector<OverlayLine> second;
+    std::vector<std::vector<OverlayLine>> blocks(blockCount);
+    std::atomic<std::size_t> next{0};
+    const auto take = [&] {
+        for (std::size_t b = next++; b < blockCount; b = next++) follow(starts[b], starts[b + 1], blocks[b]);
+    };
     {
-        std::jthread helper;
-        if (splitPart < parts.size()) {
-            helper = std::jthread([&] { follow(splitPart, splitLine, parts.size(), 0, second); });
-        }
+        std::jthread helperThread;
+        if (helper) helperThread = std::jthread(take);
         before();
-        follow(0, 0, splitPart, splitLine, out);
+        take();
     }
-    out.insert(out.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    for (std::vector<OverlayLine> &block : blocks) {
+        out.insert(out.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    }
 }
 
 }  // namespace
