@@ -1,8 +1,10 @@
 #include "overlay/atlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "mapdata/file_io.h"
 
@@ -209,12 +211,44 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
 }  // namespace
 
 void Atlas::PrepareVectors() {
-    coastTraces.clear();
-    borderTraces.clear();
-    coastTraces.reserve(coast.size());
-    borderTraces.reserve(borders.size());
-    for (const AtlasLine &line : coast) coastTraces.push_back(TraceOf(line));
-    for (const AtlasLine &line : borders) borderTraces.push_back(TraceOf(line));
+    const std::size_t count = coast.size() + borders.size();
+    coastTraces.assign(coast.size(), Trace{});
+    borderTraces.assign(borders.size(), Trace{});
+    // Lines are independent: with more than one core a helper thread works
+    // beside the calling one, each taking the next of Blocks runs of lines
+    // (of about as many points each) when it is done with one, so that
+    // neither waits long for the other. Coast lines, then border lines, by
+    // one index.
+    constexpr std::size_t Blocks = 16;
+    const bool helped = std::thread::hardware_concurrency() > 1;
+    std::vector<std::size_t> starts;
+    if (helped) {
+        std::size_t total = 0, seen = 0;
+        for (const auto *lines : {&coast, &borders}) {
+            for (const AtlasLine &line : *lines) total += line.size();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            while (starts.size() < Blocks && seen >= total * starts.size() / Blocks) starts.push_back(i);
+            seen += i < coast.size() ? coast[i].size() : borders[i - coast.size()].size();
+        }
+    }
+    if (starts.empty()) starts.push_back(0);
+    starts.push_back(count);
+    std::atomic<std::size_t> next{0};
+    const auto prepare = [&] {
+        for (std::size_t b = next++; b + 1 < starts.size(); b = next++) {
+            for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
+                if (i < coast.size()) {
+                    coastTraces[i] = TraceOf(coast[i]);
+                } else {
+                    borderTraces[i - coast.size()] = TraceOf(borders[i - coast.size()]);
+                }
+            }
+        }
+    };
+    std::jthread helper;
+    if (helped && starts.size() > 2) helper = std::jthread(prepare);
+    prepare();
 }
 
 std::string EncodeAtlas(const Atlas &atlas) {
