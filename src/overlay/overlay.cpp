@@ -82,7 +82,7 @@ public:
         m_north = {-sinLat * cosLon, -sinLat * sinLon, cosLat};
     }
 
-    PixelPosition operator()(Vec3 v) const {
+    [[gnu::always_inline]] PixelPosition operator()(Vec3 v) const {
         const double east = Dot(v, m_east), north = Dot(v, m_north), along = Dot(v, m_along);
         const double delta = QuickAtan2(std::sqrt(east * east + north * north), along);
         const double alpha = QuickAtan2(-east, north);
@@ -203,23 +203,35 @@ public:
         if (points.size() < 2) return;
         Follower follow(*this, points);
         // The inner points in order: a run's first half, its point, its
-        // second half.
-        std::vector<std::uint32_t> &pending = m_pending;
+        // second half. A short run is tested point by point (quicker than
+        // its box); the runs still to come back to wait with their last
+        // point.
+        std::vector<Pending> &pending = m_pending;
         pending.clear();
         std::uint32_t node = trace.tree.empty() ? Atlas::NoNode : 0;
+        std::size_t first = 0, last = points.size() - 1;
         for (;;) {
             while (node != Atlas::NoNode) {
+                if (last - first <= ShortRun) {
+                    for (std::size_t i = first + 1; i < last; ++i) {
+                        if (!m_project.Negligible(trace.importance[i], points[i], SimplifyTolerance)) follow.To(i);
+                    }
+                    break;
+                }
                 const Atlas::Node &n = trace.tree[node];
                 if (m_project.AllNegligible(trace.importance[n.point], n, SimplifyTolerance)) break;
-                pending.push_back(node);
+                pending.push_back({node, std::uint32_t(last)});
+                last = n.point;
                 node = n.left;
             }
             if (pending.empty()) break;
-            const Atlas::Node &n = trace.tree[pending.back()];
+            const Atlas::Node &n = trace.tree[pending.back().node];
+            last = pending.back().last;
             pending.pop_back();
             if (!m_project.Negligible(trace.importance[n.point], points[n.point], SimplifyTolerance)) {
                 follow.To(n.point);
             }
+            first = n.point;
             node = n.right;
         }
         follow.To(points.size() - 1);
@@ -228,6 +240,15 @@ public:
 
 private:
     static constexpr int MaxDepth = 30;
+    // Runs of at most this many points past their first (ShortRun - 1
+    // inner points) are tested point by point.
+    static constexpr std::size_t ShortRun = 4;
+
+    // A run of an atlas line still to follow: its tree node and its last
+    // point.
+    struct Pending {
+        std::uint32_t node, last;
+    };
 
     // Follows a curve from its first point on to the points it is given,
     // in order, each joined to the one before by a great-circle arc.
@@ -239,7 +260,7 @@ private:
             tracer.Add(m_p0);
         }
 
-        void To(std::size_t i) {
+        [[gnu::always_inline]] void To(std::size_t i) {
             const Vec3 &a = m_points[last], &b = m_points[i];
             PixelPosition p1 = m_tracer.m_project(b);
             p1.x = Unwrapped(p1.x, m_p0.x, m_tracer.m_project.Width());
@@ -356,7 +377,7 @@ private:
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
     OverlayLine m_cut{LineKind::Coast, {}};  // the part of a piece being cut off
-    std::vector<std::uint32_t> m_pending;    // AtlasLine's nodes to come back to
+    std::vector<Pending> m_pending;          // AtlasLine's runs to come back to
 };
 
 std::string StepText(double value, Units units) {
