@@ -183,8 +183,10 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
         if (run.parent != Atlas::NoNode) {
             (run.right ? trace.tree[run.parent].right : trace.tree[run.parent].left) = node;
         }
-        runs.push_back({run.first, index, importance, node, false});
+        // The first half next, so that the nodes lie in the order in which
+        // drawing visits them (a node, its first half, its second half).
         runs.push_back({index, run.last, importance, node, true});
+        runs.push_back({run.first, index, importance, node, false});
     }
     // Each run's bounds from its point's and its halves', halves first.
     // Single precision rounds a coordinate (at most 1) by less than 6e-8:
