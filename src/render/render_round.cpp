@@ -33,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "render/render_shortcut.h"
@@ -222,6 +223,8 @@ public:
         std::uint16_t mirrors; // bit k: mirror k is a pixel of its own
     };
 
+    static constexpr std::uint16_t AllMirrors = 0xFF;
+
     explicit RingTable(std::int32_t n) : m_n(n) {
         const std::int32_t m = RoundView::DirectionCount(n);
         const std::int32_t rings = RoundView::RingCount(n) + 1;
@@ -235,7 +238,7 @@ public:
         for (std::int32_t b = (n + 1) % 2; b < n; b += 2) {
             for (std::int32_t a = (n + 1) % 2; a <= b; a += 2) {
                 if (std::int64_t{a} * a + std::int64_t{b} * b > nn) break;
-                std::uint16_t mirrors = 0xFF;
+                std::uint16_t mirrors = AllMirrors;
                 if (b == 0) mirrors = 0x01;
                 else if (a == b) mirrors = 0x99;  // 0, 3, 4, 7
                 else if (a == 0) mirrors = 0x4B;  // 0, 1, 3, 6
@@ -253,12 +256,18 @@ public:
         std::vector<std::uint32_t> next(m_first.begin(), m_first.end() - 1);
         for (const Found &e : found) m_entries[next[e.ring]++] = e.entry;
         m_pixelsBefore.assign(static_cast<std::size_t>(rings) + 1, 0);
+        m_generic.resize(static_cast<std::size_t>(rings));
         for (std::int32_t r = 0; r < rings; ++r) {
             Entry *first = m_entries.data() + m_first[r];
             Entry *last = m_entries.data() + m_first[r + 1];
-            std::sort(first, last, [](const Entry &x, const Entry &y) {
-                return x.j != y.j ? x.j < y.j : x.a < y.a;
-            });
+            // The few entries on the axes and diagonals first.
+            const auto key = [](const Entry &e) {
+                return std::tuple{e.mirrors == AllMirrors, e.j, e.a};
+            };
+            std::sort(first, last, [&](const Entry &x, const Entry &y) { return key(x) < key(y); });
+            m_generic[r] = static_cast<std::uint32_t>(
+                std::find_if(first, last, [](const Entry &e) { return e.mirrors == AllMirrors; }) -
+                m_entries.data());
             std::int64_t pixels = 0;
             for (const Entry *e = first; e != last; ++e) pixels += std::popcount(e->mirrors);
             m_pixelsBefore[r + 1] = m_pixelsBefore[r] + pixels;
@@ -267,8 +276,12 @@ public:
 
     std::int32_t Size() const noexcept { return m_n; }
 
-    // The entries of ring r.
+    // The entries of ring r: Begin … Generic-1 on the axes and diagonals,
+    // Generic … End-1 with all eight mirrors.
     const Entry *Begin(std::int32_t r) const noexcept { return m_entries.data() + m_first[r]; }
+    const Entry *Generic(std::int32_t r) const noexcept {
+        return m_entries.data() + m_generic[r];
+    }
     const Entry *End(std::int32_t r) const noexcept { return m_entries.data() + m_first[r + 1]; }
 
     // The disc's pixels in rings 0 … r-1, 0 <= r <= 2N + 1.
@@ -277,6 +290,7 @@ public:
 private:
     std::int32_t m_n;
     std::vector<std::uint32_t> m_first;  // entries of ring r: m_first[r] … m_first[r+1]-1
+    std::vector<std::uint32_t> m_generic;  // the first entry of ring r with all mirrors
     std::vector<Entry> m_entries;
     std::vector<std::int64_t> m_pixelsBefore;
 };
@@ -322,6 +336,24 @@ public:
         slot.step[slot.size] = step;
         slot.out[slot.size] = out;
         if (++slot.size == MaxChunk) Flush();
+    }
+
+    // Room for more pixels of ring in the batch being filled: their steps go
+    // to step[0 … room-1], their places to out[0 …]; Commit says how many.
+    struct Room {
+        std::int32_t *step;
+        std::uint32_t **out;
+        std::int32_t room;
+    };
+    Room Open(std::int32_t ring) noexcept {
+        Slot &slot = m_slots[m_current];
+        slot.ring = ring;
+        return {slot.step.data() + slot.size, slot.out.data() + slot.size, MaxChunk - slot.size};
+    }
+    void Commit(std::int32_t added) noexcept {
+        Slot &slot = m_slots[m_current];
+        slot.size += added;
+        if (slot.size == MaxChunk) Flush();
     }
 
     // Draws the batch being filled (no-op when it is empty), or starts it and
@@ -403,22 +435,36 @@ void RenderOctant(const Frame &f, const RingTable &table, std::int32_t r0, std::
     const std::ptrdiff_t stride = target.stride;
     // Picture column and row of a twice-offset d: (N - 1 + d) / 2.
     const std::int32_t centre = n - 1;
+    const auto place = [&](const RingTable::Entry &e) {
+        const std::int32_t plusA = (centre + e.a) >> 1, minusA = (centre - e.a) >> 1;
+        const std::int32_t plusB = (centre + e.b) >> 1, minusB = (centre - e.b) >> 1;
+        std::int32_t x = 0, y = 0;
+        if constexpr (K == 0) x = plusA, y = minusB;
+        else if constexpr (K == 1) x = plusB, y = minusA;
+        else if constexpr (K == 2) x = plusB, y = plusA;
+        else if constexpr (K == 3) x = plusA, y = plusB;
+        else if constexpr (K == 4) x = minusA, y = plusB;
+        else if constexpr (K == 5) x = minusB, y = plusA;
+        else if constexpr (K == 6) x = minusB, y = minusA;
+        else x = minusA, y = minusB;
+        return target.pixels + y * stride + x;
+    };
+    const auto step = [&](const RingTable::Entry &e) {
+        return StepClockwise(K % 2 == 0 ? quarter + e.j : quarter - e.j, m);
+    };
     for (std::int32_t r = r0; r < r1; ++r) {
-        for (const RingTable::Entry *p = table.Begin(r), *end = table.End(r); p < end; ++p) {
-            if (((p->mirrors >> K) & 1) == 0) continue;
-            const std::int32_t plusA = (centre + p->a) >> 1, minusA = (centre - p->a) >> 1;
-            const std::int32_t plusB = (centre + p->b) >> 1, minusB = (centre - p->b) >> 1;
-            std::int32_t x = 0, y = 0;
-            if constexpr (K == 0) x = plusA, y = minusB;
-            else if constexpr (K == 1) x = plusB, y = minusA;
-            else if constexpr (K == 2) x = plusB, y = plusA;
-            else if constexpr (K == 3) x = plusA, y = plusB;
-            else if constexpr (K == 4) x = minusA, y = plusB;
-            else if constexpr (K == 5) x = minusB, y = plusA;
-            else if constexpr (K == 6) x = minusB, y = minusA;
-            else x = minusA, y = minusB;
-            const std::int32_t c = K % 2 == 0 ? quarter + p->j : quarter - p->j;
-            batches.Add(r, StepClockwise(c, m), target.pixels + y * stride + x);
+        for (const RingTable::Entry *p = table.Begin(r), *end = table.Generic(r); p < end; ++p) {
+            if (((p->mirrors >> K) & 1) != 0) batches.Add(r, step(*p), place(*p));
+        }
+        for (const RingTable::Entry *p = table.Generic(r), *end = table.End(r); p < end;) {
+            const RingBatches::Room room = batches.Open(r);
+            const auto take = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(room.room, end - p));
+            for (std::int32_t i = 0; i < take; ++i) {
+                room.step[i] = step(p[i]);
+                room.out[i] = place(p[i]);
+            }
+            batches.Commit(take);
+            p += take;
         }
         batches.Flush();
     }
