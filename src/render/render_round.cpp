@@ -470,19 +470,20 @@ void RenderOctant(const Frame &f, const RingTable &table, std::int32_t r0, std::
     }
 }
 
-// Rings r0 … r1-1 of the disc of table into target, one octant after
-// another.
+// Mirror k (0 … 7) of rings r0 … r1-1 of the disc of table into target.
 void RenderRings(const Frame &f, const RingTable &table, std::int32_t r0, std::int32_t r1,
-                 const PixelTarget &target) noexcept {
+                 std::int32_t k, const PixelTarget &target) noexcept {
     RingBatches batches(f);
-    RenderOctant<0>(f, table, r0, r1, target, batches);
-    RenderOctant<1>(f, table, r0, r1, target, batches);
-    RenderOctant<2>(f, table, r0, r1, target, batches);
-    RenderOctant<3>(f, table, r0, r1, target, batches);
-    RenderOctant<4>(f, table, r0, r1, target, batches);
-    RenderOctant<5>(f, table, r0, r1, target, batches);
-    RenderOctant<6>(f, table, r0, r1, target, batches);
-    RenderOctant<7>(f, table, r0, r1, target, batches);
+    switch (k) {
+    case 0: RenderOctant<0>(f, table, r0, r1, target, batches); break;
+    case 1: RenderOctant<1>(f, table, r0, r1, target, batches); break;
+    case 2: RenderOctant<2>(f, table, r0, r1, target, batches); break;
+    case 3: RenderOctant<3>(f, table, r0, r1, target, batches); break;
+    case 4: RenderOctant<4>(f, table, r0, r1, target, batches); break;
+    case 5: RenderOctant<5>(f, table, r0, r1, target, batches); break;
+    case 6: RenderOctant<6>(f, table, r0, r1, target, batches); break;
+    default: RenderOctant<7>(f, table, r0, r1, target, batches); break;
+    }
     batches.Drain();
 }
 
@@ -630,10 +631,13 @@ void RunItems(std::int32_t items, int threads, Render render, RowsDone rowsDone,
     }
 }
 
-// Pixels of the disc in one work item of the ring path, about: enough to
-// make the threads' start-up small beside it, little enough to share the
-// work evenly and report progress often.
-constexpr std::int64_t RingItemPixels = 16384;
+// The ring path's work items are the eight octants of a band of rings: at
+// most BandRings rings (16 pixels), and at least BandPixels pixels unless
+// that many rings have fewer. A band thick enough that the cache lines of
+// the picture that its pixels write are filled while they are still in the
+// cache; small enough to share the work evenly and report progress often.
+constexpr std::int32_t BandRings = 64;
+constexpr std::int64_t BandPixels = 65536;
 
 }  // namespace
 
@@ -691,23 +695,27 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         std::fill(line, line + starts[y], background);
         std::fill(line + (n - starts[y]), line + width, background);
     }
-    // Work items: runs of rings of about RingItemPixels pixels each, from the
-    // centre out; the square's rows count in proportion to the pixels done.
+    // Work items: the octants of each band, bands from the centre out; the
+    // square's rows count in proportion to the pixels of the bands done.
     const std::int32_t rings = RoundView::RingCount(n) + 1;
     const std::int64_t total = table->PixelsBefore(rings);
     std::vector<std::int32_t> firstRing{0};
     for (std::int32_t r = 1; r < rings; ++r) {
-        if (table->PixelsBefore(r) - table->PixelsBefore(firstRing.back()) >= RingItemPixels) {
+        const std::int32_t first = firstRing.back();
+        if (r - first >= BandRings ||
+            table->PixelsBefore(r) - table->PixelsBefore(first) >= BandPixels) {
             firstRing.push_back(r);
         }
     }
     firstRing.push_back(rings);
-    const auto items = static_cast<std::int32_t>(firstRing.size() - 1);
+    const auto bands = static_cast<std::int32_t>(firstRing.size() - 1);
     RunItems(
-        items, threads,
-        [&](std::int32_t t) { RenderRings(frame, *table, firstRing[t], firstRing[t + 1], target); },
+        8 * bands, threads,
+        [&](std::int32_t t) {
+            RenderRings(frame, *table, firstRing[t / 8], firstRing[t / 8 + 1], t % 8, target);
+        },
         [&](std::int32_t done) {
-            const std::int64_t pixels = table->PixelsBefore(firstRing[done]);
+            const std::int64_t pixels = table->PixelsBefore(firstRing[done / 8]);
             return (height - n) + static_cast<std::int32_t>((n * pixels) / total);
         },
         reported, progress);
