@@ -7,19 +7,18 @@
 // sines and cosines are taken once per render with the same libm calls as
 // FindSourcePoint makes on the same arguments, every pixel is then either
 // settled by arithmetic whose rounding margins are proven, or computed by the
-// very calls of the reference. The only difference from render_map.cpp is
-// that the pixels of one pass each have a ring of their own instead of
-// sharing a row.
+// very calls of the reference.
 //
 // A pixel's ring and direction come from RoundView's own functions: the
 // ring and the direction (the one arc tangent per pixel) are shared by the
 // eight pixels mirrored about the axes and diagonals, and kept in a table for
-// the next render of the same size.
-//
-// The work is shared among threads by square tiles of the picture, each of
-// which shows one compact region of the globe (so that its pixels read
-// neighbouring grid cells); each pixel depends on nothing but its position, so
-// the result is the same whatever thread draws it.
+// the next render of the same size, ordered by ring (RingTable). Discs up to
+// MaxTabledSize are drawn ring by ring from it: the pixels of one pass share
+// their ring's values, as the pixels of a row of the rotated map do, and only
+// their directions differ; the work is shared among threads by octants of
+// bands of rings. Larger discs are drawn by square tiles of the picture, each
+// pixel of a pass with a ring of its own. Each pixel depends on nothing but
+// its position, so the result is the same whatever order and thread draws it.
 
 #include "render/render_round.h"
 
@@ -458,7 +457,8 @@ void RenderOctant(const Frame &f, const RingTable &table, std::int32_t r0, std::
         }
         for (const RingTable::Entry *p = table.Generic(r), *end = table.End(r); p < end;) {
             const RingBatches::Room room = batches.Open(r);
-            const auto take = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(room.room, end - p));
+            const auto take =
+                static_cast<std::int32_t>(std::min<std::ptrdiff_t>(room.room, end - p));
             for (std::int32_t i = 0; i < take; ++i) {
                 room.step[i] = step(p[i]);
                 room.out[i] = place(p[i]);
