@@ -695,8 +695,9 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         std::fill(line, line + starts[y], background);
         std::fill(line + (n - starts[y]), line + width, background);
     }
-    // Work items: the octants of each band, bands from the centre out; the
-    // square's rows count in proportion to the pixels of the bands done.
+    // Work items: the octants of each band, bands from the rim in (the
+    // largest first, so that the threads end together); the square's rows
+    // count in proportion to the pixels of the bands done.
     const std::int32_t rings = RoundView::RingCount(n) + 1;
     const std::int64_t total = table->PixelsBefore(rings);
     std::vector<std::int32_t> firstRing{0};
@@ -712,10 +713,11 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
     RunItems(
         8 * bands, threads,
         [&](std::int32_t t) {
-            RenderRings(frame, *table, firstRing[t / 8], firstRing[t / 8 + 1], t % 8, target);
+            const std::int32_t band = bands - 1 - t / 8;
+            RenderRings(frame, *table, firstRing[band], firstRing[band + 1], t % 8, target);
         },
         [&](std::int32_t done) {
-            const std::int64_t pixels = table->PixelsBefore(firstRing[done / 8]);
+            const std::int64_t pixels = total - table->PixelsBefore(firstRing[bands - done / 8]);
             return (height - n) + static_cast<std::int32_t>((n * pixels) / total);
         },
         reported, progress);
