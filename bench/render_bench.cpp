@@ -139,9 +139,20 @@ void RoundFastOneThread(benchmark::State &state) {
     });
 }
 
+// One thread by tiles of the picture, taking the arc tangents as they go:
+// the path of discs beyond the tabled size (4096), here at the usual sizes.
+void RoundTilesOneThread(benchmark::State &state) {
+    const std::int32_t before = UseRoundTableLimit(0);
+    RunRound(state, [](const WorldGrid &g, const RoundView &view, PixelTarget t) {
+        RenderRoundThreads(g, view, t, 0, {}, 1);
+    });
+    UseRoundTableLimit(before);
+}
+
 BENCHMARK(RoundReference)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RoundFastOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RoundFast)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RoundTilesOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(Reference)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FastOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,19 +7,18 @@
 // sines and cosines are taken once per render with the same libm calls as
 // FindSourcePoint makes on the same arguments, every pixel is then either
 // settled by arithmetic whose rounding margins are proven, or computed by the
-// very calls of the reference. The only difference from render_map.cpp is
-// that the pixels of one pass each have a ring of their own instead of
-// sharing a row.
+// very calls of the reference.
 //
 // A pixel's ring and direction come from RoundView's own functions: the
 // ring and the direction (the one arc tangent per pixel) are shared by the
 // eight pixels mirrored about the axes and diagonals, and kept in a table for
-// the next render of the same size.
-//
-// The work is shared among threads by square tiles of the picture, each of
-// which shows one compact region of the globe (so that its pixels read
-// neighbouring grid cells); each pixel depends on nothing but its position, so
-// the result is the same whatever thread draws it.
+// the next render of the same size, ordered by ring (RingTable). Discs up to
+// MaxTabledSize are drawn ring by ring from it: the pixels of one pass share
+// their ring's values, as the pixels of a row of the rotated map do, and only
+// their directions differ; the work is shared among threads by octants of
+// bands of rings. Larger discs are drawn by square tiles of the picture, each
+// pixel of a pass with a ring of its own. Each pixel depends on nothing but
+// its position, so the result is the same whatever order and thread draws it.
 
 #include "render/render_round.h"
 
@@ -33,8 +32,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "render/render_shortcut.h"
 #include "render/shortcut.h"
 
 namespace quillon {
@@ -194,85 +195,296 @@ private:
     int m_current = 0;
 };
 
-// The polar position of every pixel of one quadrant of an N-pixel disc, by
-// the absolute twice-offsets ax = |dx|, ay = |dy| (both of N + 1's parity,
-// below N): its ring, RingOf(ax, ay), and its steps from the vertical axis,
-// AxisSteps(ax, ay, 8N), filled by those very functions (the one arc tangent
-// a pixel needs taken once for the mirror pair (ax, ay), (ay, ax)) and kept
-// for the next render of the same size. Entry (ax >> 1) + (ay >> 1)·⌈N/2⌉, so
-// that a picture row reads it in order.
-class QuadrantTable {
+// The pixels of an N-pixel disc ring by ring, for the next render of the same
+// size. The disc is exactly symmetric about both axes and both diagonals
+// (round_view.h), so a table entry is one pixel of the first octant, by its
+// absolute twice-offsets a <= b from the centre, and stands for up to eight
+// pixels, its mirrors: mirror k (clockwise from straight up) is the pixel
+//   k: 0       1       2      3      4       5       6        7
+//      (a,-b)  (b,-a)  (b,a)  (a,b)  (-a,b)  (-b,a)  (-b,-a)  (-a,-b)
+// as (dx, dy), c_k = ⌈k/2⌉·M/4 ± j steps clockwise from straight up (+ for
+// even k, - for odd), j = OctantSteps(a, b, M) and M = 8N: exactly
+// RoundView::PixelOf's c for that pixel, as it takes AxisSteps(|dx|, |dy|)
+// = j or M/4 - j and the quadrant by the signs of dx and dy (dy = 0 counting
+// as up, dx = 0 as right). A pixel on an axis or a diagonal is the mirror of
+// itself: such an entry lists only the mirrors that are pixels of their own
+// (the centre mirror 0; the diagonal 0, 3, 4, 7; the axes 0, 1, 3, 6), each
+// of them the one that PixelOf's choice of quadrant gives.
+//
+// All the pixels of a ring share the ring's values, as the pixels of a row
+// of the rotated map do; within a ring the entries run along the octant's
+// arc (by j), so that neighbouring pixels show neighbouring places.
+class RingTable {
 public:
-    // Both at most 2N <= 2·MaxTabledSize: 16 bits each, so that a table row
-    // takes half the cache.
     struct Entry {
-        std::uint16_t ring, c0;
+        std::uint16_t a, b;    // twice-offsets, a <= b < N
+        std::uint16_t j;       // OctantSteps(a, b, 8N)
+        std::uint16_t mirrors; // bit k: mirror k is a pixel of its own
     };
 
-    explicit QuadrantTable(std::int32_t n) : m_n(n), m_side((n + 1) / 2) {
+    static constexpr std::uint16_t AllMirrors = 0xFF;
+
+    explicit RingTable(std::int32_t n) : m_n(n) {
         const std::int32_t m = RoundView::DirectionCount(n);
-        const std::int32_t first = (n + 1) % 2;  // the smallest twice-offset
-        m_entries.resize(static_cast<std::size_t>(m_side) * m_side);
-        for (std::int32_t b = first; b < n; b += 2) {
-            for (std::int32_t a = first; a <= b; a += 2) {
-                const std::int32_t j = OctantSteps(a, b, m);
-                const std::int32_t ring = RingOf(a, b);
-                const auto r = static_cast<std::uint16_t>(ring);
-                At(a, b) = {r, static_cast<std::uint16_t>(j)};  // a <= b: AxisSteps is j
-                At(b, a) = {r, static_cast<std::uint16_t>(m / 4 - j)};  // mirror about the diagonal
+        const std::int32_t rings = RoundView::RingCount(n) + 1;
+        const std::int64_t nn = std::int64_t{n} * n;
+        struct Found {
+            std::int32_t ring;
+            Entry entry;
+        };
+        std::vector<Found> found;
+        found.reserve(static_cast<std::size_t>(nn / 8 + n + 1));
+        for (std::int32_t b = (n + 1) % 2; b < n; b += 2) {
+            for (std::int32_t a = (n + 1) % 2; a <= b; a += 2) {
+                if (std::int64_t{a} * a + std::int64_t{b} * b > nn) break;
+                std::uint16_t mirrors = AllMirrors;
+                if (b == 0) mirrors = 0x01;
+                else if (a == b) mirrors = 0x99;  // 0, 3, 4, 7
+                else if (a == 0) mirrors = 0x4B;  // 0, 1, 3, 6
+                const auto j = static_cast<std::uint16_t>(OctantSteps(a, b, m));
+                found.push_back({RingOf(a, b),
+                                 {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b),
+                                  j, mirrors}});
             }
+        }
+        // By ring, then along the arc.
+        m_first.assign(static_cast<std::size_t>(rings) + 1, 0);
+        for (const Found &e : found) ++m_first[e.ring + 1];
+        for (std::int32_t r = 0; r < rings; ++r) m_first[r + 1] += m_first[r];
+        m_entries.resize(found.size());
+        std::vector<std::uint32_t> next(m_first.begin(), m_first.end() - 1);
+        for (const Found &e : found) m_entries[next[e.ring]++] = e.entry;
+        m_pixelsBefore.assign(static_cast<std::size_t>(rings) + 1, 0);
+        m_generic.resize(static_cast<std::size_t>(rings));
+        for (std::int32_t r = 0; r < rings; ++r) {
+            Entry *first = m_entries.data() + m_first[r];
+            Entry *last = m_entries.data() + m_first[r + 1];
+            // The few entries on the axes and diagonals first.
+            const auto key = [](const Entry &e) {
+                return std::tuple{e.mirrors == AllMirrors, e.j, e.a};
+            };
+            std::sort(first, last, [&](const Entry &x, const Entry &y) { return key(x) < key(y); });
+            m_generic[r] = static_cast<std::uint32_t>(
+                std::find_if(first, last, [](const Entry &e) { return e.mirrors == AllMirrors; }) -
+                m_entries.data());
+            std::int64_t pixels = 0;
+            for (const Entry *e = first; e != last; ++e) pixels += std::popcount(e->mirrors);
+            m_pixelsBefore[r + 1] = m_pixelsBefore[r] + pixels;
         }
     }
 
     std::int32_t Size() const noexcept { return m_n; }
 
-    // Asks for the entries of picture row y, columns from … to-1, to be
-    // brought into the cache.
-    void Prefetch(std::int32_t n, std::int32_t y, std::int32_t from,
-                  std::int32_t to) const noexcept {
-        const auto offset = [&](std::int32_t v) {
-            const std::int32_t d = 2 * v + 1 - n;
-            return d < 0 ? -d : d;
-        };
-        const std::int32_t ay = offset(y);
-        const bool acrossTheAxis = (2 * from + 1 - n) * std::int64_t{2 * (to - 1) + 1 - n} <= 0;
-        const std::int32_t a =
-            acrossTheAxis ? (n + 1) % 2 : std::min(offset(from), offset(to - 1));
-        const std::int32_t b = std::max(offset(from), offset(to - 1));
-        const char *first = reinterpret_cast<const char *>(&Of(a, ay));
-        const char *last = reinterpret_cast<const char *>(&Of(b, ay));
-        for (const char *p = first; p <= last; p += 64) __builtin_prefetch(p);
+    // The entries of ring r: Begin … Generic-1 on the axes and diagonals,
+    // Generic … End-1 with all eight mirrors.
+    const Entry *Begin(std::int32_t r) const noexcept { return m_entries.data() + m_first[r]; }
+    const Entry *Generic(std::int32_t r) const noexcept {
+        return m_entries.data() + m_generic[r];
     }
+    const Entry *End(std::int32_t r) const noexcept { return m_entries.data() + m_first[r + 1]; }
 
-    const Entry &Of(std::int32_t ax, std::int32_t ay) const noexcept {
-        return m_entries[Index(ax, ay)];
-    }
+    // The disc's pixels in rings 0 … r-1, 0 <= r <= 2N + 1.
+    std::int64_t PixelsBefore(std::int32_t r) const noexcept { return m_pixelsBefore[r]; }
 
 private:
-    std::size_t Index(std::int32_t ax, std::int32_t ay) const noexcept {
-        return static_cast<std::size_t>(ax >> 1) +
-               static_cast<std::size_t>(ay >> 1) * static_cast<std::size_t>(m_side);
-    }
-    Entry &At(std::int32_t ax, std::int32_t ay) noexcept { return m_entries[Index(ax, ay)]; }
-
-    std::int32_t m_n, m_side;
+    std::int32_t m_n;
+    std::vector<std::uint32_t> m_first;  // entries of ring r: m_first[r] … m_first[r+1]-1
+    std::vector<std::uint32_t> m_generic;  // the first entry of ring r with all mirrors
     std::vector<Entry> m_entries;
+    std::vector<std::int64_t> m_pixelsBefore;
 };
 
-// Discs up to this size keep their quadrant table (at most 4.2 million
-// entries, 17 MB) for the next render of the same size; larger ones take the
-// arc tangents as they go.
+// Discs up to this size keep their ring table (for N = 4096 about 1.7
+// million entries, 13 MB) for the next render of the same size; larger ones
+// are drawn by tiles, taking the arc tangents as they go.
 constexpr std::int32_t MaxTabledSize = 4096;
-static_assert(2 * MaxTabledSize <= UINT16_MAX, "rings and steps of a tabled disc fit 16 bits");
+static_assert(MaxTabledSize <= UINT16_MAX, "offsets and steps of a tabled disc fit 16 bits");
 
-// The table of the last size drawn, shared by renders that run at once.
-std::shared_ptr<const QuadrantTable> QuadrantTableFor(std::int32_t n) {
-    if (n > MaxTabledSize) return nullptr;
+std::atomic<std::int32_t> &TabledSizeLimit() noexcept {
+    static std::atomic<std::int32_t> limit{MaxTabledSize};
+    return limit;
+}
+
+// The table of the last size drawn, shared by renders that run at once;
+// null for discs beyond the limit.
+std::shared_ptr<const RingTable> RingTableFor(std::int32_t n) {
+    if (n > TabledSizeLimit().load(std::memory_order_relaxed)) return nullptr;
     static std::mutex mutex;
-    static std::shared_ptr<const QuadrantTable> last;
+    static std::shared_ptr<const RingTable> last;
     const std::lock_guard<std::mutex> lock(mutex);
-    if (!last || last->Size() != n) last = std::make_shared<const QuadrantTable>(n);
+    if (!last || last->Size() != n) last = std::make_shared<const RingTable>(n);
     return last;
+}
+
+// Pixels of one ring at a time, each drawn to its own place: as Batches, but
+// every pass shares one ring, whose values the vector pass takes once for all
+// its lanes, and only the directions are gathered.
+class RingBatches {
+public:
+    explicit RingBatches(const Frame &f) noexcept : m_f(f) {
+        for (Slot &slot : m_slots) {
+            std::fill_n(slot.pass.decision, MaxChunk, std::int32_t{Unsure});
+            slot.step.fill(0);
+        }
+    }
+
+    // Adds a pixel of ring (the ring of every pixel since the last Flush).
+    void Add(std::int32_t ring, std::int32_t step, std::uint32_t *out) noexcept {
+        Slot &slot = m_slots[m_current];
+        slot.ring = ring;
+        slot.step[slot.size] = step;
+        slot.out[slot.size] = out;
+        if (++slot.size == MaxChunk) Flush();
+    }
+
+    // Room for more pixels of ring in the batch being filled: their steps go
+    // to step[0 … room-1], their places to out[0 …]; Commit says how many.
+    struct Room {
+        std::int32_t *step;
+        std::uint32_t **out;
+        std::int32_t room;
+    };
+    Room Open(std::int32_t ring) noexcept {
+        Slot &slot = m_slots[m_current];
+        slot.ring = ring;
+        return {slot.step.data() + slot.size, slot.out.data() + slot.size, MaxChunk - slot.size};
+    }
+    void Commit(std::int32_t added) noexcept {
+        Slot &slot = m_slots[m_current];
+        slot.size += added;
+        if (slot.size == MaxChunk) Flush();
+    }
+
+    // Draws the batch being filled (no-op when it is empty), or starts it and
+    // finishes the one before it.
+    void Flush() noexcept {
+        Slot &slot = m_slots[m_current];
+        if (slot.size == 0) return;
+        if (m_f.vectorPass == nullptr) {
+            Draw(slot);
+            return;
+        }
+        // Steps beyond size are those of earlier batches, or 0: valid, and
+        // not used.
+        PassPixels in;
+        in.rows = &m_f.rings[slot.ring];
+        in.lanesPerRow = MaxChunk;
+        in.directions = m_f.directions.data();
+        in.step = slot.step.data();
+        slot.settled = m_f.vectorPass(m_f.vector, in, slot.size, slot.pass, slot.cells.data());
+        for (std::uint32_t m = slot.settled; m != 0; m &= m - 1) {
+            __builtin_prefetch(m_f.cells + slot.cells[std::countr_zero(m)]);
+        }
+        m_current ^= 1;
+        Draw(m_slots[m_current]);  // the one before, if any
+    }
+
+    // Finishes the batch in flight.
+    void Drain() noexcept { Draw(m_slots[m_current ^ 1]); }
+
+private:
+    struct Slot {
+        std::int32_t ring = 0, size = 0;
+        std::array<std::int32_t, MaxChunk> step;
+        std::array<std::uint32_t *, MaxChunk> out{};
+        RowPass pass;
+        std::array<std::int32_t, MaxChunk> cells{};
+        std::uint32_t settled = 0;  // pixels settled by the vector pass
+    };
+
+    // Draws a slot's pixels, if it holds any, and empties it.
+    void Draw(Slot &slot) noexcept {
+        if (slot.size == 0) return;
+        if (m_f.vectorPass == nullptr && m_f.fast) {
+            const int columns1 = static_cast<int>(m_f.lon1.lo.size()) - 1;
+            const int columns2 = static_cast<int>(m_f.lon2.lo.size()) - 1;
+            const Row &row = m_f.rings[slot.ring];
+            for (std::int32_t i = 0; i < slot.size; ++i) {
+                const Column &dir = m_f.directions[slot.step[i]];
+                PixelPass(m_f, row, dir.su, dir.cu, columns1, columns2, slot.pass, i);
+            }
+        }
+        for (std::int32_t i = 0; i < slot.size; ++i) {
+            std::uint32_t pixel = 0;
+            if (((slot.settled >> i) & 1) != 0) {
+                pixel = PixelOf(m_f.cells[slot.cells[i]]);
+            } else if (!m_f.fast || !ShortcutPixel(m_f, slot.pass, i, pixel)) {
+                pixel = ExactPixel(m_f, slot.ring, slot.step[i]);
+            }
+            *slot.out[i] = pixel;
+        }
+        slot.size = 0;
+        slot.settled = 0;
+    }
+
+    const Frame &m_f;
+    Slot m_slots[2];
+    int m_current = 0;
+};
+
+// Mirror K of the entries of rings r0 … r1-1 into target: along the arc of
+// one octant, ring after ring, so that neighbouring pixels of a pass show
+// neighbouring places and share their directions' cache lines.
+template <std::int32_t K>
+void RenderOctant(const Frame &f, const RingTable &table, std::int32_t r0, std::int32_t r1,
+                  const PixelTarget &target, RingBatches &batches) noexcept {
+    const std::int32_t n = f.n;
+    const std::int32_t m = RoundView::DirectionCount(n);
+    const std::int32_t quarter = ((K + 1) / 2) * (m / 4);
+    const std::ptrdiff_t stride = target.stride;
+    // Picture column and row of a twice-offset d: (N - 1 + d) / 2.
+    const std::int32_t centre = n - 1;
+    const auto place = [&](const RingTable::Entry &e) {
+        const std::int32_t plusA = (centre + e.a) >> 1, minusA = (centre - e.a) >> 1;
+        const std::int32_t plusB = (centre + e.b) >> 1, minusB = (centre - e.b) >> 1;
+        std::int32_t x = 0, y = 0;
+        if constexpr (K == 0) x = plusA, y = minusB;
+        else if constexpr (K == 1) x = plusB, y = minusA;
+        else if constexpr (K == 2) x = plusB, y = plusA;
+        else if constexpr (K == 3) x = plusA, y = plusB;
+        else if constexpr (K == 4) x = minusA, y = plusB;
+        else if constexpr (K == 5) x = minusB, y = plusA;
+        else if constexpr (K == 6) x = minusB, y = minusA;
+        else x = minusA, y = minusB;
+        return target.pixels + y * stride + x;
+    };
+    const auto step = [&](const RingTable::Entry &e) {
+        return StepClockwise(K % 2 == 0 ? quarter + e.j : quarter - e.j, m);
+    };
+    for (std::int32_t r = r0; r < r1; ++r) {
+        for (const RingTable::Entry *p = table.Begin(r), *end = table.Generic(r); p < end; ++p) {
+            if (((p->mirrors >> K) & 1) != 0) batches.Add(r, step(*p), place(*p));
+        }
+        for (const RingTable::Entry *p = table.Generic(r), *end = table.End(r); p < end;) {
+            const RingBatches::Room room = batches.Open(r);
+            const auto take =
+                static_cast<std::int32_t>(std::min<std::ptrdiff_t>(room.room, end - p));
+            for (std::int32_t i = 0; i < take; ++i) {
+                room.step[i] = step(p[i]);
+                room.out[i] = place(p[i]);
+            }
+            batches.Commit(take);
+            p += take;
+        }
+        batches.Flush();
+    }
+}
+
+// Mirror k (0 … 7) of rings r0 … r1-1 of the disc of table into target.
+void RenderRings(const Frame &f, const RingTable &table, std::int32_t r0, std::int32_t r1,
+                 std::int32_t k, const PixelTarget &target) noexcept {
+    RingBatches batches(f);
+    switch (k) {
+    case 0: RenderOctant<0>(f, table, r0, r1, target, batches); break;
+    case 1: RenderOctant<1>(f, table, r0, r1, target, batches); break;
+    case 2: RenderOctant<2>(f, table, r0, r1, target, batches); break;
+    case 3: RenderOctant<3>(f, table, r0, r1, target, batches); break;
+    case 4: RenderOctant<4>(f, table, r0, r1, target, batches); break;
+    case 5: RenderOctant<5>(f, table, r0, r1, target, batches); break;
+    case 6: RenderOctant<6>(f, table, r0, r1, target, batches); break;
+    default: RenderOctant<7>(f, table, r0, r1, target, batches); break;
+    }
+    batches.Drain();
 }
 
 // The first column of the disc in each picture row y < N: the smallest x
@@ -307,7 +519,7 @@ constexpr std::int32_t TileSize = 64;
 // The tile (column tx, row ty of tiles) of the N × N square: its disc pixels,
 // and background for the rest of it (and, in the last column of tiles, for
 // the target's columns beyond N).
-void RenderTile(const Frame &f, const QuadrantTable *table, const std::int32_t *starts,
+void RenderTile(const Frame &f, const std::int32_t *starts,
                 std::int32_t tx, std::int32_t ty, const PixelTarget &target,
                 std::uint32_t background) noexcept {
     const std::int32_t n = f.n;
@@ -331,20 +543,12 @@ void RenderTile(const Frame &f, const QuadrantTable *table, const std::int32_t *
         // counting as up, dx >= 0 as right).
         const std::int64_t dy = 2 * std::int64_t{y} + 1 - n;
         const auto ay = static_cast<std::int32_t>(dy < 0 ? -dy : dy);
-        if (table != nullptr && y + 1 < y1) table->Prefetch(n, y + 1, from, to);
         std::int32_t start = from;
         for (std::int32_t x = from; x < to; ++x) {
             const std::int64_t dx = 2 * std::int64_t{x} + 1 - n;
             const auto ax = static_cast<std::int32_t>(dx < 0 ? -dx : dx);
-            std::int32_t ring = 0, c0 = 0;
-            if (table != nullptr) {
-                const QuadrantTable::Entry &e = table->Of(ax, ay);
-                ring = e.ring;
-                c0 = e.c0;
-            } else {
-                ring = RingOf(dx, dy);
-                c0 = AxisSteps(ax, ay, m);
-            }
+            const std::int32_t ring = RingOf(dx, dy);
+            const std::int32_t c0 = AxisSteps(ax, ay, m);
             std::int32_t c = 0;
             if (dy <= 0) c = dx >= 0 ? c0 : m - c0;
             else c = dx >= 0 ? m / 2 - c0 : m / 2 + c0;
@@ -362,6 +566,78 @@ void RenderTile(const Frame &f, const QuadrantTable *table, const std::int32_t *
 
 // Renders below this many pixels stay on the calling thread.
 constexpr std::int64_t MinThreadedPixels = 32768;
+
+// Runs render(0 … items-1) on threads threads, the calling thread included,
+// each item once, and reports progress on the calling thread alone, as
+// rowsDone(k) rows (rising with k, height rows for all items) when items
+// 0 … k-1 are done: after each of its items, and while it waits for the last
+// ones, whenever the completed prefix of items grows.
+template <typename Render, typename RowsDone>
+void RunItems(std::int32_t items, int threads, Render render, RowsDone rowsDone,
+              std::int32_t reported, const RoundProgress &progress) {
+    const auto reportUpTo = [&](std::int32_t done) {
+        const std::int32_t rows = rowsDone(done);
+        if (progress && rows > reported) progress(rows - 1);
+        reported = std::max(reported, rows);
+    };
+    threads = std::max(1, std::min(threads, items));
+    if (threads == 1) {
+        for (std::int32_t t = 0; t < items; ++t) {
+            render(t);
+            reportUpTo(t + 1);
+        }
+        return;
+    }
+
+    std::atomic<std::int32_t> next{0};
+    const auto done = std::make_unique<std::atomic<bool>[]>(items);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::int32_t prefix = 0;  // items 0 … prefix-1 are done
+    const auto report = [&] {
+        while (prefix < items && done[prefix].load(std::memory_order_acquire)) ++prefix;
+        reportUpTo(prefix);
+    };
+    // Declared last, so destroyed first: if the progress callback throws, the
+    // workers are stopped (after their current item) and joined before the
+    // state they use goes away.
+    std::vector<std::jthread> workers;
+    workers.reserve(threads - 1);
+    for (int t = 1; t < threads; ++t) {
+        workers.emplace_back([&](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
+                if (c >= items) break;
+                render(c);
+                done[c].store(true, std::memory_order_release);
+                { const std::lock_guard<std::mutex> lock(mutex); }  // no lost wake-up
+                finished.notify_one();
+            }
+        });
+    }
+    for (;;) {
+        const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
+        if (c >= items) break;
+        render(c);
+        done[c].store(true, std::memory_order_release);
+        report();
+    }
+    while (prefix < items) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            finished.wait(lock, [&] { return done[prefix].load(std::memory_order_acquire); });
+        }
+        report();
+    }
+}
+
+// The ring path's work items are the eight octants of a band of rings: at
+// most BandRings rings (16 pixels), and at least BandPixels pixels unless
+// that many rings have fewer. A band thick enough that the cache lines of
+// the picture that its pixels write are filled while they are still in the
+// cache; small enough to share the work evenly and report progress often.
+constexpr std::int32_t BandRings = 64;
+constexpr std::int64_t BandPixels = 65536;
 
 }  // namespace
 
@@ -384,89 +660,76 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         return;
     }
     const Frame frame = MakeFrame(grid, view, n);
-    const std::shared_ptr<const QuadrantTable> table = QuadrantTableFor(n);
+    const std::shared_ptr<const RingTable> table = RingTableFor(n);
     const std::vector<std::int32_t> starts = DiscStarts(n);
-
-    // Work items: the tiles, a band (a row of tiles) after another. Progress
-    // counts rows: those below the square, then each band's when all its
-    // tiles are done.
-    const std::int32_t side = (n + TileSize - 1) / TileSize;
-    const std::int32_t tiles = side * side;
-    const auto render = [&](std::int32_t t) {
-        RenderTile(frame, table.get(), starts.data(), t % side, t / side, target, background);
-    };
-    std::int32_t reported = height - n;  // rows done and reported so far
-    std::int32_t prefix = 0;             // tiles 0 … prefix-1 are done
-    const auto reportUpTo = [&](std::int32_t done) {
-        // Rows of the bands whose tiles are all among the first done.
-        const std::int32_t bands = done == tiles ? side : done / side;
-        const std::int32_t rows = (height - n) + std::min(n, bands * TileSize);
-        if (progress && rows > reported) progress(rows - 1);
-        reported = std::max(reported, rows);
-    };
-
     if (threads <= 0) {
         threads = 1;
         if (std::int64_t{n} * n >= MinThreadedPixels) {
             threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
         }
     }
-    threads = std::min(threads, tiles);
-    if (threads == 1) {
-        for (std::int32_t t = 0; t < tiles; ++t) {
-            render(t);
-            reportUpTo(t + 1);
-        }
+    // Progress counts rows: those below the square first.
+    const std::int32_t reported = height - n;
+
+    if (table == nullptr) {
+        // Work items: the tiles, a band (a row of tiles) after another; each
+        // band's rows count when all its tiles are done.
+        const std::int32_t side = (n + TileSize - 1) / TileSize;
+        const std::int32_t tiles = side * side;
+        RunItems(
+            tiles, threads,
+            [&](std::int32_t t) {
+                RenderTile(frame, starts.data(), t % side, t / side, target, background);
+            },
+            [&](std::int32_t done) {
+                const std::int32_t bands = done == tiles ? side : done / side;
+                return (height - n) + std::min(n, bands * TileSize);
+            },
+            reported, progress);
         return;
     }
 
-    std::atomic<std::int32_t> next{0};
-    const auto done = std::make_unique<std::atomic<bool>[]>(tiles);
-    std::mutex mutex;
-    std::condition_variable finished;
-    // The calling thread renders too, and it alone reports progress: after
-    // each of its tiles, and while it waits for the last ones, whenever the
-    // completed prefix of tiles grows.
-    const auto report = [&] {
-        while (prefix < tiles && done[prefix].load(std::memory_order_acquire)) ++prefix;
-        reportUpTo(prefix);
-    };
-    // Declared last, so destroyed first: if the progress callback throws, the
-    // workers are stopped (after their current tile) and joined before the
-    // state they use goes away.
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (int t = 1; t < threads; ++t) {
-        workers.emplace_back([&](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-                if (c >= tiles) break;
-                render(c);
-                done[c].store(true, std::memory_order_release);
-                { const std::lock_guard<std::mutex> lock(mutex); }  // no lost wake-up
-                finished.notify_one();
-            }
-        });
+    // Background beside the disc in each row of the square.
+    for (std::int32_t y = 0; y < n; ++y) {
+        std::uint32_t *line = &target.At(0, y);
+        std::fill(line, line + starts[y], background);
+        std::fill(line + (n - starts[y]), line + width, background);
     }
-    for (;;) {
-        const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-        if (c >= tiles) break;
-        render(c);
-        done[c].store(true, std::memory_order_release);
-        report();
-    }
-    while (prefix < tiles) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            finished.wait(lock, [&] { return done[prefix].load(std::memory_order_acquire); });
+    // Work items: the octants of each band, bands from the rim in (the
+    // largest first, so that the threads end together); the square's rows
+    // count in proportion to the pixels of the bands done.
+    const std::int32_t rings = RoundView::RingCount(n) + 1;
+    const std::int64_t total = table->PixelsBefore(rings);
+    std::vector<std::int32_t> firstRing{0};
+    for (std::int32_t r = 1; r < rings; ++r) {
+        const std::int32_t first = firstRing.back();
+        if (r - first >= BandRings ||
+            table->PixelsBefore(r) - table->PixelsBefore(first) >= BandPixels) {
+            firstRing.push_back(r);
         }
-        report();
     }
+    firstRing.push_back(rings);
+    const auto bands = static_cast<std::int32_t>(firstRing.size() - 1);
+    RunItems(
+        8 * bands, threads,
+        [&](std::int32_t t) {
+            const std::int32_t band = bands - 1 - t / 8;
+            RenderRings(frame, *table, firstRing[band], firstRing[band + 1], t % 8, target);
+        },
+        [&](std::int32_t done) {
+            const std::int64_t pixels = total - table->PixelsBefore(firstRing[bands - done / 8]);
+            return (height - n) + static_cast<std::int32_t>((n * pixels) / total);
+        },
+        reported, progress);
 }
 
 void RenderRound(const WorldGrid &grid, RoundView view, PixelTarget target,
                  std::uint32_t background, const RoundProgress &progress) {
     RenderRoundThreads(grid, view, target, background, progress, 0);
+}
+
+std::int32_t UseRoundTableLimit(std::int32_t n) noexcept {
+    return TabledSizeLimit().exchange(std::min(n, MaxTabledSize), std::memory_order_relaxed);
 }
 
 }  // namespace quillon

@@ -31,8 +31,8 @@ using RoundProgress = RenderProgress;
 //
 // Bit for bit RenderRoundReference: the rings' and directions' sines and
 // cosines are taken once per render, most pixels are settled by the rotated
-// map's proven shortcut, the others by FindSourcePoint, and square tiles of
-// the picture are shared among threads (see render_round.cpp). The grid and the
+// map's proven shortcut, the others by FindSourcePoint, and the disc is
+// shared among threads in parts (see render_round.cpp). The grid and the
 // target must not change while it runs.
 void RenderRound(const WorldGrid &grid, RoundView view, PixelTarget target,
                  std::uint32_t background, const RoundProgress &progress = {});

@@ -36,11 +36,14 @@ struct Avx2 {
     static std::uint32_t Bits(M m) noexcept {
         return static_cast<std::uint32_t>(_mm256_movemask_pd(m));
     }
-    // (The masked forms with a zero source: GCC 12 warns of the plain ones'
-    // undefined source.)
+    // Gathers by four plain loads: the same values as the gather
+    // instruction, which is several times slower on some processors.
     static D Gather(const double *base, I at) noexcept {
-        return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, at,
-                                        _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+        alignas(16) std::int32_t i[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(i), at);
+        const __m128d a0 = _mm_loadh_pd(_mm_load_sd(base + i[0]), base + i[1]);
+        const __m128d a1 = _mm_loadh_pd(_mm_load_sd(base + i[2]), base + i[3]);
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(a0), a1, 1);
     }
 
     // A lane mask as four 32-bit lanes.
@@ -64,7 +67,9 @@ struct Avx2 {
     static I SelectI(M m, I a, I b) noexcept { return _mm_blendv_epi8(b, a, Narrow(m)); }
     static I Truncate(D v) noexcept { return _mm256_cvttpd_epi32(v); }
     static I GatherI(const std::int32_t *base, I at) noexcept {
-        return _mm_mask_i32gather_epi32(_mm_setzero_si128(), base, at, _mm_set1_epi32(-1), 4);
+        alignas(16) std::int32_t i[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(i), at);
+        return _mm_setr_epi32(base[i[0]], base[i[1]], base[i[2]], base[i[3]]);
     }
 };
 

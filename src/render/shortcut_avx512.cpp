@@ -14,7 +14,7 @@ struct Avx512 {
     using D = __m512d;
     using M = __mmask8;
     using I = __m256i;
-    // Every lane. (Sqrt, Gather and Truncate use the masked forms with a zero
+    // Every lane. (Sqrt and Truncate use the masked forms with a zero
     // source, all lanes taken: GCC 12 warns of the plain ones' undefined
     // source.)
     static constexpr M All = 0xFF;
@@ -41,8 +41,20 @@ struct Avx512 {
     static M AndNot(M a, M b) noexcept { return static_cast<M>(~a & b); }  // b and not a
     static D Select(M m, D a, D b) noexcept { return _mm512_mask_blend_pd(m, b, a); }
     static std::uint32_t Bits(M m) noexcept { return m; }
+    // Gathers by eight plain loads: the same values as the gather
+    // instruction, which is several times slower on some processors.
     static D Gather(const double *base, I at) noexcept {
-        return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), All, at, base, 8);
+        alignas(32) std::int32_t i[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(i), at);
+        const __m128d a0 = _mm_loadh_pd(_mm_load_sd(base + i[0]), base + i[1]);
+        const __m128d a1 = _mm_loadh_pd(_mm_load_sd(base + i[2]), base + i[3]);
+        const __m128d a2 = _mm_loadh_pd(_mm_load_sd(base + i[4]), base + i[5]);
+        const __m128d a3 = _mm_loadh_pd(_mm_load_sd(base + i[6]), base + i[7]);
+        const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(a0), a1, 1);
+        const __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(a2), a3, 1);
+        // (The masked form: GCC 12 warns of the plain one's undefined source.)
+        const __m512d wide = _mm512_castpd256_pd512(lo);
+        return _mm512_mask_insertf64x4(wide, All, wide, hi, 1);
     }
 
     static I SetI(std::int32_t v) noexcept { return _mm256_set1_epi32(v); }
@@ -58,7 +70,10 @@ struct Avx512 {
     static I SelectI(M m, I a, I b) noexcept { return _mm256_mask_blend_epi32(m, b, a); }
     static I Truncate(D v) noexcept { return _mm512_maskz_cvttpd_epi32(All, v); }
     static I GatherI(const std::int32_t *base, I at) noexcept {
-        return _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), All, at, base, 4);
+        alignas(32) std::int32_t i[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(i), at);
+        return _mm256_setr_epi32(base[i[0]], base[i[1]], base[i[2]], base[i[3]], base[i[4]],
+                                 base[i[5]], base[i[6]], base[i[7]]);
     }
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The program in a real X window (run under xvfb-run by ctest):
+# The program in a real X window, on an X server of the test's own:
 #   start bin/quillon, wait for its 542 x 680 main window, check that the
 #   rotated preview is not blank, export 1000 x 500 and close the large-image
 #   window, close the window with its close button and expect the program to
@@ -24,6 +24,43 @@ fail() {
   [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
   exit 1
 }
+
+# The X server: Xvfb picks a display that no other server holds (-displayfd
+# tries each number's lock file and sockets, and writes the one it took once
+# it accepts clients), so runs side by side, or a server left over from an
+# earlier run, can never leave the program talking to a stranger's display.
+# Clients need the cookie of the server's authority file; the server reads
+# every cookie in it whatever display the entry names, so the entry is written
+# before the number is known and once more under that number for the clients.
+start_server() {
+  local auth=$work/Xauthority display_file=$work/display cookie
+  rm -f "$auth" "$display_file"
+  cookie=$(mcookie)
+  xauth -q -f "$auth" add :0 . "$cookie"
+  Xvfb -displayfd 3 -nolisten tcp -auth "$auth" -screen 0 1280x1024x24 \
+    3>"$display_file" 2>"$work/xvfb.log" &
+  server=$!
+  local n
+  for _ in $(seq 300); do
+    # Xvfb writes the number and a newline in one go.
+    if (( $(wc -l <"$display_file") > 0 )); then
+      n=$(head -n 1 "$display_file")
+      xauth -q -f "$auth" add ":$n" . "$cookie"
+      export DISPLAY=:$n XAUTHORITY=$auth
+      return 0
+    fi
+    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.1
+  done
+  fail "Xvfb gave no display number"
+}
+
+stop_server() {
+  [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
+  [[ -n ${server:-} ]] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  return 0
+}
+trap stop_server EXIT
 
 # Prints the id of the first visible window named exactly $1 whose size is
 # $2 x $3, waiting up to 30 seconds for it.
@@ -80,6 +117,7 @@ wait_for_exit() {
   fail "the program did not end after its close button was clicked"
 }
 
+start_server
 "$exe" &
 pid=$!
 

@@ -7,12 +7,14 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "render/render_map.h"
 #include "render/render_round.h"
+#include "render/render_shortcut.h"
 #include "render_test_support.h"
 
 namespace quillon {
@@ -216,6 +218,80 @@ TEST_P(RoundExact, RandomTopPoints) {
     }
 }
 
+// Every size up to 40: the ring path's tables at their smallest, where a
+// ring holds a pixel or two, the centre pixel (odd N) or four (even N), and
+// the pixels on the axes (odd N) and on the diagonals are their own mirrors.
+TEST_P(RoundExact, EverySmallSize) {
+    const WorldGrid grid = CodedGrid(360, 180);
+    for (const RoundView v : {ViewOf(-51.5, 0, 0.3), ViewOf(0.5, 0.5, Pi), ViewOf(-90, 0, -2.5)}) {
+        for (std::int32_t n = 1; n <= 40; ++n) {
+            EXPECT_TRUE(MatchesReference(grid, v, n, n, {2}));
+            EXPECT_TRUE(MatchesReference(grid, v, n + 3, n, {}));
+        }
+    }
+}
+
+// Keeps RenderRound's tabled size lowered while it lives.
+class TabledSizeLimit {
+public:
+    explicit TabledSizeLimit(std::int32_t n) : m_before(UseRoundTableLimit(n)) {}
+    ~TabledSizeLimit() { UseRoundTableLimit(m_before); }
+    TabledSizeLimit(const TabledSizeLimit &) = delete;
+    TabledSizeLimit &operator=(const TabledSizeLimit &) = delete;
+
+private:
+    std::int32_t m_before;
+};
+
+// Discs beyond the tabled size are drawn by tiles: with the limit lowered to
+// 24, sizes up to it take the ring path and larger ones the tiles, both
+// exactly the reference.
+TEST_P(RoundExact, TilesBeyondTheTabledSize) {
+    const TabledSizeLimit limit(24);
+    const WorldGrid grid = CodedGrid(360, 180);
+    for (RoundView v : SpecialViews) {
+        for (const double heading : {0.0, Pi, -2.5}) {
+            v.heading = heading;
+            for (const std::int32_t n : {1, 2, 3, 23, 24, 25, 26, 64, 65}) {
+                EXPECT_TRUE(MatchesReference(grid, v, n, n, {2}));
+            }
+        }
+    }
+    const WorldGrid full = CodedGrid(2160, 1080);
+    EXPECT_TRUE(MatchesReference(full, ViewOf(-51.5, 0, 0.3), 251, 251, {2}));
+    EXPECT_TRUE(MatchesReference(full, ViewOf(12.3, -45.6, 1.0), 130, 97, {}));
+    for (const double lonRad : {64.1, DegToRad(-5180) + 0.3, -100.0}) {
+        EXPECT_TRUE(MatchesReference(grid, RoundView{-0.5, lonRad, 0.3}, 64, 64, {}));
+    }
+}
+
+// Renders of different sizes at once share the table of the last size
+// asked for: each keeps its own while it draws.
+TEST_P(RoundExact, RendersOfTwoSizesAtOnce) {
+    const WorldGrid grid = CodedGrid(360, 180);
+    const RoundView view = ViewOf(20, -100, 1.0);
+    std::vector<Image> expected;
+    for (const std::int32_t n : {40, 41}) {
+        expected.emplace_back(n, n);
+        RenderRoundReference(grid, view, expected.back().Target(), Grey);
+    }
+    bool same[2] = {true, true};
+    {
+        std::vector<std::jthread> renders;
+        for (std::size_t i = 0; i < 2; ++i) {
+            renders.emplace_back([&, i] {
+                for (int repeat = 0; repeat < 20; ++repeat) {
+                    Image actual(expected[i].width, expected[i].height);
+                    RenderRoundThreads(grid, view, actual.Target(), Grey, {}, 1);
+                    if (!SameImage(expected[i], actual)) same[i] = false;
+                }
+            });
+        }
+    }
+    EXPECT_TRUE(same[0]);
+    EXPECT_TRUE(same[1]);
+}
+
 // Top longitudes where the shortcut stops (|b| > 64 radians) and where the
 // grid has no cell for some or all pixels.
 TEST_P(RoundExact, FarLongitudes) {
@@ -226,24 +302,29 @@ TEST_P(RoundExact, FarLongitudes) {
 }
 
 // Progress: rising, the last call naming the last row, on one thread and on
-// several; an exception from it ends the render and leaves it.
+// several, by rings and by tiles; an exception from it ends the render and
+// leaves it.
 TEST(RoundRender, ProgressAndItsExceptions) {
     const WorldGrid grid = CodedGrid(72, 36);
-    for (const int threads : {1, 2, 4}) {
-        for (const auto &[w, h] : {std::pair{300, 300}, std::pair{301, 320}, std::pair{1, 1}}) {
-            Image image(w, h);
-            std::vector<std::int32_t> calls;
-            RenderRoundThreads(grid, ViewOf(-30, 40, 0), image.Target(), Grey,
-                               [&](std::int32_t y) { calls.push_back(y); }, threads);
-            ASSERT_FALSE(calls.empty());
-            EXPECT_EQ(calls.back(), h - 1);
-            for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1], calls[i]);
+    for (const std::int32_t tabled : {4096, 0}) {
+        const TabledSizeLimit limit(tabled);
+        SCOPED_TRACE(::testing::Message() << "tabled size " << tabled);
+        for (const int threads : {1, 2, 4}) {
+            for (const auto &[w, h] : {std::pair{300, 300}, std::pair{301, 320}, std::pair{1, 1}}) {
+                Image image(w, h);
+                std::vector<std::int32_t> calls;
+                RenderRoundThreads(grid, ViewOf(-30, 40, 0), image.Target(), Grey,
+                                   [&](std::int32_t y) { calls.push_back(y); }, threads);
+                ASSERT_FALSE(calls.empty());
+                EXPECT_EQ(calls.back(), h - 1);
+                for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1], calls[i]);
+            }
+            Image image(200, 200);
+            EXPECT_THROW(RenderRoundThreads(grid, ViewOf(-30, 40, 0), image.Target(), Grey,
+                                            [](std::int32_t) { throw std::runtime_error("stop"); },
+                                            threads),
+                         std::runtime_error);
         }
-        Image image(200, 200);
-        EXPECT_THROW(RenderRoundThreads(grid, ViewOf(-30, 40, 0), image.Target(), Grey,
-                                        [](std::int32_t) { throw std::runtime_error("stop"); },
-                                        threads),
-                     std::runtime_error);
     }
 }
 
