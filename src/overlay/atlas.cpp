@@ -1,8 +1,10 @@
 #include "overlay/atlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "mapdata/file_io.h"
 
@@ -155,8 +157,11 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
     struct Run {
         std::size_t first, last;
         float limit;
+        std::uint32_t parent;  // the node whose half it is (NoNode for the whole line)
+        bool right;            // which half
     };
-    std::vector<Run> runs{{0, n - 1, HUGE_VALF}};
+    trace.tree.reserve(n);
+    std::vector<Run> runs{{0, n - 1, HUGE_VALF, Atlas::NoNode, false}};
     while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
@@ -173,8 +178,34 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
         }
         const float importance = std::min(run.limit, float(farthest));
         trace.importance[index] = importance;
-        runs.push_back({run.first, index, importance});
-        runs.push_back({index, run.last, importance});
+        const auto node = std::uint32_t(trace.tree.size());
+        trace.tree.push_back({{0, 0, 0}, {0, 0, 0}, std::uint32_t(index), Atlas::NoNode, Atlas::NoNode});
+        if (run.parent != Atlas::NoNode) {
+            (run.right ? trace.tree[run.parent].right : trace.tree[run.parent].left) = node;
+        }
+        // The first half next, so that the nodes lie in the order in which
+        // drawing visits them (a node, its first half, its second half).
+        runs.push_back({index, run.last, importance, node, true});
+        runs.push_back({run.first, index, importance, node, false});
+    }
+    // Each run's bounds from its point's and its halves', halves first.
+    // Single precision rounds a coordinate (at most 1) by less than 6e-8:
+    // the margin keeps the point inside.
+    for (auto node = trace.tree.rbegin(); node != trace.tree.rend(); ++node) {
+        const GlobeVector &p = trace.points[node->point];
+        const double coordinates[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            node->low[k] = float(coordinates[k] - 1e-7);
+            node->high[k] = float(coordinates[k] + 1e-7);
+        }
+        for (const std::uint32_t half : {node->left, node->right}) {
+            if (half == Atlas::NoNode) continue;
+            const Atlas::Node &inner = trace.tree[half];
+            for (int k = 0; k < 3; ++k) {
+                node->low[k] = std::min(node->low[k], inner.low[k]);
+                node->high[k] = std::max(node->high[k], inner.high[k]);
+            }
+        }
     }
     return trace;
 }
@@ -182,10 +213,44 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
 }  // namespace
 
 void Atlas::PrepareVectors() {
-    coastTraces.clear();
-    borderTraces.clear();
-    for (const AtlasLine &line : coast) coastTraces.push_back(TraceOf(line));
-    for (const AtlasLine &line : borders) borderTraces.push_back(TraceOf(line));
+    const std::size_t count = coast.size() + borders.size();
+    coastTraces.assign(coast.size(), Trace{});
+    borderTraces.assign(borders.size(), Trace{});
+    // Lines are independent: with more than one core a helper thread works
+    // beside the calling one, each taking the next of Blocks runs of lines
+    // (of about as many points each) when it is done with one, so that
+    // neither waits long for the other. Coast lines, then border lines, by
+    // one index.
+    constexpr std::size_t Blocks = 16;
+    const bool helped = std::thread::hardware_concurrency() > 1;
+    std::vector<std::size_t> starts;
+    if (helped) {
+        std::size_t total = 0, seen = 0;
+        for (const auto *lines : {&coast, &borders}) {
+            for (const AtlasLine &line : *lines) total += line.size();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            while (starts.size() < Blocks && seen >= total * starts.size() / Blocks) starts.push_back(i);
+            seen += i < coast.size() ? coast[i].size() : borders[i - coast.size()].size();
+        }
+    }
+    if (starts.empty()) starts.push_back(0);
+    starts.push_back(count);
+    std::atomic<std::size_t> next{0};
+    const auto prepare = [&] {
+        for (std::size_t b = next++; b + 1 < starts.size(); b = next++) {
+            for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
+                if (i < coast.size()) {
+                    coastTraces[i] = TraceOf(coast[i]);
+                } else {
+                    borderTraces[i - coast.size()] = TraceOf(borders[i - coast.size()]);
+                }
+            }
+        }
+    };
+    std::jthread helper;
+    if (helped && starts.size() > 2) helper = std::jthread(prepare);
+    prepare();
 }
 
 std::string EncodeAtlas(const Atlas &atlas) {

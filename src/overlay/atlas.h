@@ -75,9 +75,25 @@ struct Atlas {
     // once when the atlas is read (PrepareVectors), so that drawing needs no
     // sines and can pass over what a small map cannot show. An atlas whose
     // traces do not match its lines is drawn all the same.
+    //
+    // The runs of that order form a tree, so that drawing can pass over a
+    // whole run of points that matter too little at once. A node stands for
+    // a run with inner points: point is the inner point that split it, and
+    // no other inner point matters more; its halves are the nodes left and
+    // right (NoNode where a half has no inner point), and low … high bounds
+    // the globe vectors of all its inner points, coordinate by coordinate
+    // (rounded outwards to single precision). The first node stands for the
+    // whole line (a line of two points has none), every node comes before
+    // its halves.
+    static constexpr std::uint32_t NoNode = 0xFFFFFFFF;
+    struct Node {
+        float low[3], high[3];
+        std::uint32_t point, left, right;
+    };
     struct Trace {
         std::vector<GlobeVector> points;
         std::vector<float> importance;
+        std::vector<Node> tree;
     };
     std::vector<Trace> coastTraces;
     std::vector<Trace> borderTraces;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -81,7 +82,7 @@ public:
         m_north = {-sinLat * cosLon, -sinLat * sinLon, cosLat};
     }
 
-    PixelPosition operator()(Vec3 v) const {
+    [[gnu::always_inline]] PixelPosition operator()(Vec3 v) const {
         const double east = Dot(v, m_east), north = Dot(v, m_north), along = Dot(v, m_along);
         const double delta = QuickAtan2(std::sqrt(east * east + north * north), along);
         const double alpha = QuickAtan2(-east, north);
@@ -105,6 +106,27 @@ public:
         const double along = Dot(v, m_along);
         const double s2 = 1 - along * along;
         if (!(s2 > 1e-18)) return size * 1e18 <= tolerance;
+        const double across = size * m_across;
+        return across * across <= tolerance * tolerance * s2;
+    }
+
+    // Whether every point within the bounds of node matters no more than
+    // tolerance pixels when none matters more than size radians: when this
+    // says so, Negligible says so for each of them. The bounds give the
+    // largest |Dot(v, m_along)| of the points, and with it the smallest
+    // 1 - along², with margins far above the rounding of either side.
+    bool AllNegligible(double size, const Atlas::Node &node, double tolerance) const noexcept {
+        if (!(size * m_down <= tolerance)) return false;
+        const double along[3] = {m_along.x, m_along.y, m_along.z};
+        double high = 0, low = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double a = along[k];
+            high += a >= 0 ? a * node.high[k] : a * node.low[k];
+            low += a >= 0 ? a * node.low[k] : a * node.high[k];
+        }
+        const double bound = std::max(high, -low) + 1e-9;
+        const double s2 = 1 - bound * bound - 1e-9;
+        if (!(s2 > 1e-12)) return false;
         const double across = size * m_across;
         return across * across <= tolerance * tolerance * s2;
     }
@@ -155,12 +177,9 @@ public:
     // The first and last points are always followed.
     void GreatCircles(const std::vector<Vec3> &points, const std::vector<float> *importance) {
         if (points.size() < 2) return;
-        Start();
-        std::size_t last = 0;  // the last point followed
-        PixelPosition p0 = m_project(points[0]);
-        Add(p0);
+        Follower follow(*this, points);
         for (std::size_t i = 1; i < points.size(); ++i) {
-            const Vec3 &a = points[last], &b = points[i];
+            const Vec3 &a = points[follow.last], &b = points[i];
             if (i + 1 < points.size()) {
                 if (importance) {
                     if (m_project.Negligible((*importance)[i], b, SimplifyTolerance)) continue;
@@ -170,17 +189,93 @@ public:
                     if (chord * m_project.Scale(b) < SimplifyTolerance) continue;
                 }
             }
-            PixelPosition p1 = m_project(b);
-            p1.x = Unwrapped(p1.x, p0.x, m_project.Width());
-            Refine(a, b, p0, p1, 0);
-            p0 = m_current.empty() ? p1 : m_current.back();
-            last = i;
+            follow.To(i);
         }
+        Finish();
+    }
+
+    // An atlas line with its tree (Atlas::Trace), a node for every inner
+    // point: the points GreatCircles follows with the trace's
+    // importance, found by passing over every run whose inner points are
+    // all negligible with one test, and over nothing else.
+    void AtlasLine(const Atlas::Trace &trace) {
+        const std::vector<Vec3> &points = trace.points;
+        if (points.size() < 2) return;
+        Follower follow(*this, points);
+        // The inner points in order: a run's first half, its point, its
+        // second half. A short run is tested point by point (quicker than
+        // its box); the runs still to come back to wait with their last
+        // point.
+        std::vector<Pending> &pending = m_pending;
+        pending.clear();
+        std::uint32_t node = trace.tree.empty() ? Atlas::NoNode : 0;
+        std::size_t first = 0, last = points.size() - 1;
+        for (;;) {
+            while (node != Atlas::NoNode) {
+                if (last - first <= ShortRun) {
+                    for (std::size_t i = first + 1; i < last; ++i) {
+                        if (!m_project.Negligible(trace.importance[i], points[i], SimplifyTolerance)) follow.To(i);
+                    }
+                    break;
+                }
+                const Atlas::Node &n = trace.tree[node];
+                if (m_project.AllNegligible(trace.importance[n.point], n, SimplifyTolerance)) break;
+                pending.push_back({node, std::uint32_t(last)});
+                last = n.point;
+                node = n.left;
+            }
+            if (pending.empty()) break;
+            const Atlas::Node &n = trace.tree[pending.back().node];
+            last = pending.back().last;
+            pending.pop_back();
+            if (!m_project.Negligible(trace.importance[n.point], points[n.point], SimplifyTolerance)) {
+                follow.To(n.point);
+            }
+            first = n.point;
+            node = n.right;
+        }
+        follow.To(points.size() - 1);
         Finish();
     }
 
 private:
     static constexpr int MaxDepth = 30;
+    // Runs of at most this many points past their first (ShortRun - 1
+    // inner points) are tested point by point.
+    static constexpr std::size_t ShortRun = 4;
+
+    // A run of an atlas line still to follow: its tree node and its last
+    // point.
+    struct Pending {
+        std::uint32_t node, last;
+    };
+
+    // Follows a curve from its first point on to the points it is given,
+    // in order, each joined to the one before by a great-circle arc.
+    class Follower {
+    public:
+        Follower(CurveTracer &tracer, const std::vector<Vec3> &points)
+            : m_tracer(tracer), m_points(points), m_p0(tracer.m_project(points[0])) {
+            tracer.Start();
+            tracer.Add(m_p0);
+        }
+
+        [[gnu::always_inline]] void To(std::size_t i) {
+            const Vec3 &a = m_points[last], &b = m_points[i];
+            PixelPosition p1 = m_tracer.m_project(b);
+            p1.x = Unwrapped(p1.x, m_p0.x, m_tracer.m_project.Width());
+            m_tracer.Refine(a, b, m_p0, p1, 0);
+            m_p0 = m_tracer.m_current.empty() ? p1 : m_tracer.m_current.back();
+            last = i;
+        }
+
+        std::size_t last = 0;  // the last point followed
+
+    private:
+        CurveTracer &m_tracer;
+        const std::vector<Vec3> &m_points;
+        PixelPosition m_p0;  // where it was drawn
+    };
 
     void Start() { m_current.clear(); }
 
@@ -282,6 +377,7 @@ private:
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
     OverlayLine m_cut{LineKind::Coast, {}};  // the part of a piece being cut off
+    std::vector<Pending> m_pending;          // AtlasLine's runs to come back to
 };
 
 std::string StepText(double value, Units units) {
@@ -355,7 +451,11 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
     for (std::size_t i = first; i < last; ++i) {
         if (prepared && traces[i].points.size() == lines[i].size() &&
             traces[i].importance.size() == lines[i].size()) {
-            tracer.GreatCircles(traces[i].points, &traces[i].importance);
+            if (traces[i].tree.size() + 2 == lines[i].size()) {
+                tracer.AtlasLine(traces[i]);
+            } else {
+                tracer.GreatCircles(traces[i].points, &traces[i].importance);
+            }
             continue;
         }
         points.clear();
@@ -364,11 +464,17 @@ void AddAtlasLines(const Projector &project, const std::vector<AtlasLine> &lines
     }
 }
 
+// The atlas is followed in this many blocks of lines, of about as many
+// points each, when there is more than one core.
+constexpr std::size_t AtlasBlocks = 16;
+
 // The coastlines and borders asked for, in that order, followed on two
 // threads when the processor has more than one core: the calling thread
-// does before() first (the graticule, about a fifth of the work) and then
-// the lines up to two fifths of the points, the other thread the rest, and
-// the pieces are joined in order, so that the result is the same either way.
+// does before() first (the graticule), the other thread starts on the
+// atlas at once, and each takes the next block of lines whenever it is done
+// with one (the lines near the top point keep more of their points, so
+// blocks of as many points are far from equal work). The blocks' pieces are
+// joined in order, so that the result is the same either way.
 void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool borders,
               std::vector<OverlayLine> &out, const std::function<void()> &before) {
     struct Part {
@@ -383,40 +489,45 @@ void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool bor
     for (const Part &part : parts) {
         for (const AtlasLine &line : *part.lines) total += line.size();
     }
-    // Where the second half starts: part split, line split.
-    std::size_t splitPart = parts.size(), splitLine = 0;
-    if (std::thread::hardware_concurrency() > 1) {
-        std::size_t seen = 0;
-        for (std::size_t p = 0; p < parts.size() && splitPart == parts.size(); ++p) {
-            const std::vector<AtlasLine> &lines = *parts[p].lines;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                if (seen >= total / 5 * 2) {
-                    splitPart = p;
-                    splitLine = i;
-                    break;
-                }
-                seen += lines[i].size();
+    const bool helper = std::thread::hardware_concurrency() > 1;
+    const std::size_t blockCount = helper ? AtlasBlocks : 1;
+    // Where each block starts (part, line), and where the last ends.
+    struct Position {
+        std::size_t part, line;
+    };
+    std::vector<Position> starts;
+    std::size_t seen = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const std::vector<AtlasLine> &lines = *parts[p].lines;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            while (starts.size() < blockCount && seen >= total * starts.size() / blockCount) {
+                starts.push_back({p, i});
             }
+            seen += lines[i].size();
         }
     }
-    const auto follow = [&](std::size_t p0, std::size_t i0, std::size_t p1, std::size_t i1,
-                            std::vector<OverlayLine> &into) {
-        for (std::size_t p = p0; p < parts.size() && p <= p1; ++p) {
-            const std::size_t first = p == p0 ? i0 : 0;
-            const std::size_t last = p == p1 ? i1 : parts[p].lines->size();
+    starts.resize(blockCount + 1, Position{parts.size(), 0});
+    const auto follow = [&](Position from, Position to, std::vector<OverlayLine> &into) {
+        for (std::size_t p = from.part; p < parts.size() && p <= to.part; ++p) {
+            const std::size_t first = p == from.part ? from.line : 0;
+            const std::size_t last = p == to.part ? to.line : parts[p].lines->size();
             AddAtlasLines(project, *parts[p].lines, *parts[p].traces, first, last, parts[p].kind, into);
         }
     };
-    std::vector<OverlayLine> second;
+    std::vector<std::vector<OverlayLine>> blocks(blockCount);
+    std::atomic<std::size_t> next{0};
+    const auto take = [&] {
+        for (std::size_t b = next++; b < blockCount; b = next++) follow(starts[b], starts[b + 1], blocks[b]);
+    };
     {
-        std::jthread helper;
-        if (splitPart < parts.size()) {
-            helper = std::jthread([&] { follow(splitPart, splitLine, parts.size(), 0, second); });
-        }
+        std::jthread helperThread;
+        if (helper) helperThread = std::jthread(take);
         before();
-        follow(0, 0, splitPart, splitLine, out);
+        take();
     }
-    out.insert(out.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    for (std::vector<OverlayLine> &block : blocks) {
+        out.insert(out.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    }
 }
 
 }  // namespace

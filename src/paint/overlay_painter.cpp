@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <latch>
 #include <map>
 #include <string>
 #include <thread>
@@ -356,13 +357,46 @@ private:
     // of the pixel's centre from the piece: min(max(r + 0.5 - d, 0), min(1,
     // 2r)), for the line and for its halo, scaled to 255 and to the halo's
     // alpha.
+#if defined(__SSE2__)
+    // The style of a piece or cluster in four lanes, and the last step of
+    // both coverages below: four pixels' distances d from the line turned
+    // into halo and line coverage and laid into halo[0 … 3] and key[0 … 3],
+    // each pixel keeping the larger value.
+    struct CoverageLanes {
+        CoverageLanes(float r, float rh, float haloScale, int rankKey)
+            : m_lineOuter(_mm_set1_ps(r + 0.5f)), m_lineFull(_mm_set1_ps(std::min(1.0f, 2 * r))),
+              m_haloOuter(_mm_set1_ps(rh + 0.5f)), m_haloFull(_mm_set1_ps(std::min(1.0f, 2 * rh))),
+              m_haloScale(_mm_set1_ps(haloScale)), m_rankKey(_mm_set1_epi32(rankKey)) {}
+
+        [[gnu::always_inline]] void Lay(__m128 d, std::uint8_t *halo, std::uint16_t *key) const {
+            const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+            const __m128i zeroi = _mm_setzero_si128();
+            const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_haloOuter, d), zero), m_haloFull);
+            const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_lineOuter, d), zero), m_lineFull);
+            const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, m_haloScale), half));
+            const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, _mm_set1_ps(255.0f)), half));
+            const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, m_rankKey));
+            // Halo bytes and keys (at most 12 << 8 | 255, within int16).
+            const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
+            const __m128i k16 = _mm_packs_epi32(k, zeroi);
+            std::int32_t oldHalo;
+            std::memcpy(&oldHalo, halo, 4);
+            const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
+            std::memcpy(halo, &newHalo, 4);
+            const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(key), _mm_max_epi16(oldKey, k16));
+        }
+
+        __m128 m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
+        __m128i m_rankKey;
+    };
+#endif
+
     struct Coverage {
 #if defined(__SSE2__)
         Coverage(float ax, float dx, float dy, float inv, float r, float rh, float haloScale, int rankKey)
             : m_ax(_mm_set1_ps(ax)), m_dx(_mm_set1_ps(dx)), m_dy(_mm_set1_ps(dy)), m_inv(_mm_set1_ps(inv)),
-              m_lineOuter(_mm_set1_ps(r + 0.5f)), m_lineFull(_mm_set1_ps(std::min(1.0f, 2 * r))),
-              m_haloOuter(_mm_set1_ps(rh + 0.5f)), m_haloFull(_mm_set1_ps(std::min(1.0f, 2 * rh))),
-              m_haloScale(_mm_set1_ps(haloScale)), m_rankKey(_mm_set1_epi32(rankKey)) {}
+              m_lanes(r, rh, haloScale, rankKey) {}
 
         // Pixels x0 … x1 of one row, py the row's centre less the piece's
         // start, laid into halo and key (each pixel keeps the larger value),
@@ -374,7 +408,6 @@ private:
             const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
             const __m128 vpy = _mm_set1_ps(py);
             const __m128 pydy = _mm_mul_ps(vpy, m_dy);
-            const __m128i zeroi = _mm_setzero_si128();
             // float(x) + 0.5, exactly, for the four pixels of a group.
             __m128 centres = _mm_add_ps(
                 _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_set_epi32(3, 2, 1, 0))), half);
@@ -386,26 +419,12 @@ private:
                 const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
                 const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, m_dx));
                 const __m128 ey = _mm_sub_ps(vpy, _mm_mul_ps(t, m_dy));
-                const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
-                const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_haloOuter, d), zero), m_haloFull);
-                const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_lineOuter, d), zero), m_lineFull);
-                const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, m_haloScale), half));
-                const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, _mm_set1_ps(255.0f)), half));
-                const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, m_rankKey));
-                // Halo bytes and keys (at most 12 << 8 | 255, within int16).
-                const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
-                const __m128i k16 = _mm_packs_epi32(k, zeroi);
-                std::int32_t oldHalo;
-                std::memcpy(&oldHalo, halo + x, 4);
-                const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
-                std::memcpy(halo + x, &newHalo, 4);
-                const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key + x));
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
+                m_lanes.Lay(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey))), halo + x, key + x);
             }
         }
 
-        __m128 m_ax, m_dx, m_dy, m_inv, m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
-        __m128i m_rankKey;
+        __m128 m_ax, m_dx, m_dy, m_inv;
+        CoverageLanes m_lanes;
 #else
         Coverage(float ax, float dx, float dy, float inv, float r, float rh, float haloScale, int rankKey)
             : m_ax(ax), m_dx(dx), m_dy(dy), m_inv(inv), m_lineOuter(r + 0.5f), m_lineFull(std::min(1.0f, 2 * r)),
@@ -438,10 +457,7 @@ private:
     // the nearest of its pieces.
     struct NearestCoverage {
 #if defined(__SSE2__)
-        explicit NearestCoverage(const Cluster &c)
-            : m_lineOuter(_mm_set1_ps(c.r + 0.5f)), m_lineFull(_mm_set1_ps(std::min(1.0f, 2 * c.r))),
-              m_haloOuter(_mm_set1_ps(c.rh + 0.5f)), m_haloFull(_mm_set1_ps(std::min(1.0f, 2 * c.rh))),
-              m_haloScale(_mm_set1_ps(float(c.haloAlpha))), m_rankKey(_mm_set1_epi32(c.rankKey)) {
+        explicit NearestCoverage(const Cluster &c) : m_lanes(c.r, c.rh, float(c.haloAlpha), c.rankKey) {
             for (int i = 0; i < ClusterSize; ++i) {
                 const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
                 const float len2 = dx * dx + dy * dy;
@@ -458,7 +474,6 @@ private:
         // Coverage::Span.
         void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
             const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-            const __m128i zeroi = _mm_setzero_si128();
             __m128 py[ClusterSize], pydy[ClusterSize];
             for (int i = 0; i < ClusterSize; ++i) {
                 const float p = cy - m_ay[i];
@@ -479,27 +494,13 @@ private:
                     nearest = _mm_min_ps(nearest, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
                 }
                 centres = _mm_add_ps(centres, four);
-                const __m128 d = _mm_sqrt_ps(nearest);
-                const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_haloOuter, d), zero), m_haloFull);
-                const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_lineOuter, d), zero), m_lineFull);
-                const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, m_haloScale), half));
-                const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, _mm_set1_ps(255.0f)), half));
-                const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, m_rankKey));
-                const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
-                const __m128i k16 = _mm_packs_epi32(k, zeroi);
-                std::int32_t oldHalo;
-                std::memcpy(&oldHalo, halo + x, 4);
-                const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
-                std::memcpy(halo + x, &newHalo, 4);
-                const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key + x));
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
+                m_lanes.Lay(_mm_sqrt_ps(nearest), halo + x, key + x);
             }
         }
 
         __m128 m_ax[ClusterSize], m_dx[ClusterSize], m_dy[ClusterSize], m_inv[ClusterSize];
         float m_ay[ClusterSize];
-        __m128 m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
-        __m128i m_rankKey;
+        CoverageLanes m_lanes;
 #else
         explicit NearestCoverage(const Cluster &c) : m_cluster(c) {}
 
@@ -760,19 +761,26 @@ struct Shifted {
 #endif
 };
 
+// At least this many chunks for each core: the lines crowd into some rows
+// (the coasts near the top point), so that a core whose chunk has few of
+// them takes the next chunk rather than wait.
+constexpr int ChunksPerThread = 4;
+
 // Draws the lines into rows bandTop … bandTop + height - 1 through put (see
 // LineRaster::Compose), y counted from bandTop. The chunks are shared out
-// among the processor's cores (the calling thread takes its part too), as
-// many chunks of about equal height for each; put is called for different
-// rows on different threads at once, each row from one thread only. Which
-// thread draws a chunk does not change its pixels. A picture of no more than
+// among the processor's cores (the calling thread takes its part too), each
+// core taking the next chunk when it is done with one, as many chunks of
+// about equal height for each; put is called for different rows on
+// different threads at once, each row from one thread only. Which thread
+// draws a chunk does not change its pixels. A picture of no more than
 // ChunkRows rows is drawn on the calling thread alone.
 template <typename Put>
 void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) {
     int threads = 1, count = 1;
     if (height > ChunkRows) {
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        const int perThread = (height + threads * ChunkRows - 1) / (threads * ChunkRows);
+        const int perThread =
+            std::max(ChunksPerThread, (height + threads * ChunkRows - 1) / (threads * ChunkRows));
         count = threads * perThread;
     }
     const int chunkRows = (height + count - 1) / count;
@@ -802,15 +810,8 @@ void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) 
         WorkByChunk(overlay, firstLines[std::size_t(t)], firstLines[std::size_t(t) + 1], bandTop, height, chunkRows,
                     parts[std::size_t(t)]);
     };
-    const auto onEveryThread = [&](const auto &work) {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(std::size_t(threads - 1));
-        for (int t = 1; t < threads; ++t) helpers.emplace_back([&work, t] { work(t); });
-        work(0);
-    };
-    onEveryThread(sort);
     std::atomic<int> next{0};
-    const auto draw = [&](int) {
+    const auto draw = [&] {
         for (int c = next++; c < count; c = next++) {
             const int chunk = c * chunkRows;
             const int rows = std::min(chunkRows, height - chunk);
@@ -824,7 +825,18 @@ void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) 
             raster.Compose(shifted);
         }
     };
-    onEveryThread(draw);
+    // Each thread sorts its part, waits for the others to finish theirs and
+    // draws chunks: one start of the helper threads for both.
+    std::latch sorted(threads);
+    const auto work = [&](int t) {
+        sort(t);
+        sorted.arrive_and_wait();
+        draw();
+    };
+    std::vector<std::jthread> helpers;
+    helpers.reserve(std::size_t(threads - 1));
+    for (int t = 1; t < threads; ++t) helpers.emplace_back([&work, t] { work(t); });
+    work(0);
 }
 
 // Lays the premultiplied ARGB pixel src over the 0xAARRGGBB or R, G, B, A

@@ -237,5 +237,28 @@ TEST(BundledAtlas, HoldsCoastsBordersAndCountriesWithoutTheCutEdges) {
     }
 }
 
+// The bundled atlas is prepared in blocks of lines (on two threads where
+// there are cores for it): every line's trace is the one it gets prepared on
+// its own, none lost or swapped between coast and borders.
+TEST(BundledAtlas, EveryLineIsPreparedAsOnItsOwn) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    ASSERT_EQ(atlas.coastTraces.size(), atlas.coast.size());
+    ASSERT_EQ(atlas.borderTraces.size(), atlas.borders.size());
+    for (const bool coast : {true, false}) {
+        const std::vector<AtlasLine> &lines = coast ? atlas.coast : atlas.borders;
+        const std::vector<Atlas::Trace> &traces = coast ? atlas.coastTraces : atlas.borderTraces;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Atlas single;
+            single.coast.push_back(lines[i]);
+            single.PrepareVectors();
+            const Atlas::Trace &alone = single.coastTraces.front();
+            ASSERT_EQ(traces[i].points.size(), alone.points.size()) << (coast ? "coast " : "border ") << i;
+            ASSERT_EQ(traces[i].importance, alone.importance) << (coast ? "coast " : "border ") << i;
+            ASSERT_EQ(traces[i].tree.size(), alone.tree.size()) << (coast ? "coast " : "border ") << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillon

@@ -484,6 +484,101 @@ TEST(OverlayGeometry, AtlasFollowedInPartsGivesEveryLineOnceInOrder) {
     }
 }
 
+// Whether two lists of lines are the same to the last bit.
+::testing::AssertionResult SameLines(const std::vector<OverlayLine> &a, const std::vector<OverlayLine> &b) {
+    if (a.size() != b.size()) {
+        return ::testing::AssertionFailure() << a.size() << " lines against " << b.size();
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].points.size() != b[i].points.size()) {
+            return ::testing::AssertionFailure() << "line " << i << " differs in kind or length";
+        }
+        for (std::size_t k = 0; k < a[i].points.size(); ++k) {
+            if (a[i].points[k].x != b[i].points[k].x || a[i].points[k].y != b[i].points[k].y) {
+                return ::testing::AssertionFailure() << "line " << i << " differs at point " << k;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The atlas without the trees of its traces: every point is then tested
+// one by one.
+Atlas WithoutTrees(const Atlas &atlas) {
+    Atlas plain = atlas;
+    for (auto *traces : {&plain.coastTraces, &plain.borderTraces}) {
+        for (Atlas::Trace &trace : *traces) trace.tree.clear();
+    }
+    return plain;
+}
+
+// Passing over whole runs of points that matter too little (the traces'
+// trees) leaves the lines exactly as testing every point does: on every
+// size, with the top point far from any coast, on a coast (where the map
+// stretches a point's neighbours most), at a coast's antipode and at the
+// poles.
+TEST(OverlayGeometry, AtlasRunsPassedOverKeepEveryPointThatMatters) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    const Atlas plain = WithoutTrees(atlas);
+    std::size_t longest = 0;
+    for (std::size_t i = 1; i < atlas.coast.size(); ++i) {
+        if (atlas.coast[i].size() > atlas.coast[longest].size()) longest = i;
+    }
+    const AtlasPoint onCoast = atlas.coast[longest][atlas.coast[longest].size() / 3];
+    const AtlasPoint onBorder = atlas.borders.front()[atlas.borders.front().size() / 2];
+    const struct {
+        const char *name;
+        RotatedView view;
+        std::int32_t width;
+    } cases[] = {
+        {"London preview", {DegToRad(-51.5), 0, 0}, 500},
+        {"London export", {DegToRad(-51.5), 0, Pi}, 1600},
+        {"heading", {DegToRad(-40), DegToRad(-74), 0.65}, 1000},
+        {"tiny", {DegToRad(-10), DegToRad(100), 2}, 120},
+        {"on a coast point", {DegToRad(-onCoast.lat), DegToRad(onCoast.lon), 0.3}, 500},
+        {"on a coast point, large", {DegToRad(-onCoast.lat), DegToRad(onCoast.lon), -1}, 2400},
+        {"on a border point", {DegToRad(-onBorder.lat), DegToRad(onBorder.lon), 0}, 800},
+        {"at a coast point's antipode", {DegToRad(onCoast.lat), DegToRad(onCoast.lon > 0 ? onCoast.lon - 180 : onCoast.lon + 180), 1}, 500},
+        {"north pole", {-HalfPi, 0, 0}, 500},
+        {"south pole", {HalfPi, DegToRad(-60), 0.2}, 1600},
+    };
+    OverlayOptions options;
+    options.coast = options.borders = true;
+    for (const auto &c : cases) {
+        const std::int32_t h = std::max(1, c.width / 2);
+        EXPECT_TRUE(SameLines(BuildOverlay(c.view, c.width, h, options, &atlas).lines,
+                              BuildOverlay(c.view, c.width, h, options, &plain).lines))
+            << c.name;
+    }
+}
+
+// A small coast that winds tightly around the top point, its points a
+// fraction of a pixel off the straight line on most of the map but far
+// apart across the top rows, where a degree of longitude spans the whole
+// width: passing over runs keeps the same points there too.
+TEST(OverlayGeometry, AtlasRunsBesideTheTopPointAreFollowed) {
+    Atlas atlas;
+    AtlasLine spiral;
+    for (int i = 0; i <= 400; ++i) {
+        const double turn = i * 0.05;
+        spiral.push_back({60 + 0.002 * i * std::sin(turn) + 1e-4 * (i % 3), 10 + 0.004 * i * std::cos(turn)});
+    }
+    atlas.coast.push_back(spiral);
+    atlas.PrepareVectors();
+    const Atlas plain = WithoutTrees(atlas);
+    OverlayOptions options;
+    options.coast = true;
+    for (const std::int32_t w : {200, 500, 1600}) {
+        for (const AtlasPoint top : {spiral[0], spiral[200], AtlasPoint{60.3, 10.1}}) {
+            const RotatedView view{DegToRad(-top.lat), DegToRad(top.lon), 0.4};
+            EXPECT_TRUE(SameLines(BuildOverlay(view, w, w / 2, options, &atlas).lines,
+                                  BuildOverlay(view, w, w / 2, options, &plain).lines))
+                << w << " wide, top " << top.lat << " " << top.lon;
+        }
+    }
+}
+
 TEST(OverlayGeometry, NoLayersNoAtlasAndDegenerateSizesGiveNothing) {
     const RotatedView view{DegToRad(-30), 0, 0};
     EXPECT_TRUE(BuildOverlay(view, 500, 250, OverlayOptions{}, nullptr).Empty());
