@@ -34,7 +34,8 @@ fail() {
 # before the number is known and once more under that number for the clients.
 start_server() {
   local auth=$work/Xauthority display_file=$work/display cookie
-  rm -f "$auth" "$display_file"
+  rm -f "$display_file"
+  : >"$auth"  # an empty file, so that xauth starts it without a warning
   cookie=$(mcookie)
   xauth -q -f "$auth" add :0 . "$cookie"
   Xvfb -displayfd 3 -nolisten tcp -auth "$auth" -screen 0 1280x1024x24 \
@@ -117,7 +118,17 @@ wait_for_exit() {
   fail "the program did not end after its close button was clicked"
 }
 
-start_server
+# A server that started but does not let a client in (never seen with
+# -displayfd, but a run under xvfb-run once met it) is replaced, twice at most,
+# before the program is started.
+for attempt in 1 2 3; do
+  start_server
+  xdpyinfo >/dev/null 2>&1 && break
+  (( attempt < 3 )) || fail "no client could connect to display $DISPLAY: $(cat "$work/xvfb.log")"
+  kill "$server" 2>/dev/null
+  wait "$server" 2>/dev/null || true
+  server=
+done
 "$exe" &
 pid=$!
 
