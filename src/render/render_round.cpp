@@ -117,6 +117,23 @@ std::uint32_t ExactPixel(const Frame &f, std::int32_t ring, std::int32_t step) n
     return PixelOf(0);
 }
 
+// Asks for the grid cells of the pixels a vector pass settled to be brought
+// into the cache, so that they are there when the pass's pixels are drawn.
+inline void PrefetchSettled(const Frame &f, std::uint32_t settled, const std::int32_t *cells) noexcept {
+    for (std::uint32_t m = settled; m != 0; m &= m - 1) __builtin_prefetch(f.cells + cells[std::countr_zero(m)]);
+}
+
+// Pixel i of a pass, at ring and step: its cell when the vector pass settled
+// it (bit i of settled), else by the scalar shortcut, else exactly.
+inline std::uint32_t PassPixel(const Frame &f, const RowPass &pass, std::uint32_t settled,
+                               const std::int32_t *cells, std::int32_t i, std::int32_t ring,
+                               std::int32_t step) noexcept {
+    if (((settled >> i) & 1) != 0) return PixelOf(f.cells[cells[i]]);
+    std::uint32_t pixel = 0;
+    if (f.fast && ShortcutPixel(f, pass, i, pixel)) return pixel;
+    return ExactPixel(f, ring, step);
+}
+
 // The pixels of batches of a row pair, drawn to where each batch says.
 //
 // On the portable path each batch is drawn when it is full. On the vector
@@ -153,9 +170,7 @@ public:
         in.step = slot.batch.step.data();
         slot.settled =
             m_f.vectorPass(m_f.vector, in, slot.batch.size, slot.pass, slot.cells.data());
-        for (std::uint32_t m = slot.settled; m != 0; m &= m - 1) {
-            __builtin_prefetch(m_f.cells + slot.cells[std::countr_zero(m)]);
-        }
+        PrefetchSettled(m_f, slot.settled, slot.cells.data());
         m_current ^= 1;
         Draw(m_slots[m_current]);  // the one before, if any
     }
@@ -178,13 +193,8 @@ private:
         if (batch.size == 0) return;
         if (m_f.vectorPass == nullptr && m_f.fast) ArithmeticPass(m_f, batch, slot.pass);
         for (std::int32_t i = 0; i < batch.size; ++i) {
-            std::uint32_t pixel = 0;
-            if (((slot.settled >> i) & 1) != 0) {
-                pixel = PixelOf(m_f.cells[slot.cells[i]]);
-            } else if (!m_f.fast || !ShortcutPixel(m_f, slot.pass, i, pixel)) {
-                pixel = ExactPixel(m_f, batch.ring[i], batch.step[i]);
-            }
-            slot.out[i] = pixel;
+            slot.out[i] = PassPixel(m_f, slot.pass, slot.settled, slot.cells.data(), i, batch.ring[i],
+                                    batch.step[i]);
         }
         slot.batch.size = 0;
         slot.settled = 0;
@@ -372,9 +382,7 @@ public:
         in.directions = m_f.directions.data();
         in.step = slot.step.data();
         slot.settled = m_f.vectorPass(m_f.vector, in, slot.size, slot.pass, slot.cells.data());
-        for (std::uint32_t m = slot.settled; m != 0; m &= m - 1) {
-            __builtin_prefetch(m_f.cells + slot.cells[std::countr_zero(m)]);
-        }
+        PrefetchSettled(m_f, slot.settled, slot.cells.data());
         m_current ^= 1;
         Draw(m_slots[m_current]);  // the one before, if any
     }
@@ -405,13 +413,8 @@ private:
             }
         }
         for (std::int32_t i = 0; i < slot.size; ++i) {
-            std::uint32_t pixel = 0;
-            if (((slot.settled >> i) & 1) != 0) {
-                pixel = PixelOf(m_f.cells[slot.cells[i]]);
-            } else if (!m_f.fast || !ShortcutPixel(m_f, slot.pass, i, pixel)) {
-                pixel = ExactPixel(m_f, slot.ring, slot.step[i]);
-            }
-            *slot.out[i] = pixel;
+            *slot.out[i] =
+                PassPixel(m_f, slot.pass, slot.settled, slot.cells.data(), i, slot.ring, slot.step[i]);
         }
         slot.size = 0;
         slot.settled = 0;
