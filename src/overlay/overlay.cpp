@@ -420,25 +420,35 @@ void AddBearings(const RotatedView &view, std::int32_t width, std::int32_t heigh
     }
 }
 
+// The graticule's curves as globe points, for 15° or 30° steps (worked out
+// once: the sines and cosines of their points cost more than following
+// them on a small map).
+//  - Meridians pole to pole (great circles), in 5° pieces that the tracer
+//    refines further.
+//  - Parallels: small circles, followed in 1° pieces, each so short that
+//    its great-circle chord lies within 1e-5 radians of the circle (0.003 px
+//    on an 800-row map).
+const std::vector<std::vector<Vec3>> &GraticuleCurves(int step) {
+    const auto curves = [](int step) {
+        std::vector<std::vector<Vec3>> result;
+        for (int lon = -180; lon < 180; lon += step) {
+            std::vector<Vec3> &points = result.emplace_back();
+            for (int lat = -90; lat <= 90; lat += 5) points.push_back(UnitVector(lat, lon));
+        }
+        for (int lat = -90 + step; lat < 90; lat += step) {
+            std::vector<Vec3> &points = result.emplace_back();
+            for (int lon = -180; lon <= 180; ++lon) points.push_back(UnitVector(lat, lon));
+        }
+        return result;
+    };
+    static const std::vector<std::vector<Vec3>> coarse = curves(30), fine = curves(15);
+    return step == 30 ? coarse : fine;
+}
+
 void AddGraticule(const Projector &project, std::int32_t height, Overlay &overlay) {
     const int step = height < SmallMapHeight ? 30 : 15;
     CurveTracer tracer(project, overlay.lines, LineKind::Graticule);
-    std::vector<Vec3> points;
-    // Meridians pole to pole (great circles), in 5° pieces that the tracer
-    // refines further.
-    for (int lon = -180; lon < 180; lon += step) {
-        points.clear();
-        for (int lat = -90; lat <= 90; lat += 5) points.push_back(UnitVector(lat, lon));
-        tracer.GreatCircles(points, nullptr);
-    }
-    // Parallels: small circles, followed in 1° pieces, each so short that
-    // its great-circle chord lies within 1e-5 radians of the circle (0.003 px
-    // on an 800-row map).
-    for (int lat = -90 + step; lat < 90; lat += step) {
-        points.clear();
-        for (int lon = -180; lon <= 180; ++lon) points.push_back(UnitVector(lat, lon));
-        tracer.GreatCircles(points, nullptr);
-    }
+    for (const std::vector<Vec3> &points : GraticuleCurves(step)) tracer.GreatCircles(points, nullptr);
 }
 
 // The atlas lines first … last - 1 of one kind, followed into out.
