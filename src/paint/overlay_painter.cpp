@@ -288,8 +288,10 @@ public:
         // working out the part near each row); a longer one the part within
         // reach of the row. The columns passed over have no coverage at all:
         // coverage needs a distance below reach - 0.5/255, and the margin
-        // keeps rounding in the bounds from cutting any off.
-        const bool whole = len2 < 4;
+        // keeps rounding in the bounds from cutting any off. A piece along a
+        // column or a row (bearing lines, rings) has the same part in every
+        // row it reaches: its whole width.
+        const bool whole = len2 < 4 || dx == 0 || dy == 0;
         const float margin = reach + 0.01f;
         const float perDy = dy != 0 ? 1 / dy : 0;
         const int wholeX0 = std::max(0, Ceil(std::min(ax, bx) - margin - 0.5f));
