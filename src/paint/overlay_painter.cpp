@@ -153,6 +153,7 @@ struct Cluster {
     float r, rh;
     int haloAlpha;
     int rankKey;
+    int count;  // the pieces before the padding, 2 … ClusterSize
 };
 
 // The lines of a band, as coverage per pixel: the halo under all lines and
@@ -343,17 +344,29 @@ public:
         const int x0 = std::max(0, Ceil(left - margin - 0.5f)) & ~3;
         const int x1 = std::min(m_width - 1, Floor(right + margin - 0.5f));
         if (y0 > y1 || x0 > x1) return;
+        // The padding (copies of the last piece) is left out: it changes no
+        // nearest distance.
+        switch (cluster.count) {
+        case 2: DrawRows<2>(cluster, x0, x1, y0, y1); break;
+        case 3: DrawRows<3>(cluster, x0, x1, y0, y1); break;
+        default: DrawRows<ClusterSize>(cluster, x0, x1, y0, y1); break;
+        }
+    }
+
+private:
+    // Rows y0 … y1, columns x0 … x1 of a cluster, from its first N pieces.
+    template <int N>
+    void DrawRows(const Cluster &cluster, int x0, int x1, int y0, int y1) {
         const NearestCoverage coverage(cluster);
         for (int y = y0; y <= y1; ++y) {
             const int band = y - m_top;
             m_first[band] = std::min(m_first[band], x0);
             m_last[band] = std::max(m_last[band], x1);
             const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
-            coverage.Span(float(y) + 0.5f, x0, x1, m_halo + rowStart, m_key + rowStart);
+            coverage.template Span<N>(float(y) + 0.5f, x0, x1, m_halo + rowStart, m_key + rowStart);
         }
     }
 
-private:
     // The coverage of a piece's pixels. A pixel's coverage is the overlap of
     // a one-pixel box with the line, taken across the line at the distance d
     // of the pixel's centre from the piece: min(max(r + 0.5 - d, 0), min(1,
@@ -472,12 +485,15 @@ private:
         }
 
         // Pixels x0 … x1 (x0 a multiple of four) of the row whose centre is
-        // cy, four at a time, each piece's distance with the same steps as
+        // cy, four at a time, at the distance from the nearest of the first
+        // N pieces, each piece's distance with the same steps as
         // Coverage::Span.
+        template <int N>
         void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
+            static_assert(N <= ClusterSize);
             const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-            __m128 py[ClusterSize], pydy[ClusterSize];
-            for (int i = 0; i < ClusterSize; ++i) {
+            __m128 py[N], pydy[N];
+            for (int i = 0; i < N; ++i) {
                 const float p = cy - m_ay[i];
                 py[i] = _mm_set1_ps(p);
                 pydy[i] = _mm_mul_ps(py[i], m_dy[i]);
@@ -487,7 +503,7 @@ private:
             const __m128 four = _mm_set1_ps(4.0f);
             for (int x = x0; x <= x1; x += 4) {
                 __m128 nearest = _mm_set1_ps(HUGE_VALF);
-                for (int i = 0; i < ClusterSize; ++i) {
+                for (int i = 0; i < N; ++i) {
                     const __m128 px = _mm_sub_ps(centres, m_ax[i]);
                     const __m128 along = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, m_dx[i]), pydy[i]), m_inv[i]);
                     const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
@@ -506,13 +522,14 @@ private:
 #else
         explicit NearestCoverage(const Cluster &c) : m_cluster(c) {}
 
+        template <int N>
         void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
             const Cluster &c = m_cluster;
             const float lineOuter = c.r + 0.5f, lineFull = std::min(1.0f, 2 * c.r);
             const float haloOuter = c.rh + 0.5f, haloFull = std::min(1.0f, 2 * c.rh);
             for (int x = x0; x <= x1; ++x) {
                 float nearest = HUGE_VALF;
-                for (int i = 0; i < ClusterSize; ++i) {
+                for (int i = 0; i < N; ++i) {
                     const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
                     const float len2 = dx * dx + dy * dy;
                     const float inv = len2 > 0 ? 1 / len2 : 0;
@@ -689,7 +706,7 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
         const float rh = r + float(HaloReach);
         const float reach = rh + 0.5f;
         const int rankKey = RankOf(line.kind) << 8;
-        Cluster cluster{{}, {}, {}, {}, r, rh, style.haloAlpha, rankKey};
+        Cluster cluster{{}, {}, {}, {}, r, rh, style.haloAlpha, rankKey, 0};
         int gathered = 0;
         float left = 0, right = 0, top = 0, bottom = 0;
         const auto addPiece = [&](const Piece &piece) {
@@ -707,6 +724,7 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
                     cluster.bx[i] = cluster.bx[gathered - 1];
                     cluster.by[i] = cluster.by[gathered - 1];
                 }
+                cluster.count = gathered;
                 int first, last;
                 if (chunkRange(top, bottom, reach, first, last)) {
                     for (int c = first; c <= last; ++c) chunks[std::size_t(c)].clusters.push_back(cluster);

@@ -3,9 +3,11 @@
 // and nothing is touched away from the lines and labels.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -140,6 +142,61 @@ TEST(OverlayPaint, QuickBlendIsWhatAPainterLays) {
             }
             EXPECT_LE(worst, 1) << "width " << w << ", format " << int(format);
         }
+    }
+}
+
+// The overlay with every piece of its lines as a line of its own (no line
+// then has short pieces to draw together).
+Overlay PieceByPiece(const Overlay &overlay) {
+    Overlay result = overlay;
+    result.lines.clear();
+    for (const OverlayLine &line : overlay.lines) {
+        for (std::size_t i = 1; i < line.points.size(); ++i) {
+            result.lines.push_back({line.kind, {line.points[i - 1], line.points[i]}});
+        }
+    }
+    return result;
+}
+
+// Short pieces that follow each other along a line are drawn together, each
+// pixel at its distance from the nearest of them: the picture must be the
+// one each piece gives alone (every pixel takes the fullest coverage). Runs
+// of 2 to 9 short pieces (so that every size of group and what is left
+// over come up), zigzags and tight turns, and the bundled coastlines.
+TEST(OverlayPaint, ShortPiecesDrawnTogetherAreWhatEachDrawsAlone) {
+    NeedApplication();
+    const int w = 120, h = 60;
+    Overlay overlay;
+    overlay.width = w;
+    overlay.height = h;
+    for (int count = 2; count <= 9; ++count) {
+        for (const LineKind kind : {LineKind::Coast, LineKind::Border, LineKind::Graticule}) {
+            OverlayLine line{kind, {}};
+            // A start spread over the picture; steps of 0.15 … 1.9 px turning
+            // by 70° … 160°.
+            double x = 5 + (count * 13 + int(kind) * 29) % (w - 20) + 0.37 * count;
+            double y = 5 + (count * 7 + int(kind) * 11) % (h - 20) + 0.21 * count;
+            double angle = 0.3 * count;
+            line.points.push_back({x, y});
+            for (int i = 0; i < count; ++i) {
+                const double step = 0.15 + std::fmod(0.61 * (i + count), 1.75);
+                angle += DegToRad(70 + (i * 37 + count * 11) % 90);
+                x += step * std::cos(angle);
+                y += step * std::sin(angle);
+                line.points.push_back({x, y});
+            }
+            overlay.lines.push_back(line);
+        }
+    }
+    Overlay coast = AllLayers(500, 250);
+    for (const Overlay *o : std::initializer_list<const Overlay *>{&overlay, &coast}) {
+        QImage together = Background(o->width, o->height, MapImageFormat);
+        QImage alone = together;
+        Overlay lines = *o;
+        lines.labels.clear();
+        PaintOverlay(together, lines);
+        PaintOverlay(alone, PieceByPiece(lines));
+        EXPECT_TRUE(SameRows(together, 0, alone, 0, o->height)) << o->width << " x " << o->height;
     }
 }
 
