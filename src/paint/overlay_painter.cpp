@@ -23,6 +23,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the compiler can build code for an instruction set beyond the
+// baseline's, the lines' coverage is also worked out eight pixels at a time
+// with AVX2, chosen at run time when the processor has it.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define QUILLON_WIDE_LINES 1
+#include <immintrin.h>
+#endif
 
 namespace quillon {
 
@@ -161,6 +168,21 @@ struct Cluster {
 // largest coverage any piece gives it, so the order in which pieces are
 // drawn does not matter. The buffers are kept from one call to the next (per
 // thread) and cleared after each band where it touched them.
+// Whether LineRaster may draw clusters eight pixels at a time (AVX2).
+std::atomic<bool> &WideLinesWanted() {
+    static std::atomic<bool> wanted{true};
+    return wanted;
+}
+
+bool WideLinesSupported() {
+#if defined(QUILLON_WIDE_LINES)
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+#else
+    return false;
+#endif
+}
+
 class LineRaster {
 public:
     // Columns past the right edge: a group of four pixels may write up to
@@ -185,6 +207,7 @@ public:
         m_first = b.first.data();
         m_last = b.last.data();
         m_colours = ColourTable().data();
+        m_wide = WideLinesSupported() && WideLinesWanted().load(std::memory_order_relaxed);
     }
     ~LineRaster() {
         for (int y = 0; y < m_height; ++y) {
@@ -357,6 +380,12 @@ private:
     // Rows y0 … y1, columns x0 … x1 of a cluster, from its first N pieces.
     template <int N>
     void DrawRows(const Cluster &cluster, int x0, int x1, int y0, int y1) {
+#if defined(QUILLON_WIDE_LINES)
+        if (m_wide) {
+            DrawRowsWide<N>(cluster, x0, x1, y0, y1);
+            return;
+        }
+#endif
         const NearestCoverage coverage(cluster);
         for (int y = y0; y <= y1; ++y) {
             const int band = y - m_top;
@@ -366,6 +395,80 @@ private:
             coverage.template Span<N>(float(y) + 0.5f, x0, x1, m_halo + rowStart, m_key + rowStart);
         }
     }
+
+#if defined(QUILLON_WIDE_LINES)
+    // DrawRows eight pixels at a time, each lane with the same steps as
+    // NearestCoverage::Span and CoverageLanes::Lay (so the same values). The
+    // last group of a row may run up to seven pixels past x1, into pixels
+    // the cluster does not reach (coverage 0) or into the padding.
+    template <int N>
+    [[gnu::target("avx2")]] void DrawRowsWide(const Cluster &c, int x0, int x1, int y0, int y1) {
+        static_assert(N <= ClusterSize);
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+        __m256 ax[N], dx[N], dy[N], inv[N];
+        float ay[N];
+        for (int i = 0; i < N; ++i) {
+            const float pdx = c.bx[i] - c.ax[i], pdy = c.by[i] - c.ay[i];
+            const float len2 = pdx * pdx + pdy * pdy;
+            ax[i] = _mm256_set1_ps(c.ax[i]);
+            dx[i] = _mm256_set1_ps(pdx);
+            dy[i] = _mm256_set1_ps(pdy);
+            inv[i] = _mm256_set1_ps(len2 > 0 ? 1 / len2 : 0);
+            ay[i] = c.ay[i];
+        }
+        const __m256 lineOuter = _mm256_set1_ps(c.r + 0.5f), lineFull = _mm256_set1_ps(std::min(1.0f, 2 * c.r));
+        const __m256 haloOuter = _mm256_set1_ps(c.rh + 0.5f), haloFull = _mm256_set1_ps(std::min(1.0f, 2 * c.rh));
+        const __m256 haloScale = _mm256_set1_ps(float(c.haloAlpha)), full = _mm256_set1_ps(255.0f);
+        const __m256i rankKey = _mm256_set1_epi32(c.rankKey);
+        // float(x) + 0.5, exactly, for the eight pixels of the first group.
+        const __m256 start =
+            _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))), half);
+        const __m256 eight = _mm256_set1_ps(8.0f);
+        for (int y = y0; y <= y1; ++y) {
+            const int band = y - m_top;
+            m_first[band] = std::min(m_first[band], x0);
+            m_last[band] = std::max(m_last[band], x1);
+            const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
+            std::uint8_t *halo = m_halo + rowStart;
+            std::uint16_t *key = m_key + rowStart;
+            const float cy = float(y) + 0.5f;
+            __m256 py[N], pydy[N];
+            for (int i = 0; i < N; ++i) {
+                py[i] = _mm256_set1_ps(cy - ay[i]);
+                pydy[i] = _mm256_mul_ps(py[i], dy[i]);
+            }
+            __m256 centres = start;
+            for (int x = x0; x <= x1; x += 8) {
+                __m256 nearest = _mm256_set1_ps(HUGE_VALF);
+                for (int i = 0; i < N; ++i) {
+                    const __m256 px = _mm256_sub_ps(centres, ax[i]);
+                    const __m256 along = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(px, dx[i]), pydy[i]), inv[i]);
+                    const __m256 t = _mm256_min_ps(_mm256_max_ps(along, zero), one);
+                    const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(t, dx[i]));
+                    const __m256 ey = _mm256_sub_ps(py[i], _mm256_mul_ps(t, dy[i]));
+                    nearest = _mm256_min_ps(nearest, _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey)));
+                }
+                centres = _mm256_add_ps(centres, eight);
+                const __m256 d = _mm256_sqrt_ps(nearest);
+                const __m256 hc = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(haloOuter, d), zero), haloFull);
+                const __m256 lc = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(lineOuter, d), zero), lineFull);
+                const __m256i h = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(hc, haloScale), half));
+                const __m256i l = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(lc, full), half));
+                const __m256i k =
+                    _mm256_and_si256(_mm256_cmpgt_epi32(l, _mm256_setzero_si256()), _mm256_or_si256(l, rankKey));
+                // Halo bytes and keys (at most 12 << 8 | 255, within int16),
+                // each pixel keeping the larger value.
+                const __m128i h16 = _mm_packs_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+                const __m128i h8 = _mm_packus_epi16(h16, _mm_setzero_si128());
+                const __m128i oldHalo = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(halo + x));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(halo + x), _mm_max_epu8(oldHalo, h8));
+                const __m128i k16 = _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1));
+                const __m128i oldKey = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
+            }
+        }
+    }
+#endif
 
     // The coverage of a piece's pixels. A pixel's coverage is the overlap of
     // a one-pixel box with the line, taken across the line at the distance d
@@ -571,6 +674,7 @@ private:
     std::uint16_t *m_key;
     int *m_first, *m_last;
     const QRgb *m_colours;  // ColourTable()
+    bool m_wide;            // clusters drawn eight pixels at a time
 };
 
 // Lettering that fits the map: larger on the large exports.
@@ -939,6 +1043,11 @@ void PaintLabels(QPainter &painter, const Overlay &overlay, int bandTop) {
 }
 
 }  // namespace
+
+bool UseWideLines(bool wide) noexcept {
+    WideLinesWanted().store(wide, std::memory_order_relaxed);
+    return wide && WideLinesSupported();
+}
 
 void PaintOverlay(QPainter &painter, const Overlay &overlay, int bandTop) {
     if (overlay.Empty() || overlay.width < 1 || !painter.device()) return;

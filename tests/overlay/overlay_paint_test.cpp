@@ -200,6 +200,38 @@ TEST(OverlayPaint, ShortPiecesDrawnTogetherAreWhatEachDrawsAlone) {
     }
 }
 
+// Clusters of short pieces are drawn eight pixels at a time where the
+// processor has AVX2, four at a time otherwise: the same pixels, over maps
+// of several sizes, headings and top points (odd widths too, where groups
+// run into the padding past the right edge).
+TEST(OverlayPaint, EightPixelsAtATimeIsFourAtATime) {
+    NeedApplication();
+    struct Case {
+        int w, h;
+        RotatedView view;
+    };
+    const Case cases[] = {
+        {500, 250, RotatedView{DegToRad(-51.5), 0, 0}},
+        {1000, 500, RotatedView{DegToRad(-51.5), 0, 0.7}},
+        {1600, 800, RotatedView{DegToRad(-51.5), 0, Pi}},
+        {203, 101, RotatedView{DegToRad(33.9), DegToRad(151.2), 2.0}},
+        {97, 48, RotatedView{DegToRad(-89.0), DegToRad(-179.9), 0}},
+    };
+    OverlayOptions options;
+    ASSERT_TRUE(ParseLayers("all", options));
+    for (const Case &c : cases) {
+        Overlay overlay = BuildOverlay(c.view, c.w, c.h, options, &BundledAtlas());
+        overlay.labels.clear();
+        QImage narrow = Background(c.w, c.h, MapImageFormat);
+        QImage wide = narrow;
+        UseWideLines(false);
+        PaintOverlay(narrow, overlay);
+        UseWideLines(true);
+        PaintOverlay(wide, overlay);
+        EXPECT_TRUE(SameRows(narrow, 0, wide, 0, c.h)) << c.w << " x " << c.h;
+    }
+}
+
 TEST(OverlayPaint, AnEmptyOverlayLeavesEveryPixel) {
     NeedApplication();
     const Overlay empty = BuildOverlay(RotatedView{}, 200, 100, OverlayOptions{}, nullptr);
