@@ -161,6 +161,7 @@ struct Cluster {
     int haloAlpha;
     int rankKey;
     int count;  // the pieces before the padding, 2 … ClusterSize
+    float left, right, top, bottom;  // the bounds of the pieces' ends
 };
 
 // The lines of a band, as coverage per pixel: the halo under all lines and
@@ -355,13 +356,7 @@ public:
     void Draw(const Cluster &cluster) {
         const float reach = cluster.rh + 0.5f;
         const float margin = reach + 0.01f;
-        float left = cluster.ax[0], right = left, top = cluster.ay[0], bottom = top;
-        for (int i = 0; i < ClusterSize; ++i) {
-            left = std::min({left, cluster.ax[i], cluster.bx[i]});
-            right = std::max({right, cluster.ax[i], cluster.bx[i]});
-            top = std::min({top, cluster.ay[i], cluster.by[i]});
-            bottom = std::max({bottom, cluster.ay[i], cluster.by[i]});
-        }
+        const float left = cluster.left, right = cluster.right, top = cluster.top, bottom = cluster.bottom;
         const int y0 = std::max(m_top, Ceil(top - reach - 0.5f));
         const int y1 = std::min(m_top + m_height - 1, Floor(bottom + reach - 0.5f));
         const int x0 = std::max(0, Ceil(left - margin - 0.5f)) & ~3;
@@ -810,7 +805,7 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
         const float rh = r + float(HaloReach);
         const float reach = rh + 0.5f;
         const int rankKey = RankOf(line.kind) << 8;
-        Cluster cluster{{}, {}, {}, {}, r, rh, style.haloAlpha, rankKey, 0};
+        Cluster cluster{{}, {}, {}, {}, r, rh, style.haloAlpha, rankKey, 0, 0, 0, 0, 0};
         int gathered = 0;
         float left = 0, right = 0, top = 0, bottom = 0;
         const auto addPiece = [&](const Piece &piece) {
@@ -829,6 +824,7 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
                     cluster.by[i] = cluster.by[gathered - 1];
                 }
                 cluster.count = gathered;
+                cluster.left = left, cluster.right = right, cluster.top = top, cluster.bottom = bottom;
                 int first, last;
                 if (chunkRange(top, bottom, reach, first, last)) {
                     for (int c = first; c <= last; ++c) chunks[std::size_t(c)].clusters.push_back(cluster);
