@@ -84,24 +84,43 @@ inline bool ShortcutPixel(const Frame &f, const RowPass &pass, std::int32_t i,
     return true;
 }
 
-Frame MakeFrame(const WorldGrid &grid, const RoundView &view, std::int32_t n) {
+// Runs part(0, count) as part(0, half) on the calling thread and
+// part(half, count) on a second one, when threads allow it and count is
+// worth a thread's start; else all on the calling thread.
+template <typename Part>
+void InTwoHalves(std::int32_t count, int threads, const Part &part) {
+    const std::int32_t half = threads >= 2 && count >= 2048 ? count / 2 : count;
+    std::jthread other;
+    if (half < count) other = std::jthread([&] { part(half, count); });
+    part(0, half);
+}
+
+// The render's values of every direction and ring, the larger sets shared
+// between two threads when threads allow.
+Frame MakeFrame(const WorldGrid &grid, const RoundView &view, std::int32_t n, int threads) {
     Frame f;
     f.n = n;
     // The same calls as the reference and the same expressions as
     // FindSourcePoint, hence the same bits.
     const std::int32_t m = RoundView::DirectionCount(n);
     f.directions.resize(m);
-    bool finiteAlpha = true;
-    for (std::int32_t k = 0; k < m; ++k) {
-        const double alpha = view.Direction(k, n);
-        const double u = -alpha;
-        f.directions[k] = {alpha, std::sin(u), std::cos(u)};
-        finiteAlpha = finiteAlpha && std::isfinite(alpha);
-    }
-    SetUpShortcut(f, grid, view.topLat, view.topLon, finiteAlpha);
+    std::atomic<bool> finiteAlpha{true};
+    InTwoHalves(m, threads, [&](std::int32_t k0, std::int32_t k1) {
+        bool finite = true;
+        for (std::int32_t k = k0; k < k1; ++k) {
+            const double alpha = view.Direction(k, n);
+            const double u = -alpha;
+            f.directions[k] = {alpha, std::sin(u), std::cos(u)};
+            finite = finite && std::isfinite(alpha);
+        }
+        if (!finite) finiteAlpha.store(false, std::memory_order_relaxed);
+    });
+    SetUpShortcut(f, grid, view.topLat, view.topLon, finiteAlpha.load(std::memory_order_relaxed));
     const std::int32_t rings = RoundView::RingCount(n) + 1;
     f.rings.resize(rings);
-    for (std::int32_t k = 0; k < rings; ++k) f.rings[k] = MakeRow(f, view.Distance(k, n));
+    InTwoHalves(rings, threads, [&](std::int32_t k0, std::int32_t k1) {
+        for (std::int32_t k = k0; k < k1; ++k) f.rings[k] = MakeRow(f, view.Distance(k, n));
+    });
     return f;
 }
 
@@ -711,7 +730,13 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         if (progress) progress(height - 1);
         return;
     }
-    const Frame frame = MakeFrame(grid, view, n);
+    if (threads <= 0) {
+        threads = 1;
+        if (std::int64_t{n} * n >= MinThreadedPixels) {
+            threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+        }
+    }
+    const Frame frame = MakeFrame(grid, view, n, threads);
     // The ring path addresses the square's pixels by 32-bit offsets; a
     // picture too wide for them (never one of a size that can be shown) takes
     // the tiles.
@@ -719,12 +744,6 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
                            target.stride <= (std::int64_t{INT32_MAX} - n) / n;
     const std::shared_ptr<const RingTable> table = placesFit ? RingTableFor(n) : nullptr;
     const std::vector<std::int32_t> starts = DiscStarts(n);
-    if (threads <= 0) {
-        threads = 1;
-        if (std::int64_t{n} * n >= MinThreadedPixels) {
-            threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-        }
-    }
     // Progress counts rows: those below the square first.
     const std::int32_t reported = height - n;
 
