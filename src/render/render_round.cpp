@@ -425,6 +425,13 @@ public:
         in.lanesPerRow = MaxChunk;
         in.directions = m_f.directions.data();
         in.step = slot.step.data();
+        // The picture's cache lines that the pass will write, asked for now
+        // to be written then, as the pass's pixels lie scattered along an
+        // arc. All MaxChunk places, a loop of fixed length: those beyond the
+        // pass's pixels are places of the square too (of earlier passes).
+        for (std::int32_t i = 0; i < MaxChunk; ++i) {
+            __builtin_prefetch(m_pixels + slot.place[i], 1);
+        }
         slot.settled = m_f.vectorPass(m_f.vector, in, slot.size, slot.pass, slot.cells.data());
         PrefetchCells(m_f, slot.cells.data());
         m_current ^= 1;
