@@ -304,8 +304,9 @@ public:
             for (const Found *e = first; e != generic; ++e) pixels += std::popcount(e->mirrors);
             m_pixelsBefore[r + 1] = m_pixelsBefore[r] + pixels;
         }
-        // Padded with Padding entries of the centre pixel: a loop may read
-        // (and not use) up to MaxChunk entries from any entry on.
+        // Padded with Padding entries of a pixel next to the centre (j = 0):
+        // a loop may read, and not use, up to MaxChunk entries from any entry
+        // on.
         const std::size_t padded = byRing.size() + Padding;
         m_u.assign(padded, static_cast<std::uint16_t>((n - 1) / 2));
         m_v.assign(padded, static_cast<std::uint16_t>((n - 1) / 2));
