@@ -84,24 +84,43 @@ inline bool ShortcutPixel(const Frame &f, const RowPass &pass, std::int32_t i,
     return true;
 }
 
-Frame MakeFrame(const WorldGrid &grid, const RoundView &view, std::int32_t n) {
+// Runs part(0, count) as part(0, half) on the calling thread and
+// part(half, count) on a second one, when threads allow it and count is
+// worth a thread's start; else all on the calling thread.
+template <typename Part>
+void InTwoHalves(std::int32_t count, int threads, const Part &part) {
+    const std::int32_t half = threads >= 2 && count >= 2048 ? count / 2 : count;
+    std::jthread other;
+    if (half < count) other = std::jthread([&] { part(half, count); });
+    part(0, half);
+}
+
+// The render's values of every direction and ring, the larger sets shared
+// between two threads when threads allow.
+Frame MakeFrame(const WorldGrid &grid, const RoundView &view, std::int32_t n, int threads) {
     Frame f;
     f.n = n;
     // The same calls as the reference and the same expressions as
     // FindSourcePoint, hence the same bits.
     const std::int32_t m = RoundView::DirectionCount(n);
     f.directions.resize(m);
-    bool finiteAlpha = true;
-    for (std::int32_t k = 0; k < m; ++k) {
-        const double alpha = view.Direction(k, n);
-        const double u = -alpha;
-        f.directions[k] = {alpha, std::sin(u), std::cos(u)};
-        finiteAlpha = finiteAlpha && std::isfinite(alpha);
-    }
-    SetUpShortcut(f, grid, view.topLat, view.topLon, finiteAlpha);
+    std::atomic<bool> finiteAlpha{true};
+    InTwoHalves(m, threads, [&](std::int32_t k0, std::int32_t k1) {
+        bool finite = true;
+        for (std::int32_t k = k0; k < k1; ++k) {
+            const double alpha = view.Direction(k, n);
+            const double u = -alpha;
+            f.directions[k] = {alpha, std::sin(u), std::cos(u)};
+            finite = finite && std::isfinite(alpha);
+        }
+        if (!finite) finiteAlpha.store(false, std::memory_order_relaxed);
+    });
+    SetUpShortcut(f, grid, view.topLat, view.topLon, finiteAlpha.load(std::memory_order_relaxed));
     const std::int32_t rings = RoundView::RingCount(n) + 1;
     f.rings.resize(rings);
-    for (std::int32_t k = 0; k < rings; ++k) f.rings[k] = MakeRow(f, view.Distance(k, n));
+    InTwoHalves(rings, threads, [&](std::int32_t k0, std::int32_t k1) {
+        for (std::int32_t k = k0; k < k1; ++k) f.rings[k] = MakeRow(f, view.Distance(k, n));
+    });
     return f;
 }
 
@@ -117,10 +136,13 @@ std::uint32_t ExactPixel(const Frame &f, std::int32_t ring, std::int32_t step) n
     return PixelOf(0);
 }
 
-// Asks for the grid cells of the pixels a vector pass settled to be brought
-// into the cache, so that they are there when the pass's pixels are drawn.
-inline void PrefetchSettled(const Frame &f, std::uint32_t settled, const std::int32_t *cells) noexcept {
-    for (std::uint32_t m = settled; m != 0; m &= m - 1) __builtin_prefetch(f.cells + cells[std::countr_zero(m)]);
+// Asks for the grid cells of a vector pass's pixels to be brought into the
+// cache, so that they are there when the pixels are drawn: those of the
+// settled pixels (nearly all), and the cells the others' searches start from.
+// All MaxChunk entries, a loop of fixed length: those beyond the pass's
+// pixels are cells too (of an earlier pass, or cell 0).
+inline void PrefetchCells(const Frame &f, const std::int32_t *cells) noexcept {
+    for (std::int32_t i = 0; i < MaxChunk; ++i) __builtin_prefetch(f.cells + cells[i]);
 }
 
 // Pixel i of a pass, at ring and step: its cell when the vector pass settled
@@ -170,7 +192,7 @@ public:
         in.step = slot.batch.step.data();
         slot.settled =
             m_f.vectorPass(m_f.vector, in, slot.batch.size, slot.pass, slot.cells.data());
-        PrefetchSettled(m_f, slot.settled, slot.cells.data());
+        PrefetchCells(m_f, slot.cells.data());
         m_current ^= 1;
         Draw(m_slots[m_current]);  // the one before, if any
     }
@@ -221,18 +243,19 @@ private:
 // (the centre mirror 0; the diagonal 0, 3, 4, 7; the axes 0, 1, 3, 6), each
 // of them the one that PixelOf's choice of quadrant gives.
 //
+// The table keeps, for each entry, the picture column u = (N - 1 + a) / 2 of
+// offset +a and the picture row v = (N - 1 + b) / 2 of offset +b (offsets -a
+// and -b are N - 1 - u and N - 1 - v), j and the mirrors, each in an array
+// of its own, so that a pass's steps and places are worked out by one
+// straight loop over them.
+//
 // All the pixels of a ring share the ring's values, as the pixels of a row
 // of the rotated map do; within a ring the entries run along the octant's
 // arc (by j), so that neighbouring pixels show neighbouring places.
 class RingTable {
 public:
-    struct Entry {
-        std::uint16_t a, b;    // twice-offsets, a <= b < N
-        std::uint16_t j;       // OctantSteps(a, b, 8N)
-        std::uint16_t mirrors; // bit k: mirror k is a pixel of its own
-    };
-
-    static constexpr std::uint16_t AllMirrors = 0xFF;
+    static constexpr std::uint8_t AllMirrors = 0xFF;
+    static constexpr std::size_t Padding = MaxChunk;
 
     explicit RingTable(std::int32_t n) : m_n(n) {
         const std::int32_t m = RoundView::DirectionCount(n);
@@ -240,58 +263,77 @@ public:
         const std::int64_t nn = std::int64_t{n} * n;
         struct Found {
             std::int32_t ring;
-            Entry entry;
+            std::uint16_t a, b, j;
+            std::uint8_t mirrors;
         };
         std::vector<Found> found;
         found.reserve(static_cast<std::size_t>(nn / 8 + n + 1));
         for (std::int32_t b = (n + 1) % 2; b < n; b += 2) {
             for (std::int32_t a = (n + 1) % 2; a <= b; a += 2) {
                 if (std::int64_t{a} * a + std::int64_t{b} * b > nn) break;
-                std::uint16_t mirrors = AllMirrors;
+                std::uint8_t mirrors = AllMirrors;
                 if (b == 0) mirrors = 0x01;
                 else if (a == b) mirrors = 0x99;  // 0, 3, 4, 7
                 else if (a == 0) mirrors = 0x4B;  // 0, 1, 3, 6
-                const auto j = static_cast<std::uint16_t>(OctantSteps(a, b, m));
-                found.push_back({RingOf(a, b),
-                                 {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b),
-                                  j, mirrors}});
+                found.push_back({RingOf(a, b), static_cast<std::uint16_t>(a),
+                                 static_cast<std::uint16_t>(b),
+                                 static_cast<std::uint16_t>(OctantSteps(a, b, m)), mirrors});
             }
         }
         // By ring, then along the arc.
         m_first.assign(static_cast<std::size_t>(rings) + 1, 0);
         for (const Found &e : found) ++m_first[e.ring + 1];
         for (std::int32_t r = 0; r < rings; ++r) m_first[r + 1] += m_first[r];
-        m_entries.resize(found.size());
+        std::vector<Found> byRing(found.size());
         std::vector<std::uint32_t> next(m_first.begin(), m_first.end() - 1);
-        for (const Found &e : found) m_entries[next[e.ring]++] = e.entry;
+        for (const Found &e : found) byRing[next[e.ring]++] = e;
         m_pixelsBefore.assign(static_cast<std::size_t>(rings) + 1, 0);
         m_generic.resize(static_cast<std::size_t>(rings));
         for (std::int32_t r = 0; r < rings; ++r) {
-            Entry *first = m_entries.data() + m_first[r];
-            Entry *last = m_entries.data() + m_first[r + 1];
+            Found *first = byRing.data() + m_first[r];
+            Found *last = byRing.data() + m_first[r + 1];
             // The few entries on the axes and diagonals first.
-            const auto key = [](const Entry &e) {
+            const auto key = [](const Found &e) {
                 return std::tuple{e.mirrors == AllMirrors, e.j, e.a};
             };
-            std::sort(first, last, [&](const Entry &x, const Entry &y) { return key(x) < key(y); });
-            m_generic[r] = static_cast<std::uint32_t>(
-                std::find_if(first, last, [](const Entry &e) { return e.mirrors == AllMirrors; }) -
-                m_entries.data());
-            std::int64_t pixels = 0;
-            for (const Entry *e = first; e != last; ++e) pixels += std::popcount(e->mirrors);
+            std::sort(first, last, [&](const Found &x, const Found &y) { return key(x) < key(y); });
+            const Found *generic =
+                std::find_if(first, last, [](const Found &e) { return e.mirrors == AllMirrors; });
+            m_generic[r] = static_cast<std::uint32_t>(generic - byRing.data());
+            std::int64_t pixels = 8 * (last - generic);
+            for (const Found *e = first; e != generic; ++e) pixels += std::popcount(e->mirrors);
             m_pixelsBefore[r + 1] = m_pixelsBefore[r] + pixels;
+        }
+        // Padded with Padding entries of a pixel next to the centre (j = 0):
+        // a loop may read, and not use, up to MaxChunk entries from any entry
+        // on.
+        const std::size_t padded = byRing.size() + Padding;
+        m_u.assign(padded, static_cast<std::uint16_t>((n - 1) / 2));
+        m_v.assign(padded, static_cast<std::uint16_t>((n - 1) / 2));
+        m_j.assign(padded, 0);
+        m_mirrors.assign(padded, 0);
+        for (std::size_t e = 0; e < byRing.size(); ++e) {
+            m_u[e] = static_cast<std::uint16_t>((n - 1 + byRing[e].a) / 2);
+            m_v[e] = static_cast<std::uint16_t>((n - 1 + byRing[e].b) / 2);
+            m_j[e] = byRing[e].j;
+            m_mirrors[e] = byRing[e].mirrors;
         }
     }
 
     std::int32_t Size() const noexcept { return m_n; }
 
-    // The entries of ring r: Begin … Generic-1 on the axes and diagonals,
-    // Generic … End-1 with all eight mirrors.
-    const Entry *Begin(std::int32_t r) const noexcept { return m_entries.data() + m_first[r]; }
-    const Entry *Generic(std::int32_t r) const noexcept {
-        return m_entries.data() + m_generic[r];
-    }
-    const Entry *End(std::int32_t r) const noexcept { return m_entries.data() + m_first[r + 1]; }
+    // The entries of ring r are Begin … End-1: Begin … Generic-1 on the axes
+    // and diagonals, Generic … End-1 with all eight mirrors.
+    std::uint32_t Begin(std::int32_t r) const noexcept { return m_first[r]; }
+    std::uint32_t Generic(std::int32_t r) const noexcept { return m_generic[r]; }
+    std::uint32_t End(std::int32_t r) const noexcept { return m_first[r + 1]; }
+
+    // Entry e's u, v, j and mirrors (see above); readable up to End(2N) +
+    // Padding - 1.
+    const std::uint16_t *U() const noexcept { return m_u.data(); }
+    const std::uint16_t *V() const noexcept { return m_v.data(); }
+    const std::uint16_t *J() const noexcept { return m_j.data(); }
+    const std::uint8_t *Mirrors() const noexcept { return m_mirrors.data(); }
 
     // The disc's pixels in rings 0 … r-1, 0 <= r <= 2N + 1.
     std::int64_t PixelsBefore(std::int32_t r) const noexcept { return m_pixelsBefore[r]; }
@@ -300,7 +342,8 @@ private:
     std::int32_t m_n;
     std::vector<std::uint32_t> m_first;  // entries of ring r: m_first[r] … m_first[r+1]-1
     std::vector<std::uint32_t> m_generic;  // the first entry of ring r with all mirrors
-    std::vector<Entry> m_entries;
+    std::vector<std::uint16_t> m_u, m_v, m_j;
+    std::vector<std::uint8_t> m_mirrors;
     std::vector<std::int64_t> m_pixelsBefore;
 };
 
@@ -328,10 +371,11 @@ std::shared_ptr<const RingTable> RingTableFor(std::int32_t n) {
 
 // Pixels of one ring at a time, each drawn to its own place: as Batches, but
 // every pass shares one ring, whose values the vector pass takes once for all
-// its lanes, and only the directions are gathered.
+// its lanes, and only the directions are gathered. A place is an offset from
+// the picture's first pixel.
 class RingBatches {
 public:
-    explicit RingBatches(const Frame &f) noexcept : m_f(f) {
+    RingBatches(const Frame &f, std::uint32_t *pixels) noexcept : m_f(f), m_pixels(pixels) {
         for (Slot &slot : m_slots) {
             std::fill_n(slot.pass.decision, MaxChunk, std::int32_t{Unsure});
             slot.step.fill(0);
@@ -339,25 +383,26 @@ public:
     }
 
     // Adds a pixel of ring (the ring of every pixel since the last Flush).
-    void Add(std::int32_t ring, std::int32_t step, std::uint32_t *out) noexcept {
+    void Add(std::int32_t ring, std::int32_t step, std::int32_t place) noexcept {
         Slot &slot = m_slots[m_current];
         slot.ring = ring;
         slot.step[slot.size] = step;
-        slot.out[slot.size] = out;
+        slot.place[slot.size] = place;
         if (++slot.size == MaxChunk) Flush();
     }
 
     // Room for more pixels of ring in the batch being filled: their steps go
-    // to step[0 … room-1], their places to out[0 …]; Commit says how many.
+    // to step[0 … room-1], their places to place[0 …]; Commit says how many.
+    // Both may be written up to MaxChunk entries (not used beyond room).
     struct Room {
         std::int32_t *step;
-        std::uint32_t **out;
+        std::int32_t *place;
         std::int32_t room;
     };
     Room Open(std::int32_t ring) noexcept {
         Slot &slot = m_slots[m_current];
         slot.ring = ring;
-        return {slot.step.data() + slot.size, slot.out.data() + slot.size, MaxChunk - slot.size};
+        return {slot.step.data() + slot.size, slot.place.data() + slot.size, MaxChunk - slot.size};
     }
     void Commit(std::int32_t added) noexcept {
         Slot &slot = m_slots[m_current];
@@ -381,8 +426,15 @@ public:
         in.lanesPerRow = MaxChunk;
         in.directions = m_f.directions.data();
         in.step = slot.step.data();
+        // The picture's cache lines that the pass will write, asked for now
+        // to be written then, as the pass's pixels lie scattered along an
+        // arc. All MaxChunk places, a loop of fixed length: those beyond the
+        // pass's pixels are places of the square too (of earlier passes).
+        for (std::int32_t i = 0; i < MaxChunk; ++i) {
+            __builtin_prefetch(m_pixels + slot.place[i], 1);
+        }
         slot.settled = m_f.vectorPass(m_f.vector, in, slot.size, slot.pass, slot.cells.data());
-        PrefetchSettled(m_f, slot.settled, slot.cells.data());
+        PrefetchCells(m_f, slot.cells.data());
         m_current ^= 1;
         Draw(m_slots[m_current]);  // the one before, if any
     }
@@ -393,8 +445,8 @@ public:
 private:
     struct Slot {
         std::int32_t ring = 0, size = 0;
-        std::array<std::int32_t, MaxChunk> step;
-        std::array<std::uint32_t *, MaxChunk> out{};
+        std::array<std::int32_t, 2 * MaxChunk> step;
+        std::array<std::int32_t, 2 * MaxChunk> place{};
         RowPass pass;
         std::array<std::int32_t, MaxChunk> cells{};
         std::uint32_t settled = 0;  // pixels settled by the vector pass
@@ -403,89 +455,113 @@ private:
     // Draws a slot's pixels, if it holds any, and empties it.
     void Draw(Slot &slot) noexcept {
         if (slot.size == 0) return;
-        if (m_f.vectorPass == nullptr && m_f.fast) {
-            const int columns1 = static_cast<int>(m_f.lon1.lo.size()) - 1;
-            const int columns2 = static_cast<int>(m_f.lon2.lo.size()) - 1;
-            const Row &row = m_f.rings[slot.ring];
+        if (slot.settled == (std::uint32_t{1} << slot.size) - 1) {
+            // The usual case: the vector pass settled them all.
             for (std::int32_t i = 0; i < slot.size; ++i) {
-                const Column &dir = m_f.directions[slot.step[i]];
-                PixelPass(m_f, row, dir.su, dir.cu, columns1, columns2, slot.pass, i);
+                m_pixels[slot.place[i]] = PixelOf(m_f.cells[slot.cells[i]]);
             }
-        }
-        for (std::int32_t i = 0; i < slot.size; ++i) {
-            *slot.out[i] =
-                PassPixel(m_f, slot.pass, slot.settled, slot.cells.data(), i, slot.ring, slot.step[i]);
+        } else {
+            if (m_f.vectorPass == nullptr && m_f.fast) {
+                const int columns1 = static_cast<int>(m_f.lon1.lo.size()) - 1;
+                const int columns2 = static_cast<int>(m_f.lon2.lo.size()) - 1;
+                const Row &row = m_f.rings[slot.ring];
+                for (std::int32_t i = 0; i < slot.size; ++i) {
+                    const Column &dir = m_f.directions[slot.step[i]];
+                    PixelPass(m_f, row, dir.su, dir.cu, columns1, columns2, slot.pass, i);
+                }
+            }
+            for (std::int32_t i = 0; i < slot.size; ++i) {
+                m_pixels[slot.place[i]] = PassPixel(m_f, slot.pass, slot.settled, slot.cells.data(),
+                                                    i, slot.ring, slot.step[i]);
+            }
         }
         slot.size = 0;
         slot.settled = 0;
     }
 
     const Frame &m_f;
+    std::uint32_t *m_pixels;
     Slot m_slots[2];
     int m_current = 0;
 };
 
-// Mirror K of the entries of rings r0 … r1-1 into target: along the arc of
-// one octant, ring after ring, so that neighbouring pixels of a pass show
-// neighbouring places and share their directions' cache lines.
+// Mirror K of the entries of rings r0 … r1-1 into the picture whose rows are
+// stride pixels apart: along the arc of one octant, ring after ring, so that
+// neighbouring pixels of a pass show neighbouring places and share their
+// directions' cache lines.
 template <std::int32_t K>
 void RenderOctant(const Frame &f, const RingTable &table, std::int32_t r0, std::int32_t r1,
-                  const PixelTarget &target, RingBatches &batches) noexcept {
+                  std::int32_t stride, RingBatches &batches) noexcept {
     const std::int32_t n = f.n;
     const std::int32_t m = RoundView::DirectionCount(n);
     const std::int32_t quarter = ((K + 1) / 2) * (m / 4);
-    const std::ptrdiff_t stride = target.stride;
-    // Picture column and row of a twice-offset d: (N - 1 + d) / 2.
-    const std::int32_t centre = n - 1;
-    const auto place = [&](const RingTable::Entry &e) {
-        const std::int32_t plusA = (centre + e.a) >> 1, minusA = (centre - e.a) >> 1;
-        const std::int32_t plusB = (centre + e.b) >> 1, minusB = (centre - e.b) >> 1;
+    const std::int32_t last = n - 1;
+    // The place of mirror K of an entry: offsets +a, -a are picture column or
+    // row u, N - 1 - u; +b, -b are v, N - 1 - v.
+    const auto place = [=](std::int32_t u, std::int32_t v) {
         std::int32_t x = 0, y = 0;
-        if constexpr (K == 0) x = plusA, y = minusB;
-        else if constexpr (K == 1) x = plusB, y = minusA;
-        else if constexpr (K == 2) x = plusB, y = plusA;
-        else if constexpr (K == 3) x = plusA, y = plusB;
-        else if constexpr (K == 4) x = minusA, y = plusB;
-        else if constexpr (K == 5) x = minusB, y = plusA;
-        else if constexpr (K == 6) x = minusB, y = minusA;
-        else x = minusA, y = minusB;
-        return target.pixels + y * stride + x;
+        if constexpr (K == 0) x = u, y = last - v;
+        else if constexpr (K == 1) x = v, y = last - u;
+        else if constexpr (K == 2) x = v, y = u;
+        else if constexpr (K == 3) x = u, y = v;
+        else if constexpr (K == 4) x = last - u, y = v;
+        else if constexpr (K == 5) x = last - v, y = u;
+        else if constexpr (K == 6) x = last - v, y = last - u;
+        else x = last - u, y = last - v;
+        return y * stride + x;
     };
-    const auto step = [&](const RingTable::Entry &e) {
-        return StepClockwise(K % 2 == 0 ? quarter + e.j : quarter - e.j, m);
+    // StepClockwise(c, M) for c = quarter ± j, 0 <= j <= M/8: c >= 0, so
+    // that M/2 - c < M and only a negative M/2 - c needs M added.
+    const std::int32_t half = m / 2 - quarter;
+    const auto step = [=](std::int32_t j) {
+        const std::int32_t s = K % 2 == 0 ? half - j : half + j;
+        return s < 0 ? s + m : s;
     };
+    const std::uint16_t *const us = table.U();
+    const std::uint16_t *const vs = table.V();
+    const std::uint16_t *const js = table.J();
+    const std::uint8_t *const mirrors = table.Mirrors();
     for (std::int32_t r = r0; r < r1; ++r) {
-        for (const RingTable::Entry *p = table.Begin(r), *end = table.Generic(r); p < end; ++p) {
-            if (((p->mirrors >> K) & 1) != 0) batches.Add(r, step(*p), place(*p));
+        for (std::uint32_t e = table.Begin(r), end = table.Generic(r); e < end; ++e) {
+            if (((mirrors[e] >> K) & 1) != 0) batches.Add(r, step(js[e]), place(us[e], vs[e]));
         }
-        for (const RingTable::Entry *p = table.Generic(r), *end = table.End(r); p < end;) {
+        for (std::uint32_t e = table.Generic(r), end = table.End(r); e < end;) {
             const RingBatches::Room room = batches.Open(r);
-            const auto take =
-                static_cast<std::int32_t>(std::min<std::ptrdiff_t>(room.room, end - p));
-            for (std::int32_t i = 0; i < take; ++i) {
-                room.step[i] = step(p[i]);
-                room.out[i] = place(p[i]);
+            const auto take = static_cast<std::int32_t>(std::min<std::uint32_t>(room.room, end - e));
+            // A straight loop of fixed length over plain arrays, which the
+            // compiler turns into a few vector instructions; entries beyond
+            // take are worked out and not used.
+            const std::uint16_t *__restrict u = us + e;
+            const std::uint16_t *__restrict v = vs + e;
+            const std::uint16_t *__restrict j = js + e;
+            std::int32_t *__restrict steps = room.step;
+            std::int32_t *__restrict places = room.place;
+            for (std::int32_t i = 0; i < MaxChunk; ++i) {
+                steps[i] = step(j[i]);
+                places[i] = place(u[i], v[i]);
             }
             batches.Commit(take);
-            p += take;
+            e += take;
         }
         batches.Flush();
     }
 }
 
-// Mirror k (0 … 7) of rings r0 … r1-1 of the disc of table into target.
+// Mirror k (0 … 7) of rings r0 … r1-1 of the disc of table into target, whose
+// N × N square's pixels all lie within 2^31 - 1 pixels of its first.
 void RenderRings(const Frame &f, const RingTable &table, std::int32_t r0, std::int32_t r1,
                  std::int32_t k, const PixelTarget &target) noexcept {
-    RingBatches batches(f);
+    RingBatches batches(f, target.pixels);
+    const auto stride = static_cast<std::int32_t>(target.stride);
     switch (k) {
-    case 0: RenderOctant<0>(f, table, r0, r1, target, batches); break;
-    case 1: RenderOctant<1>(f, table, r0, r1, target, batches); break;
-    case 2: RenderOctant<2>(f, table, r0, r1, target, batches); break;
-    case 3: RenderOctant<3>(f, table, r0, r1, target, batches); break;
-    case 4: RenderOctant<4>(f, table, r0, r1, target, batches); break;
-    case 5: RenderOctant<5>(f, table, r0, r1, target, batches); break;
-    case 6: RenderOctant<6>(f, table, r0, r1, target, batches); break;
-    default: RenderOctant<7>(f, table, r0, r1, target, batches); break;
+    case 0: RenderOctant<0>(f, table, r0, r1, stride, batches); break;
+    case 1: RenderOctant<1>(f, table, r0, r1, stride, batches); break;
+    case 2: RenderOctant<2>(f, table, r0, r1, stride, batches); break;
+    case 3: RenderOctant<3>(f, table, r0, r1, stride, batches); break;
+    case 4: RenderOctant<4>(f, table, r0, r1, stride, batches); break;
+    case 5: RenderOctant<5>(f, table, r0, r1, stride, batches); break;
+    case 6: RenderOctant<6>(f, table, r0, r1, stride, batches); break;
+    default: RenderOctant<7>(f, table, r0, r1, stride, batches); break;
     }
     batches.Drain();
 }
@@ -662,15 +738,20 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         if (progress) progress(height - 1);
         return;
     }
-    const Frame frame = MakeFrame(grid, view, n);
-    const std::shared_ptr<const RingTable> table = RingTableFor(n);
-    const std::vector<std::int32_t> starts = DiscStarts(n);
     if (threads <= 0) {
         threads = 1;
         if (std::int64_t{n} * n >= MinThreadedPixels) {
             threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
         }
     }
+    const Frame frame = MakeFrame(grid, view, n, threads);
+    // The ring path addresses the square's pixels by 32-bit offsets; a
+    // picture too wide for them (never one of a size that can be shown) takes
+    // the tiles.
+    const bool placesFit = target.stride >= 0 &&
+                           target.stride <= (std::int64_t{INT32_MAX} - n) / n;
+    const std::shared_ptr<const RingTable> table = placesFit ? RingTableFor(n) : nullptr;
+    const std::vector<std::int32_t> starts = DiscStarts(n);
     // Progress counts rows: those below the square first.
     const std::int32_t reported = height - n;
 

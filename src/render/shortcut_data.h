@@ -86,9 +86,11 @@ struct PassPixels {
 // as PixelPass does for every pixel, and returns as a bit mask (bit i for
 // pixel i) the pixels whose first guesses of both searches are already
 // certain, with the index of each one's cell (from map cell (0, 0), as
-// ShortcutCell gives it) in cells[i]. The arrays are read and written up to
-// MaxChunk entries whatever n is (entries n … MaxChunk-1 of ring, step, su
-// and cu must hold valid values; their results are not used).
+// ShortcutCell gives it) in cells[i]; for every other pixel cells[i] is the
+// cell where its searches start, always a cell of the grid. The arrays are
+// read and written up to MaxChunk entries whatever n is (entries n …
+// MaxChunk-1 of ring, step, su and cu must hold valid values; their results
+// are not used).
 using VectorPass = std::uint32_t (*)(const VectorFrame &f, const PassPixels &in, std::int32_t n,
                                      RowPass &out, std::int32_t *cells);
 
