@@ -109,6 +109,14 @@ void OverlayPaint(benchmark::State &state) {
     }
 }
 
+// OverlayPaint with the lines drawn four pixels at a time only (SSE2), as
+// on processors without AVX2: the same pixels.
+void OverlayPaintNarrow(benchmark::State &state) {
+    UseWideLines(false);
+    OverlayPaint(state);
+    UseWideLines(true);
+}
+
 // What the overlay adds to a render, the figure its budget is set for:
 // building all layers and painting them over a rendered map (painted again
 // and again over the same picture, which costs the same as a fresh one).
@@ -187,6 +195,7 @@ void AtlasLoad(benchmark::State &state) {
 BENCHMARK(PlainRender)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(OverlayBuild)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(OverlayPaint)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(OverlayPaintNarrow)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(OverlayAll)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(RenderWithOverlay)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(PlainDisc)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
