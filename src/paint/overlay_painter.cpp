@@ -798,6 +798,7 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
         last = (y1 - bandTop) / chunkRows;
         return true;
     };
+    const double yLow = bandTop - 8, yHigh = double(bandTop) + height + 8, xHigh = overlay.width + 8;
     for (std::size_t index = firstLine; index < lastLine; ++index) {
         const OverlayLine &line = overlay.lines[index];
         const LineStyle style = StyleOf(line.kind);
@@ -832,16 +833,24 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
             }
             gathered = 0;
         };
+        // Each point in single precision once: the piece before ends where
+        // the next starts.
+        float ax = 0, ay = 0;
+        bool converted = false;
         for (std::size_t i = 1; i < line.points.size(); ++i) {
             const PixelPosition pa = line.points[i - 1], pb = line.points[i];
             // Pieces far outside the picture (as a curve's cut ends may lie)
-            // are passed over before any conversion to int.
-            if (std::max(pa.y, pb.y) < bandTop - 8 || std::min(pa.y, pb.y) > bandTop + height + 8 ||
-                std::max(pa.x, pb.x) < -8 || std::min(pa.x, pb.x) > overlay.width + 8) {
+            // are passed over before any conversion.
+            if (std::max(pa.y, pb.y) < yLow || std::min(pa.y, pb.y) > yHigh || std::max(pa.x, pb.x) < -8 ||
+                std::min(pa.x, pb.x) > xHigh) {
                 flush();
+                converted = false;
                 continue;
             }
-            const Piece piece{float(pa.x), float(pa.y), float(pb.x), float(pb.y), r, rh, style.haloAlpha, rankKey};
+            if (!converted) ax = float(pa.x), ay = float(pa.y);
+            const Piece piece{ax, ay, float(pb.x), float(pb.y), r, rh, style.haloAlpha, rankKey};
+            ax = piece.bx, ay = piece.by;
+            converted = true;
             const float dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
             if (dx * dx + dy * dy >= 4) {
                 flush();
