@@ -164,11 +164,6 @@ struct Cluster {
     float left, right, top, bottom;  // the bounds of the pieces' ends
 };
 
-// The lines of a band, as coverage per pixel: the halo under all lines and
-// the line of the highest rank that covers each pixel. Every pixel takes the
-// largest coverage any piece gives it, so the order in which pieces are
-// drawn does not matter. The buffers are kept from one call to the next (per
-// thread) and cleared after each band where it touched them.
 // Whether LineRaster may draw clusters eight pixels at a time (AVX2).
 std::atomic<bool> &WideLinesWanted() {
     static std::atomic<bool> wanted{true};
@@ -184,6 +179,11 @@ bool WideLinesSupported() {
 #endif
 }
 
+// The lines of a band, as coverage per pixel: the halo under all lines and
+// the line of the highest rank that covers each pixel. Every pixel takes the
+// largest coverage any piece gives it, so the order in which pieces are
+// drawn does not matter. The buffers are kept from one call to the next (per
+// thread) and cleared after each band where it touched them.
 class LineRaster {
 public:
     // Columns past the right edge: a group of four pixels may write up to
