@@ -67,6 +67,12 @@ Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lo
     return std::signbit(y) ? -r : r;
 }
 
+// Whether Projector::BendsLittle is used (UseBendBound).
+std::atomic<bool> &BendBoundWanted() {
+    static std::atomic<bool> wanted{true};
+    return wanted;
+}
+
 // The forward direction of the view (RotatedView::BearingOf and Position,
 // with T's frame worked out once): globe point to pixel, x not yet taken
 // into [0, SW).
@@ -131,6 +137,40 @@ public:
         return across * across <= tolerance * tolerance * s2;
     }
 
+    // Whether the great-circle arc a-b (unit vectors, the chord between
+    // them shorter than 0.25) drawn straight bends away from its true curve
+    // by at most tolerance pixels, tolerance - 0.01 at least: a bound worked
+    // out without projecting any point of it.
+    //
+    // Along the arc, by arc length s, a point's distance δ from the top point
+    // and its direction α turn as δ'' = sin²ψ cos δ / sin δ and α'' =
+    // -2 sin ψ cos ψ cos δ / sin² δ (ψ the arc's angle to the meridian
+    // through the top point), so that its pixel position (α · SW / 2π, δ ·
+    // SH / π) has |p''| <= |cos δ| · sqrt((SH / π)² / sin² δ + (SW / 2π)² /
+    // sin⁴ δ); a curve whose second derivative is at most M over a length θ
+    // lies within θ² M / 8 of its chord. Every point of the arc lies within
+    // θ/2 of one of its ends, which bounds sin δ below and |cos δ| above.
+    // The arc also keeps its direction within a quarter of the map's width
+    // (θ < sin δ there), so that its ends and midpoint unwrap together.
+    // The 0.01 px left over covers the forward direction's rounding and its
+    // arc tangent (1.4e-8 rad) on maps up to 2^20 px.
+    bool BendsLittle(const Vec3 &a, const Vec3 &b, double tolerance) const noexcept {
+        if (!m_bound) return false;
+        const double cx = b.x - a.x, cy = b.y - a.y, cz = b.z - a.z;
+        const double chord2 = cx * cx + cy * cy + cz * cz;
+        if (!(chord2 <= 0.0625)) return false;
+        // The arc's length, 2 asin(chord / 2), is below 1.003 chords.
+        const double theta = 1.003 * std::sqrt(chord2) + 1e-15;
+        const double ca = Dot(a, m_along), cb = Dot(b, m_along);
+        const double sinLow = std::sqrt(std::max(0.0, 1 - std::max(ca * ca, cb * cb))) - theta / 2;
+        if (!(sinLow > theta)) return false;
+        const double cosHigh = std::min(1.0, std::max(std::fabs(ca), std::fabs(cb)) + theta / 2);
+        const double down = m_down / sinLow, across = m_across / (sinLow * sinLow);
+        const double reach = theta * theta / 8 * cosHigh;
+        const double limit = tolerance - 0.01;
+        return reach * reach * (down * down + across * across) <= limit * limit;
+    }
+
     double Width() const noexcept { return m_width; }
     double Height() const noexcept { return m_height; }
 
@@ -139,6 +179,8 @@ private:
     double m_offset;
     double m_width, m_height;
     double m_down = m_height / Pi, m_across = m_width / TwoPi;  // pixels per radian
+    // BendsLittle is wanted and its margin holds.
+    bool m_bound = BendBoundWanted().load(std::memory_order_relaxed) && m_width <= 0x1p20 && m_height <= 0x1p20;
 };
 
 // Distance of p from the segment a-b, pixels.
@@ -281,15 +323,28 @@ private:
 
     void Add(PixelPosition p) { m_current.push_back(p); }
 
-    // The arc a-b, a already added at pa; adds its points up to b.
-    void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
+    // The arc a-b, a already added at pa; adds its points up to b. Most
+    // arcs are short pieces away from the top and bottom rows, which bend far
+    // less than the tolerance: they are taken as they are, here, and the rest
+    // are refined further.
+    [[gnu::always_inline]] void Refine(const Vec3 &a, const Vec3 &b, PixelPosition pa, PixelPosition pb,
+                                       int depth) {
         const double dx = pb.x - pa.x, dy = pb.y - pa.y;
         const double len = std::sqrt(dx * dx + dy * dy);
-        // Short pieces away from the top and bottom rows bend far less
-        // than the tolerance: take them as they are.
         const bool nearPole = std::min(pa.y, pb.y) < 4 ||
                               std::max(pa.y, pb.y) > m_project.Height() - 4;
         if (len <= 1 && !nearPole) {
+            Add(pb);
+            return;
+        }
+        RefineFurther(a, b, pa, pb, depth, len);
+    }
+
+    // Refine for an arc that may bend: len is the length of pa-pb.
+    [[gnu::noinline]] void RefineFurther(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth,
+                                         double len) {
+        if (depth < MaxDepth && m_project.BendsLittle(a, b, RefineTolerance)) {
+            // The test below would take it as it is.
             Add(pb);
             return;
         }
@@ -319,25 +374,35 @@ private:
     }
 
     // Cuts the unwrapped piece at every multiple of SW and stores the parts,
-    // each shifted into [0, SW].
+    // each shifted into [0, SW], without repeated points; parts of two
+    // points or more are kept.
     void Finish() {
         if (m_current.size() < 2) {
             m_current.clear();
             return;
         }
         const double w = m_project.Width();
-        OverlayLine &line = m_cut;
-        line.points.clear();
+        std::vector<PixelPosition> points;
+        // A part takes at most the points left and the point where it is cut.
+        points.reserve(m_current.size() + 1);
+        const auto put = [&points](double x, double y) {
+            if (points.empty() || x != points.back().x || y != points.back().y) points.push_back({x, y});
+        };
+        const auto store = [&](std::size_t left) {
+            if (points.size() >= 2) m_out.push_back({m_kind, std::move(points)});
+            points = {};
+            points.reserve(left + 2);
+        };
         const auto shiftOf = [&](double x) { return std::floor(x / w); };
         double k = shiftOf(m_current[0].x);
-        line.points.push_back({m_current[0].x - k * w, m_current[0].y});
+        put(m_current[0].x - k * w, m_current[0].y);
         // Points well inside the current copy of the map need no division.
         const double inside = w * 1e-9;
         double low = k * w + inside, high = (k + 1) * w - inside;
         for (std::size_t i = 1; i < m_current.size(); ++i) {
             const PixelPosition a = m_current[i - 1], b = m_current[i];
             if (b.x > low && b.x < high) {
-                line.points.push_back({b.x - k * w, b.y});
+                put(b.x - k * w, b.y);
                 continue;
             }
             double kb = shiftOf(b.x);
@@ -347,36 +412,22 @@ private:
                 const double edge = (kb > k ? k + 1 : k) * w;
                 const double t = (edge - a.x) / (b.x - a.x);
                 const double y = a.y + t * (b.y - a.y);
-                line.points.push_back({edge - k * w, y});
-                Store(line);
+                put(edge - k * w, y);
+                store(m_current.size() - i);
                 k += kb > k ? 1 : -1;
-                line.points.push_back({edge - k * w, y});
+                put(edge - k * w, y);
             }
-            line.points.push_back({b.x - k * w, b.y});
+            put(b.x - k * w, b.y);
             low = k * w + inside, high = (k + 1) * w - inside;
         }
-        Store(line);
-        m_current.clear();
-    }
-
-    void Store(OverlayLine &line) {
-        // Repeated points dropped; lines of two points or more kept.
-        std::vector<PixelPosition> points;
-        points.reserve(line.points.size());
-        for (const PixelPosition &p : line.points) {
-            if (points.empty() || p.x != points.back().x || p.y != points.back().y) {
-                points.push_back(p);
-            }
-        }
         if (points.size() >= 2) m_out.push_back({m_kind, std::move(points)});
-        line.points.clear();
+        m_current.clear();
     }
 
     const Projector &m_project;
     std::vector<OverlayLine> &m_out;
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
-    OverlayLine m_cut{LineKind::Coast, {}};  // the part of a piece being cut off
     std::vector<Pending> m_pending;          // AtlasLine's runs to come back to
 };
 
@@ -541,6 +592,11 @@ void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool bor
 }
 
 }  // namespace
+
+bool UseBendBound(bool on) noexcept {
+    BendBoundWanted().store(on, std::memory_order_relaxed);
+    return on;
+}
 
 bool ParseLayers(const std::string &list, OverlayOptions &options) {
     OverlayOptions result = options;

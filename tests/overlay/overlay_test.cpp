@@ -512,26 +512,24 @@ Atlas WithoutTrees(const Atlas &atlas) {
     return plain;
 }
 
-// Passing over whole runs of points that matter too little (the traces'
-// trees) leaves the lines exactly as testing every point does: on every
-// size, with the top point far from any coast, on a coast (where the map
+// Views of the bundled atlas where the lines are followed in different ways:
+// every size, the top point far from any coast, on a coast (where the map
 // stretches a point's neighbours most), at a coast's antipode and at the
 // poles.
-TEST(OverlayGeometry, AtlasRunsPassedOverKeepEveryPointThatMatters) {
-    Atlas atlas;
-    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
-    const Atlas plain = WithoutTrees(atlas);
+struct AtlasView {
+    const char *name;
+    RotatedView view;
+    std::int32_t width;
+};
+
+std::vector<AtlasView> AtlasViews(const Atlas &atlas) {
     std::size_t longest = 0;
     for (std::size_t i = 1; i < atlas.coast.size(); ++i) {
         if (atlas.coast[i].size() > atlas.coast[longest].size()) longest = i;
     }
     const AtlasPoint onCoast = atlas.coast[longest][atlas.coast[longest].size() / 3];
     const AtlasPoint onBorder = atlas.borders.front()[atlas.borders.front().size() / 2];
-    const struct {
-        const char *name;
-        RotatedView view;
-        std::int32_t width;
-    } cases[] = {
+    return {
         {"London preview", {DegToRad(-51.5), 0, 0}, 500},
         {"London export", {DegToRad(-51.5), 0, Pi}, 1600},
         {"heading", {DegToRad(-40), DegToRad(-74), 0.65}, 1000},
@@ -543,13 +541,52 @@ TEST(OverlayGeometry, AtlasRunsPassedOverKeepEveryPointThatMatters) {
         {"north pole", {-HalfPi, 0, 0}, 500},
         {"south pole", {HalfPi, DegToRad(-60), 0.2}, 1600},
     };
+}
+
+// Passing over whole runs of points that matter too little (the traces'
+// trees) leaves the lines exactly as testing every point does.
+TEST(OverlayGeometry, AtlasRunsPassedOverKeepEveryPointThatMatters) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    const Atlas plain = WithoutTrees(atlas);
     OverlayOptions options;
     options.coast = options.borders = true;
-    for (const auto &c : cases) {
+    for (const AtlasView &c : AtlasViews(atlas)) {
         const std::int32_t h = std::max(1, c.width / 2);
         EXPECT_TRUE(SameLines(BuildOverlay(c.view, c.width, h, options, &atlas).lines,
                               BuildOverlay(c.view, c.width, h, options, &plain).lines))
             << c.name;
+    }
+}
+
+// Taking an arc as it is where a bound on its bend allows gives exactly the
+// lines that measuring the bend at every arc's midpoint gives: every layer
+// of the bundled atlas's views, and a long great circle passing a degree
+// from the top point and through its antipode, where the map bends arcs
+// most.
+TEST(OverlayGeometry, ArcsTakenByTheirBendBoundGiveTheSameLines) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    OverlayOptions options;
+    options.rings = options.bearings = options.graticule = options.coast = options.borders = true;
+    const auto build = [&](const RotatedView &view, std::int32_t width, bool bound) {
+        UseBendBound(bound);
+        Overlay overlay = BuildOverlay(view, width, std::max(1, width / 2), options, &atlas);
+        std::vector<GlobeVector> circle;
+        for (int i = 0; i <= 72; ++i) {
+            const double a = DegToRad(5.0 * i);
+            const GlobeVector g = GlobeVectorOf({-view.topLat * 180 / ExactPi + 1, view.topLon * 180 / ExactPi});
+            // A great circle through g and a point 90° away from it.
+            const GlobeVector e{-std::sin(view.topLon), std::cos(view.topLon), 0};
+            circle.push_back({g.x * std::cos(a) + e.x * std::sin(a), g.y * std::cos(a) + e.y * std::sin(a),
+                              g.z * std::cos(a) + e.z * std::sin(a)});
+        }
+        AddGlobeCurve(view, circle, LineKind::TargetLong, overlay);
+        UseBendBound(true);
+        return overlay.lines;
+    };
+    for (const AtlasView &c : AtlasViews(atlas)) {
+        EXPECT_TRUE(SameLines(build(c.view, c.width, true), build(c.view, c.width, false))) << c.name;
     }
 }
 
