@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "geometry/sphere.h"
+#include "overlay/forward_points.h"
 #include "overlay/number_text.h"
 
 namespace quillon {
@@ -45,28 +46,6 @@ Vec3 Normalized(Vec3 v) {
 // A globe point, geographic degrees, as a unit vector.
 Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lonDeg}); }
 
-// The arc tangent of y/x in (-π, π], as std::atan2 (the sign of a zero y
-// included) within 1.4e-8 radians: 0.00005 px on a map 20000 px wide, at a
-// fraction of the library's cost. The odd polynomial for atan on [0, 1] is
-// Abramowitz and Stegun's 4.4.49.
-[[gnu::always_inline]] inline double QuickAtan2(double y, double x) noexcept {
-    constexpr double ExactHalfPi = ExactPi / 2;
-    const double ax = std::fabs(x), ay = std::fabs(y);
-    const double big = std::max(ax, ay), small = std::min(ax, ay);
-    if (!(big > 0)) return std::atan2(y, x);  // zeros (and NaN) as the library has them
-    const double t = small / big, t2 = t * t;
-    // In three parts (u = t², from u⁰, u⁴ and u⁶ on), which the processor
-    // works out side by side.
-    const double u = t2, u2 = u * u, u4 = u2 * u2;
-    const double low = ((-0.1420889944 * u + 0.1999355085) * u - 0.3333314528) * u + 1;
-    const double mid = (-0.0752896400 * u + 0.1065626393) * u4;
-    const double high = ((0.0028662257 * u - 0.0161657367) * u + 0.0429096138) * (u4 * u2);
-    double r = t * (low + (mid + high));
-    if (ay > ax) r = ExactHalfPi - r;
-    if (x < 0) r = ExactPi - r;
-    return std::signbit(y) ? -r : r;
-}
-
 // Whether Projector::BendsLittle is used (UseBendBound).
 std::atomic<bool> &BendBoundWanted() {
     static std::atomic<bool> wanted{true};
@@ -86,13 +65,15 @@ public:
         m_along = {cosLat * cosLon, cosLat * sinLon, sinLat};
         m_east = {-sinLon, cosLon, 0};
         m_north = {-sinLat * cosLon, -sinLat * sinLon, cosLat};
+        m_frame = {m_along, m_east, m_north, m_offset, m_width, m_height};
     }
 
-    [[gnu::always_inline]] PixelPosition operator()(Vec3 v) const {
-        const double east = Dot(v, m_east), north = Dot(v, m_north), along = Dot(v, m_along);
-        const double delta = QuickAtan2(std::sqrt(east * east + north * north), along);
-        const double alpha = QuickAtan2(-east, north);
-        return {((alpha - m_offset) / TwoPi + 0.5) * m_width, delta * m_height / Pi};
+    [[gnu::always_inline]] PixelPosition operator()(const Vec3 &v) const { return Forward(m_frame, v); }
+
+    // The pixels of points[index[i]], i < count, into out[i], as
+    // operator() has them.
+    void Many(const Vec3 *points, const std::uint32_t *index, std::size_t count, PixelPosition *out) const {
+        ForwardPoints(m_frame, points, index, count, out);
     }
 
     // At most how many pixels one radian on the globe spans near v: SH/π
@@ -178,6 +159,7 @@ private:
     Vec3 m_along{}, m_east{}, m_north{};
     double m_offset;
     double m_width, m_height;
+    ForwardFrame m_frame{};
     double m_down = m_height / Pi, m_across = m_width / TwoPi;  // pixels per radian
     // BendsLittle is wanted and its margin holds.
     bool m_bound = BendBoundWanted().load(std::memory_order_relaxed) && m_width <= 0x1p20 && m_height <= 0x1p20;
@@ -243,11 +225,13 @@ public:
     void AtlasLine(const Atlas::Trace &trace) {
         const std::vector<Vec3> &points = trace.points;
         if (points.size() < 2) return;
-        Follower follow(*this, points);
-        // The inner points in order: a run's first half, its point, its
-        // second half. A short run is tested point by point (quicker than
-        // its box); the runs still to come back to wait with their last
-        // point.
+        // The points followed, found first and then turned into pixels all
+        // at once: the first, the inner points that matter in order (a
+        // run's first half, its point, its second half; a short run tested
+        // point by point, quicker than its box; the runs still to come back
+        // to wait with their last point), the last.
+        std::vector<std::uint32_t> &kept = m_kept;
+        kept.assign(1, 0);
         std::vector<Pending> &pending = m_pending;
         pending.clear();
         std::uint32_t node = trace.tree.empty() ? Atlas::NoNode : 0;
@@ -256,7 +240,9 @@ public:
             while (node != Atlas::NoNode) {
                 if (last - first <= ShortRun) {
                     for (std::size_t i = first + 1; i < last; ++i) {
-                        if (!m_project.Negligible(trace.importance[i], points[i], SimplifyTolerance)) follow.To(i);
+                        if (!m_project.Negligible(trace.importance[i], points[i], SimplifyTolerance)) {
+                            kept.push_back(std::uint32_t(i));
+                        }
                     }
                     break;
                 }
@@ -271,12 +257,17 @@ public:
             last = pending.back().last;
             pending.pop_back();
             if (!m_project.Negligible(trace.importance[n.point], points[n.point], SimplifyTolerance)) {
-                follow.To(n.point);
+                kept.push_back(n.point);
             }
             first = n.point;
             node = n.right;
         }
-        follow.To(points.size() - 1);
+        kept.push_back(std::uint32_t(points.size() - 1));
+        std::vector<PixelPosition> &pixels = m_pixels;
+        pixels.resize(kept.size());
+        m_project.Many(points.data(), kept.data(), kept.size(), pixels.data());
+        Follower follow(*this, points, pixels[0]);
+        for (std::size_t k = 1; k < kept.size(); ++k) follow.To(kept[k], pixels[k]);
         Finish();
     }
 
@@ -297,14 +288,20 @@ private:
     class Follower {
     public:
         Follower(CurveTracer &tracer, const std::vector<Vec3> &points)
-            : m_tracer(tracer), m_points(points), m_p0(tracer.m_project(points[0])) {
+            : Follower(tracer, points, tracer.m_project(points[0])) {}
+
+        // The first point already turned into its pixel p0.
+        Follower(CurveTracer &tracer, const std::vector<Vec3> &points, PixelPosition p0)
+            : m_tracer(tracer), m_points(points), m_p0(p0) {
             tracer.Start();
             tracer.Add(m_p0);
         }
 
-        [[gnu::always_inline]] void To(std::size_t i) {
+        [[gnu::always_inline]] void To(std::size_t i) { To(i, m_tracer.m_project(m_points[i])); }
+
+        // Point i, already turned into its pixel p1 (x not yet unwrapped).
+        [[gnu::always_inline]] void To(std::size_t i, PixelPosition p1) {
             const Vec3 &a = m_points[last], &b = m_points[i];
-            PixelPosition p1 = m_tracer.m_project(b);
             p1.x = Unwrapped(p1.x, m_p0.x, m_tracer.m_project.Width());
             m_tracer.Refine(a, b, m_p0, p1, 0);
             m_p0 = m_tracer.m_current.empty() ? p1 : m_tracer.m_current.back();
@@ -429,6 +426,8 @@ private:
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
     std::vector<Pending> m_pending;          // AtlasLine's runs to come back to
+    std::vector<std::uint32_t> m_kept;       // AtlasLine's points followed
+    std::vector<PixelPosition> m_pixels;     // and their pixels
 };
 
 std::string StepText(double value, Units units) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "geometry/rotated_view.h"
 #include "geometry/sphere.h"
 #include "overlay/atlas.h"
+#include "overlay/forward_points.h"
 #include "overlay/overlay.h"
 #include "overlay/readout.h"
 
@@ -612,6 +615,48 @@ TEST(OverlayGeometry, AtlasRunsBesideTheTopPointAreFollowed) {
             EXPECT_TRUE(SameLines(BuildOverlay(view, w, w / 2, options, &atlas).lines,
                                   BuildOverlay(view, w, w / 2, options, &plain).lines))
                 << w << " wide, top " << top.lat << " " << top.lon;
+        }
+    }
+}
+
+// Points turned into pixels together (four at a time where the processor
+// can) get each point's own pixel, bit for bit: points all round the globe,
+// the top point and its antipode, points whose arc tangents get a zero (the
+// library's case) or a NaN, in runs of every length from every start, so
+// that each of them falls in every lane and in the points left over from
+// fours.
+TEST(OverlayGeometry, PointsTurnedIntoPixelsTogetherGiveEachPointsOwn) {
+    const struct {
+        const char *name;
+        ForwardFrame frame;
+    } frames[] = {
+        // The north pole on top: the axes are exact, so the poles give zeros.
+        {"north pole", {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, 0, 500, 250}},
+        {"London, heading", {GlobeVectorOf({51.5, -0.1}), {0.0017, 1, 0}, {-0.7826, -0.0014, 0.6225}, 2.1, 1600, 800}},
+    };
+    std::vector<GlobeVector> points = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0},
+                                       GlobeVectorOf({51.5, -0.1}), GlobeVectorOf({-51.5, 179.9}),
+                                       {std::numeric_limits<double>::quiet_NaN(), 0, 1}};
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < 24; ++i) points.push_back(GlobeVectorOf({next() * 180 - 90, next() * 360 - 180}));
+    std::vector<std::uint32_t> index;
+    for (std::uint32_t i = 0; i < points.size(); ++i) index.push_back(i);
+    index.insert(index.end(), index.begin(), index.end());  // each point in more places
+    for (const auto &c : frames) {
+        for (std::size_t start = 0; start < 8; ++start) {
+            for (std::size_t count = 0; start + count <= index.size(); count += 1 + count / 4) {
+                std::vector<PixelPosition> together(count);
+                ForwardPoints(c.frame, points.data(), index.data() + start, count, together.data());
+                for (std::size_t i = 0; i < count; ++i) {
+                    const PixelPosition alone = Forward(c.frame, points[index[start + i]]);
+                    ASSERT_EQ(std::memcmp(&alone, &together[i], sizeof alone), 0)
+                        << c.name << ", point " << index[start + i] << " of " << count << " from " << start;
+                }
+            }
         }
     }
 }
