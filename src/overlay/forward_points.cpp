@@ -38,6 +38,15 @@ void ForwardPoints(const ForwardFrame &f, const GlobeVector *points, const std::
                 out[done] = Forward(f, points[index[done]]);
             }
         }
+        if (done < count) {
+            // The last one to three points as four, the last repeated (each
+            // lane gives its own point's pixel).
+            std::uint32_t last[4];
+            PixelPosition pixels[4];
+            for (std::size_t i = 0; i < 4; ++i) last[i] = index[std::min(count - 1, done + i)];
+            const std::size_t wide = ForwardPointsAvx2(f, points, last, 4, pixels);
+            for (std::size_t i = 0; wide == 4 && done < count; ++i) out[done++] = pixels[i];
+        }
     }
 #endif
     for (; done < count; ++done) out[done] = Forward(f, points[index[done]]);
