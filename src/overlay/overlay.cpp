@@ -201,7 +201,16 @@ public:
     // The first and last points are always followed.
     void GreatCircles(const std::vector<Vec3> &points, const std::vector<float> *importance) {
         if (points.size() < 2) return;
-        Follower follow(*this, points);
+        // Without importance nearly every point is followed (the graticule,
+        // a path): all are turned into pixels at once.
+        std::vector<PixelPosition> &pixels = m_pixels;
+        if (!importance) {
+            m_kept.resize(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) m_kept[i] = std::uint32_t(i);
+            pixels.resize(points.size());
+            m_project.Many(points.data(), m_kept.data(), points.size(), pixels.data());
+        }
+        Follower follow = importance ? Follower(*this, points) : Follower(*this, points, pixels[0]);
         for (std::size_t i = 1; i < points.size(); ++i) {
             const Vec3 &a = points[follow.last], &b = points[i];
             if (i + 1 < points.size()) {
@@ -213,7 +222,11 @@ public:
                     if (chord * m_project.Scale(b) < SimplifyTolerance) continue;
                 }
             }
-            follow.To(i);
+            if (importance) {
+                follow.To(i);
+            } else {
+                follow.To(i, pixels[i]);
+            }
         }
         Finish();
     }
