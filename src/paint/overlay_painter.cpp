@@ -267,7 +267,15 @@ public:
     LineRaster(const LineRaster &) = delete;
     LineRaster &operator=(const LineRaster &) = delete;
 
-    void Draw(const Piece &piece) { lines::DrawPieceOf<Lanes>(m_rows, piece); }
+    void Draw(const Piece &piece) {
+#if defined(QUILLON_WIDE_LINES)
+        if (m_wide) {
+            lines::DrawPieceAvx2(m_rows, piece);
+            return;
+        }
+#endif
+        lines::DrawPieceOf<Lanes>(m_rows, piece);
+    }
 
     void Draw(const Cluster &cluster) {
 #if defined(QUILLON_WIDE_LINES)
