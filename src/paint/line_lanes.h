@@ -148,9 +148,9 @@ struct PieceLanes {
     float m_ay;
 };
 
-// Pixels x0 … x1 of the row whose centre is cy, V::N at a time (x0 a
-// multiple of V::N or of four), at the distance from the nearest of the
-// first N pieces.
+// Pixels x0 … x1 of the row whose centre is cy, V::N at a time, at the
+// distance from the nearest of the first N pieces; the last group may run
+// up to V::N - 1 pixels past x1.
 template <typename V, int N>
 inline void NearestSpan(const PieceLanes<V> *pieces, const CoverageLanes<V> &lanes, float cy, int x0, int x1,
                         std::uint8_t *halo, std::uint16_t *key) noexcept {

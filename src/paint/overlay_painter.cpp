@@ -34,16 +34,16 @@ namespace quillon {
 
 namespace {
 
-// Lines are drawn by the routine below rather than by QPainter's stroker,
-// which takes hundreds of milliseconds for the tens of thousands of short
-// pieces of the coastlines: every pixel takes the coverage of the nearest
-// line of its kind (the distance from the pixel's centre to the line,
-// box-filtered over one pixel), so joins between pieces neither gap nor
-// darken, and a pixel's value depends on the lines alone, never on the band
-// it is drawn in nor on the thread that draws it. The coverage is blended
-// straight into the pixels of the usual map formats, or for other devices
-// drawn into a transparent layer (premultiplied ARGB) that QPainter lays
-// over them in one step.
+// Lines are drawn by LineRaster below (its coverage steps in line_lanes.h)
+// rather than by QPainter's stroker, which takes hundreds of milliseconds for
+// the tens of thousands of short pieces of the coastlines: every pixel takes
+// the coverage of the nearest line of its kind (the distance from the pixel's
+// centre to the line, box-filtered over one pixel), so joins between pieces
+// neither gap nor darken, and a pixel's value depends on the lines alone,
+// never on the band it is drawn in nor on the thread that draws it. The
+// coverage is blended straight into the pixels of the usual map formats, or
+// for other devices drawn into a transparent layer (premultiplied ARGB) that
+// QPainter lays over them in one step.
 
 // How each kind of line is drawn: its colour (alpha included), its width in
 // pixels and the alpha of its dark halo, which reaches HaloReach pixels
