@@ -123,15 +123,10 @@ struct PieceLanes {
     using F = typename V::F;
 
     PieceLanes() noexcept = default;
-    PieceLanes(float ax, float ay, float bx, float by) noexcept {
-        const float dx = bx - ax, dy = by - ay;
-        const float len2 = dx * dx + dy * dy;
-        m_ax = V::Set(ax);
-        m_dx = V::Set(dx);
-        m_dy = V::Set(dy);
-        m_inv = V::Set(len2 > 0 ? 1 / len2 : 0);
-        m_ay = ay;
-    }
+    // The piece from (ax, ay) to (ax + dx, ay + dy), inv 1 / (dx² + dy²), or
+    // 0 for a piece of no length.
+    PieceLanes(float ax, float ay, float dx, float dy, float inv) noexcept
+        : m_ax(V::Set(ax)), m_dx(V::Set(dx)), m_dy(V::Set(dy)), m_inv(V::Set(inv)), m_ay(ay) {}
 
     // The square of the distance from the piece of the pixel centres
     // centres (in one row, py the row's centre less ay, pydy py · dy).
@@ -191,6 +186,7 @@ void DrawPieceOf(const LineRows &into, const Piece &piece) noexcept {
     if (y0 > y1) return;
     const float dx = bx - ax, dy = by - ay;
     const float len2 = dx * dx + dy * dy;
+    const float inv = len2 > 0 ? 1 / len2 : 0;
     // A short piece takes its whole width in every row (cheaper than
     // working out the part near each row); a longer one the part within
     // reach of the row. The columns passed over have no coverage at all:
@@ -203,7 +199,7 @@ void DrawPieceOf(const LineRows &into, const Piece &piece) noexcept {
     const float perDy = dy != 0 ? 1 / dy : 0;
     const int wholeX0 = Greater(0, Ceil(Lesser(ax, bx) - margin - 0.5f));
     const int wholeX1 = Lesser(rows.width - 1, Floor(Greater(ax, bx) + margin - 0.5f));
-    const PieceLanes<V> lanes(ax, ay, bx, by);
+    const PieceLanes<V> lanes(ax, ay, dx, dy, inv);
     const CoverageLanes<V> coverage(r, rh, float(piece.haloAlpha), piece.rankKey);
     for (int y = y0; y <= y1; ++y) {
         const float cy = float(y) + 0.5f;
@@ -243,7 +239,11 @@ template <typename V, int N>
     const LineRows rows = into;  // kept in registers, whatever the stores below may touch
     static_assert(N <= ClusterSize);
     PieceLanes<V> pieces[N];
-    for (int i = 0; i < N; ++i) pieces[i] = PieceLanes<V>(c.ax[i], c.ay[i], c.bx[i], c.by[i]);
+    for (int i = 0; i < N; ++i) {
+        const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
+        const float len2 = dx * dx + dy * dy;
+        pieces[i] = PieceLanes<V>(c.ax[i], c.ay[i], dx, dy, len2 > 0 ? 1 / len2 : 0);
+    }
     const CoverageLanes<V> coverage(c.r, c.rh, float(c.haloAlpha), c.rankKey);
     for (int y = y0; y <= y1; ++y) {
         const std::size_t start = TouchRow(rows, y - rows.top, x0, x1);
