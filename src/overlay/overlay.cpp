@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "geometry/sphere.h"
+#include "overlay/forward_points.h"
 #include "overlay/number_text.h"
 
 namespace quillon {
@@ -45,26 +46,10 @@ Vec3 Normalized(Vec3 v) {
 // A globe point, geographic degrees, as a unit vector.
 Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lonDeg}); }
 
-// The arc tangent of y/x in (-π, π], as std::atan2 (the sign of a zero y
-// included) within 1.4e-8 radians: 0.00005 px on a map 20000 px wide, at a
-// fraction of the library's cost. The odd polynomial for atan on [0, 1] is
-// Abramowitz and Stegun's 4.4.49.
-[[gnu::always_inline]] inline double QuickAtan2(double y, double x) noexcept {
-    constexpr double ExactHalfPi = ExactPi / 2;
-    const double ax = std::fabs(x), ay = std::fabs(y);
-    const double big = std::max(ax, ay), small = std::min(ax, ay);
-    if (!(big > 0)) return std::atan2(y, x);  // zeros (and NaN) as the library has them
-    const double t = small / big, t2 = t * t;
-    // In three parts (u = t², from u⁰, u⁴ and u⁶ on), which the processor
-    // works out side by side.
-    const double u = t2, u2 = u * u, u4 = u2 * u2;
-    const double low = ((-0.1420889944 * u + 0.1999355085) * u - 0.3333314528) * u + 1;
-    const double mid = (-0.0752896400 * u + 0.1065626393) * u4;
-    const double high = ((0.0028662257 * u - 0.0161657367) * u + 0.0429096138) * (u4 * u2);
-    double r = t * (low + (mid + high));
-    if (ay > ax) r = ExactHalfPi - r;
-    if (x < 0) r = ExactPi - r;
-    return std::signbit(y) ? -r : r;
+// Whether Projector::BendsLittle is used (UseBendBound).
+std::atomic<bool> &BendBoundWanted() {
+    static std::atomic<bool> wanted{true};
+    return wanted;
 }
 
 // The forward direction of the view (RotatedView::BearingOf and Position,
@@ -80,13 +65,15 @@ public:
         m_along = {cosLat * cosLon, cosLat * sinLon, sinLat};
         m_east = {-sinLon, cosLon, 0};
         m_north = {-sinLat * cosLon, -sinLat * sinLon, cosLat};
+        m_frame = {m_along, m_east, m_north, m_offset, m_width, m_height};
     }
 
-    [[gnu::always_inline]] PixelPosition operator()(Vec3 v) const {
-        const double east = Dot(v, m_east), north = Dot(v, m_north), along = Dot(v, m_along);
-        const double delta = QuickAtan2(std::sqrt(east * east + north * north), along);
-        const double alpha = QuickAtan2(-east, north);
-        return {((alpha - m_offset) / TwoPi + 0.5) * m_width, delta * m_height / Pi};
+    [[gnu::always_inline]] PixelPosition operator()(const Vec3 &v) const { return Forward(m_frame, v); }
+
+    // The pixels of points[index[i]], i < count, into out[i], as
+    // operator() has them.
+    void Many(const Vec3 *points, const std::uint32_t *index, std::size_t count, PixelPosition *out) const {
+        ForwardPoints(m_frame, points, index, count, out);
     }
 
     // At most how many pixels one radian on the globe spans near v: SH/π
@@ -131,6 +118,40 @@ public:
         return across * across <= tolerance * tolerance * s2;
     }
 
+    // Whether the great-circle arc a-b (unit vectors, the chord between
+    // them shorter than 0.25) drawn straight bends away from its true curve
+    // by at most tolerance pixels, tolerance - 0.01 at least: a bound worked
+    // out without projecting any point of it.
+    //
+    // Along the arc, by arc length s, a point's distance δ from the top point
+    // and its direction α turn as δ'' = sin²ψ cos δ / sin δ and α'' =
+    // -2 sin ψ cos ψ cos δ / sin² δ (ψ the arc's angle to the meridian
+    // through the top point), so that its pixel position (α · SW / 2π, δ ·
+    // SH / π) has |p''| <= |cos δ| · sqrt((SH / π)² / sin² δ + (SW / 2π)² /
+    // sin⁴ δ); a curve whose second derivative is at most M over a length θ
+    // lies within θ² M / 8 of its chord. Every point of the arc lies within
+    // θ/2 of one of its ends, which bounds sin δ below and |cos δ| above.
+    // The arc also keeps its direction within a quarter of the map's width
+    // (θ < sin δ there), so that its ends and midpoint unwrap together.
+    // The 0.01 px left over covers the forward direction's rounding and its
+    // arc tangent (1.4e-8 rad) on maps up to 2^20 px.
+    bool BendsLittle(const Vec3 &a, const Vec3 &b, double tolerance) const noexcept {
+        if (!m_bound) return false;
+        const double cx = b.x - a.x, cy = b.y - a.y, cz = b.z - a.z;
+        const double chord2 = cx * cx + cy * cy + cz * cz;
+        if (!(chord2 <= 0.0625)) return false;
+        // The arc's length, 2 asin(chord / 2), is below 1.003 chords.
+        const double theta = 1.003 * std::sqrt(chord2) + 1e-15;
+        const double ca = Dot(a, m_along), cb = Dot(b, m_along);
+        const double sinLow = std::sqrt(std::max(0.0, 1 - std::max(ca * ca, cb * cb))) - theta / 2;
+        if (!(sinLow > theta)) return false;
+        const double cosHigh = std::min(1.0, std::max(std::fabs(ca), std::fabs(cb)) + theta / 2);
+        const double down = m_down / sinLow, across = m_across / (sinLow * sinLow);
+        const double reach = theta * theta / 8 * cosHigh;
+        const double limit = tolerance - 0.01;
+        return reach * reach * (down * down + across * across) <= limit * limit;
+    }
+
     double Width() const noexcept { return m_width; }
     double Height() const noexcept { return m_height; }
 
@@ -138,7 +159,10 @@ private:
     Vec3 m_along{}, m_east{}, m_north{};
     double m_offset;
     double m_width, m_height;
+    ForwardFrame m_frame{};
     double m_down = m_height / Pi, m_across = m_width / TwoPi;  // pixels per radian
+    // BendsLittle is wanted and its margin holds.
+    bool m_bound = BendBoundWanted().load(std::memory_order_relaxed) && m_width <= 0x1p20 && m_height <= 0x1p20;
 };
 
 // Distance of p from the segment a-b, pixels.
@@ -201,11 +225,13 @@ public:
     void AtlasLine(const Atlas::Trace &trace) {
         const std::vector<Vec3> &points = trace.points;
         if (points.size() < 2) return;
-        Follower follow(*this, points);
-        // The inner points in order: a run's first half, its point, its
-        // second half. A short run is tested point by point (quicker than
-        // its box); the runs still to come back to wait with their last
-        // point.
+        // The points followed, found first and then turned into pixels all
+        // at once: the first, the inner points that matter in order (a
+        // run's first half, its point, its second half; a short run tested
+        // point by point, quicker than its box; the runs still to come back
+        // to wait with their last point), the last.
+        std::vector<std::uint32_t> &kept = m_kept;
+        kept.assign(1, 0);
         std::vector<Pending> &pending = m_pending;
         pending.clear();
         std::uint32_t node = trace.tree.empty() ? Atlas::NoNode : 0;
@@ -214,7 +240,9 @@ public:
             while (node != Atlas::NoNode) {
                 if (last - first <= ShortRun) {
                     for (std::size_t i = first + 1; i < last; ++i) {
-                        if (!m_project.Negligible(trace.importance[i], points[i], SimplifyTolerance)) follow.To(i);
+                        if (!m_project.Negligible(trace.importance[i], points[i], SimplifyTolerance)) {
+                            kept.push_back(std::uint32_t(i));
+                        }
                     }
                     break;
                 }
@@ -229,12 +257,17 @@ public:
             last = pending.back().last;
             pending.pop_back();
             if (!m_project.Negligible(trace.importance[n.point], points[n.point], SimplifyTolerance)) {
-                follow.To(n.point);
+                kept.push_back(n.point);
             }
             first = n.point;
             node = n.right;
         }
-        follow.To(points.size() - 1);
+        kept.push_back(std::uint32_t(points.size() - 1));
+        std::vector<PixelPosition> &pixels = m_pixels;
+        pixels.resize(kept.size());
+        m_project.Many(points.data(), kept.data(), kept.size(), pixels.data());
+        Follower follow(*this, points, pixels[0]);
+        for (std::size_t k = 1; k < kept.size(); ++k) follow.To(kept[k], pixels[k]);
         Finish();
     }
 
@@ -255,14 +288,20 @@ private:
     class Follower {
     public:
         Follower(CurveTracer &tracer, const std::vector<Vec3> &points)
-            : m_tracer(tracer), m_points(points), m_p0(tracer.m_project(points[0])) {
+            : Follower(tracer, points, tracer.m_project(points[0])) {}
+
+        // The first point already turned into its pixel p0.
+        Follower(CurveTracer &tracer, const std::vector<Vec3> &points, PixelPosition p0)
+            : m_tracer(tracer), m_points(points), m_p0(p0) {
             tracer.Start();
             tracer.Add(m_p0);
         }
 
-        [[gnu::always_inline]] void To(std::size_t i) {
+        [[gnu::always_inline]] void To(std::size_t i) { To(i, m_tracer.m_project(m_points[i])); }
+
+        // Point i, already turned into its pixel p1 (x not yet unwrapped).
+        [[gnu::always_inline]] void To(std::size_t i, PixelPosition p1) {
             const Vec3 &a = m_points[last], &b = m_points[i];
-            PixelPosition p1 = m_tracer.m_project(b);
             p1.x = Unwrapped(p1.x, m_p0.x, m_tracer.m_project.Width());
             m_tracer.Refine(a, b, m_p0, p1, 0);
             m_p0 = m_tracer.m_current.empty() ? p1 : m_tracer.m_current.back();
@@ -281,15 +320,28 @@ private:
 
     void Add(PixelPosition p) { m_current.push_back(p); }
 
-    // The arc a-b, a already added at pa; adds its points up to b.
-    void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
+    // The arc a-b, a already added at pa; adds its points up to b. Most
+    // arcs are short pieces away from the top and bottom rows, which bend far
+    // less than the tolerance: they are taken as they are, here, and the rest
+    // are refined further.
+    [[gnu::always_inline]] void Refine(const Vec3 &a, const Vec3 &b, PixelPosition pa, PixelPosition pb,
+                                       int depth) {
         const double dx = pb.x - pa.x, dy = pb.y - pa.y;
         const double len = std::sqrt(dx * dx + dy * dy);
-        // Short pieces away from the top and bottom rows bend far less
-        // than the tolerance: take them as they are.
         const bool nearPole = std::min(pa.y, pb.y) < 4 ||
                               std::max(pa.y, pb.y) > m_project.Height() - 4;
         if (len <= 1 && !nearPole) {
+            Add(pb);
+            return;
+        }
+        RefineFurther(a, b, pa, pb, depth, len);
+    }
+
+    // Refine for an arc that may bend: len is the length of pa-pb.
+    [[gnu::noinline]] void RefineFurther(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth,
+                                         double len) {
+        if (depth < MaxDepth && m_project.BendsLittle(a, b, RefineTolerance)) {
+            // The test below would take it as it is.
             Add(pb);
             return;
         }
@@ -319,25 +371,35 @@ private:
     }
 
     // Cuts the unwrapped piece at every multiple of SW and stores the parts,
-    // each shifted into [0, SW].
+    // each shifted into [0, SW], without repeated points; parts of two
+    // points or more are kept.
     void Finish() {
         if (m_current.size() < 2) {
             m_current.clear();
             return;
         }
         const double w = m_project.Width();
-        OverlayLine &line = m_cut;
-        line.points.clear();
+        std::vector<PixelPosition> points;
+        // A part takes at most the points left and the point where it is cut.
+        points.reserve(m_current.size() + 1);
+        const auto put = [&points](double x, double y) {
+            if (points.empty() || x != points.back().x || y != points.back().y) points.push_back({x, y});
+        };
+        const auto store = [&](std::size_t left) {
+            if (points.size() >= 2) m_out.push_back({m_kind, std::move(points)});
+            points = {};
+            points.reserve(left + 2);
+        };
         const auto shiftOf = [&](double x) { return std::floor(x / w); };
         double k = shiftOf(m_current[0].x);
-        line.points.push_back({m_current[0].x - k * w, m_current[0].y});
+        put(m_current[0].x - k * w, m_current[0].y);
         // Points well inside the current copy of the map need no division.
         const double inside = w * 1e-9;
         double low = k * w + inside, high = (k + 1) * w - inside;
         for (std::size_t i = 1; i < m_current.size(); ++i) {
             const PixelPosition a = m_current[i - 1], b = m_current[i];
             if (b.x > low && b.x < high) {
-                line.points.push_back({b.x - k * w, b.y});
+                put(b.x - k * w, b.y);
                 continue;
             }
             double kb = shiftOf(b.x);
@@ -347,37 +409,25 @@ private:
                 const double edge = (kb > k ? k + 1 : k) * w;
                 const double t = (edge - a.x) / (b.x - a.x);
                 const double y = a.y + t * (b.y - a.y);
-                line.points.push_back({edge - k * w, y});
-                Store(line);
+                put(edge - k * w, y);
+                store(m_current.size() - i);
                 k += kb > k ? 1 : -1;
-                line.points.push_back({edge - k * w, y});
+                put(edge - k * w, y);
             }
-            line.points.push_back({b.x - k * w, b.y});
+            put(b.x - k * w, b.y);
             low = k * w + inside, high = (k + 1) * w - inside;
         }
-        Store(line);
-        m_current.clear();
-    }
-
-    void Store(OverlayLine &line) {
-        // Repeated points dropped; lines of two points or more kept.
-        std::vector<PixelPosition> points;
-        points.reserve(line.points.size());
-        for (const PixelPosition &p : line.points) {
-            if (points.empty() || p.x != points.back().x || p.y != points.back().y) {
-                points.push_back(p);
-            }
-        }
         if (points.size() >= 2) m_out.push_back({m_kind, std::move(points)});
-        line.points.clear();
+        m_current.clear();
     }
 
     const Projector &m_project;
     std::vector<OverlayLine> &m_out;
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
-    OverlayLine m_cut{LineKind::Coast, {}};  // the part of a piece being cut off
     std::vector<Pending> m_pending;          // AtlasLine's runs to come back to
+    std::vector<std::uint32_t> m_kept;       // AtlasLine's points followed
+    std::vector<PixelPosition> m_pixels;     // and their pixels
 };
 
 std::string StepText(double value, Units units) {
@@ -541,6 +591,11 @@ void AddAtlas(const Projector &project, const Atlas &atlas, bool coast, bool bor
 }
 
 }  // namespace
+
+bool UseBendBound(bool on) noexcept {
+    BendBoundWanted().store(on, std::memory_order_relaxed);
+    return on;
+}
 
 bool ParseLayers(const std::string &list, OverlayOptions &options) {
     OverlayOptions result = options;

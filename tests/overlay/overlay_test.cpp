@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "geometry/rotated_view.h"
 #include "geometry/sphere.h"
 #include "overlay/atlas.h"
+#include "overlay/forward_points.h"
 #include "overlay/overlay.h"
 #include "overlay/readout.h"
 
@@ -512,26 +515,24 @@ Atlas WithoutTrees(const Atlas &atlas) {
     return plain;
 }
 
-// Passing over whole runs of points that matter too little (the traces'
-// trees) leaves the lines exactly as testing every point does: on every
-// size, with the top point far from any coast, on a coast (where the map
+// Views of the bundled atlas where the lines are followed in different ways:
+// every size, the top point far from any coast, on a coast (where the map
 // stretches a point's neighbours most), at a coast's antipode and at the
 // poles.
-TEST(OverlayGeometry, AtlasRunsPassedOverKeepEveryPointThatMatters) {
-    Atlas atlas;
-    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
-    const Atlas plain = WithoutTrees(atlas);
+struct AtlasView {
+    const char *name;
+    RotatedView view;
+    std::int32_t width;
+};
+
+std::vector<AtlasView> AtlasViews(const Atlas &atlas) {
     std::size_t longest = 0;
     for (std::size_t i = 1; i < atlas.coast.size(); ++i) {
         if (atlas.coast[i].size() > atlas.coast[longest].size()) longest = i;
     }
     const AtlasPoint onCoast = atlas.coast[longest][atlas.coast[longest].size() / 3];
     const AtlasPoint onBorder = atlas.borders.front()[atlas.borders.front().size() / 2];
-    const struct {
-        const char *name;
-        RotatedView view;
-        std::int32_t width;
-    } cases[] = {
+    return {
         {"London preview", {DegToRad(-51.5), 0, 0}, 500},
         {"London export", {DegToRad(-51.5), 0, Pi}, 1600},
         {"heading", {DegToRad(-40), DegToRad(-74), 0.65}, 1000},
@@ -543,13 +544,52 @@ TEST(OverlayGeometry, AtlasRunsPassedOverKeepEveryPointThatMatters) {
         {"north pole", {-HalfPi, 0, 0}, 500},
         {"south pole", {HalfPi, DegToRad(-60), 0.2}, 1600},
     };
+}
+
+// Passing over whole runs of points that matter too little (the traces'
+// trees) leaves the lines exactly as testing every point does.
+TEST(OverlayGeometry, AtlasRunsPassedOverKeepEveryPointThatMatters) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    const Atlas plain = WithoutTrees(atlas);
     OverlayOptions options;
     options.coast = options.borders = true;
-    for (const auto &c : cases) {
+    for (const AtlasView &c : AtlasViews(atlas)) {
         const std::int32_t h = std::max(1, c.width / 2);
         EXPECT_TRUE(SameLines(BuildOverlay(c.view, c.width, h, options, &atlas).lines,
                               BuildOverlay(c.view, c.width, h, options, &plain).lines))
             << c.name;
+    }
+}
+
+// Taking an arc as it is where a bound on its bend allows gives exactly the
+// lines that measuring the bend at every arc's midpoint gives: every layer
+// of the bundled atlas's views, and a long great circle passing a degree
+// from the top point and through its antipode, where the map bends arcs
+// most.
+TEST(OverlayGeometry, ArcsTakenByTheirBendBoundGiveTheSameLines) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    OverlayOptions options;
+    options.rings = options.bearings = options.graticule = options.coast = options.borders = true;
+    const auto build = [&](const RotatedView &view, std::int32_t width, bool bound) {
+        UseBendBound(bound);
+        Overlay overlay = BuildOverlay(view, width, std::max(1, width / 2), options, &atlas);
+        std::vector<GlobeVector> circle;
+        for (int i = 0; i <= 72; ++i) {
+            const double a = DegToRad(5.0 * i);
+            const GlobeVector g = GlobeVectorOf({-view.topLat * 180 / ExactPi + 1, view.topLon * 180 / ExactPi});
+            // A great circle through g and a point 90° away from it.
+            const GlobeVector e{-std::sin(view.topLon), std::cos(view.topLon), 0};
+            circle.push_back({g.x * std::cos(a) + e.x * std::sin(a), g.y * std::cos(a) + e.y * std::sin(a),
+                              g.z * std::cos(a) + e.z * std::sin(a)});
+        }
+        AddGlobeCurve(view, circle, LineKind::TargetLong, overlay);
+        UseBendBound(true);
+        return overlay.lines;
+    };
+    for (const AtlasView &c : AtlasViews(atlas)) {
+        EXPECT_TRUE(SameLines(build(c.view, c.width, true), build(c.view, c.width, false))) << c.name;
     }
 }
 
@@ -575,6 +615,48 @@ TEST(OverlayGeometry, AtlasRunsBesideTheTopPointAreFollowed) {
             EXPECT_TRUE(SameLines(BuildOverlay(view, w, w / 2, options, &atlas).lines,
                                   BuildOverlay(view, w, w / 2, options, &plain).lines))
                 << w << " wide, top " << top.lat << " " << top.lon;
+        }
+    }
+}
+
+// Points turned into pixels together (four at a time where the processor
+// can) get each point's own pixel, bit for bit: points all round the globe,
+// the top point and its antipode, points whose arc tangents get a zero (the
+// library's case) or a NaN, in runs of every length from every start, so
+// that each of them falls in every lane and in the points left over from
+// fours.
+TEST(OverlayGeometry, PointsTurnedIntoPixelsTogetherGiveEachPointsOwn) {
+    const struct {
+        const char *name;
+        ForwardFrame frame;
+    } frames[] = {
+        // The north pole on top: the axes are exact, so the poles give zeros.
+        {"north pole", {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, 0, 500, 250}},
+        {"London, heading", {GlobeVectorOf({51.5, -0.1}), {0.0017, 1, 0}, {-0.7826, -0.0014, 0.6225}, 2.1, 1600, 800}},
+    };
+    std::vector<GlobeVector> points = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0},
+                                       GlobeVectorOf({51.5, -0.1}), GlobeVectorOf({-51.5, 179.9}),
+                                       {std::numeric_limits<double>::quiet_NaN(), 0, 1}};
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < 24; ++i) points.push_back(GlobeVectorOf({next() * 180 - 90, next() * 360 - 180}));
+    std::vector<std::uint32_t> index;
+    for (std::uint32_t i = 0; i < points.size(); ++i) index.push_back(i);
+    index.insert(index.end(), index.begin(), index.end());  // each point in more places
+    for (const auto &c : frames) {
+        for (std::size_t start = 0; start < 8; ++start) {
+            for (std::size_t count = 0; start + count <= index.size(); count += 1 + count / 4) {
+                std::vector<PixelPosition> together(count);
+                ForwardPoints(c.frame, points.data(), index.data() + start, count, together.data());
+                for (std::size_t i = 0; i < count; ++i) {
+                    const PixelPosition alone = Forward(c.frame, points[index[start + i]]);
+                    ASSERT_EQ(std::memcmp(&alone, &together[i], sizeof alone), 0)
+                        << c.name << ", point " << index[start + i] << " of " << count << " from " << start;
+                }
+            }
         }
     }
 }
