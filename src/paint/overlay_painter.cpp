@@ -23,28 +23,27 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Where the compiler can build code for an instruction set beyond the
-// baseline's, the lines' coverage is also worked out eight pixels at a time
-// with AVX2, chosen at run time when the processor has it.
-#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
-#define QUILLON_WIDE_LINES 1
-#include <immintrin.h>
-#endif
+
+// The lines' coverage, for any number of pixels at a time. Where the build
+// has line_lanes_avx2.cpp (QUILLON_WIDE_LINES, x86-64), it is also worked out
+// eight pixels at a time with AVX2, chosen at run time when the processor
+// has it.
+#include "paint/line_lanes.h"
 
 namespace quillon {
 
 namespace {
 
-// Lines are drawn by the routine below rather than by QPainter's stroker,
-// which takes hundreds of milliseconds for the tens of thousands of short
-// pieces of the coastlines: every pixel takes the coverage of the nearest
-// line of its kind (the distance from the pixel's centre to the line,
-// box-filtered over one pixel), so joins between pieces neither gap nor
-// darken, and a pixel's value depends on the lines alone, never on the band
-// it is drawn in nor on the thread that draws it. The coverage is blended
-// straight into the pixels of the usual map formats, or for other devices
-// drawn into a transparent layer (premultiplied ARGB) that QPainter lays
-// over them in one step.
+// Lines are drawn by LineRaster below (its coverage steps in line_lanes.h)
+// rather than by QPainter's stroker, which takes hundreds of milliseconds for
+// the tens of thousands of short pieces of the coastlines: every pixel takes
+// the coverage of the nearest line of its kind (the distance from the pixel's
+// centre to the line, box-filtered over one pixel), so joins between pieces
+// neither gap nor darken, and a pixel's value depends on the lines alone,
+// never on the band it is drawn in nor on the thread that draws it. The
+// coverage is blended straight into the pixels of the usual map formats, or
+// for other devices drawn into a transparent layer (premultiplied ARGB) that
+// QPainter lays over them in one step.
 
 // How each kind of line is drawn: its colour (alpha included), its width in
 // pixels and the alpha of its dark halo, which reaches HaloReach pixels
@@ -141,30 +140,74 @@ const std::array<QRgb, 13 << 8> &ColourTable() {
     return table;
 }
 
-// A straight piece of a line, in single precision, with the style of its
-// kind: half its width, the reach of its halo, the halo's alpha and rank << 8.
-struct Piece {
-    float ax, ay, bx, by;
-    float r, rh;
-    int haloAlpha;
-    int rankKey;
-};
+using lines::Cluster;
+using lines::ClusterSize;
+using lines::LineRows;
+using lines::Piece;
 
-// Up to four short pieces of one line that lie close together, drawn in one
-// pass over the pixels near them all: each pixel takes its distance from
-// the nearest of them, which gives the coverage the nearest would give (the
-// largest). Fewer pieces are padded with copies of the last.
-constexpr int ClusterSize = 4;
-struct Cluster {
-    float ax[ClusterSize], ay[ClusterSize], bx[ClusterSize], by[ClusterSize];
-    float r, rh;
-    int haloAlpha;
-    int rankKey;
-    int count;  // the pieces before the padding, 2 … ClusterSize
-    float left, right, top, bottom;  // the bounds of the pieces' ends
-};
+// The lanes of the baseline instruction set for line_lanes.h: four pixels
+// at a time with SSE2, else one.
+#if defined(__SSE2__)
+struct Lanes {
+    static constexpr int N = 4;
+    using F = __m128;
+    using I = __m128i;
 
-// Whether LineRaster may draw clusters eight pixels at a time (AVX2).
+    static F Set(float v) noexcept { return _mm_set1_ps(v); }
+    static I SetI(int v) noexcept { return _mm_set1_epi32(v); }
+    static F Add(F a, F b) noexcept { return _mm_add_ps(a, b); }
+    static F Sub(F a, F b) noexcept { return _mm_sub_ps(a, b); }
+    static F Mul(F a, F b) noexcept { return _mm_mul_ps(a, b); }
+    static F Min(F a, F b) noexcept { return _mm_min_ps(a, b); }
+    static F Max(F a, F b) noexcept { return _mm_max_ps(a, b); }
+    static F Sqrt(F a) noexcept { return _mm_sqrt_ps(a); }
+    static I Truncate(F a) noexcept { return _mm_cvttps_epi32(a); }
+    // float(x) + 0.5, exactly, for the four pixels from x on.
+    static F Centres(int x) noexcept {
+        return _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_set_epi32(3, 2, 1, 0))),
+                          _mm_set1_ps(0.5f));
+    }
+    static I KeyOf(I l, I rankKey) noexcept {
+        return _mm_and_si128(_mm_cmpgt_epi32(l, _mm_setzero_si128()), _mm_or_si128(l, rankKey));
+    }
+    // Halo bytes and keys (within int16), each pixel keeping the larger.
+    static void Keep(std::uint8_t *halo, std::uint16_t *key, I h, I k) noexcept {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zero), zero);
+        const __m128i k16 = _mm_packs_epi32(k, zero);
+        std::int32_t oldHalo;
+        std::memcpy(&oldHalo, halo, 4);
+        const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
+        std::memcpy(halo, &newHalo, 4);
+        const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(key), _mm_max_epi16(oldKey, k16));
+    }
+};
+#else
+struct Lanes {
+    static constexpr int N = 1;
+    using F = float;
+    using I = int;
+
+    static F Set(float v) noexcept { return v; }
+    static I SetI(int v) noexcept { return v; }
+    static F Add(F a, F b) noexcept { return a + b; }
+    static F Sub(F a, F b) noexcept { return a - b; }
+    static F Mul(F a, F b) noexcept { return a * b; }
+    static F Min(F a, F b) noexcept { return a < b ? a : b; }
+    static F Max(F a, F b) noexcept { return a > b ? a : b; }
+    static F Sqrt(F a) noexcept { return std::sqrt(a); }
+    static I Truncate(F a) noexcept { return int(a); }
+    static F Centres(int x) noexcept { return float(x) + 0.5f; }
+    static I KeyOf(I l, I rankKey) noexcept { return l > 0 ? l | rankKey : 0; }
+    static void Keep(std::uint8_t *halo, std::uint16_t *key, I h, I k) noexcept {
+        *halo = std::uint8_t(std::max(int(*halo), h));
+        *key = std::uint16_t(std::max(int(*key), k));
+    }
+};
+#endif
+
+// Whether LineRaster may draw lines eight pixels at a time (AVX2).
 std::atomic<bool> &WideLinesWanted() {
     static std::atomic<bool> wanted{true};
     return wanted;
@@ -186,9 +229,9 @@ bool WideLinesSupported() {
 // thread) and cleared after each band where it touched them.
 class LineRaster {
 public:
-    // Columns past the right edge: a group of four pixels may write up to
-    // three past the last, Compose reads sixteen at a time.
-    static constexpr int Pad = 16;
+    // Columns past the right edge: a group of eight pixels may write up to
+    // seven past the last, Compose reads sixteen at a time.
+    static constexpr int Pad = LineRows::Pad;
     // Rows start at multiples of 8 pixels (so groups of four are aligned).
 
     LineRaster(int width, int top, int height)
@@ -209,6 +252,7 @@ public:
         m_last = b.last.data();
         m_colours = ColourTable().data();
         m_wide = WideLinesSupported() && WideLinesWanted().load(std::memory_order_relaxed);
+        m_rows = {m_halo, m_key, m_first, m_last, std::size_t(m_stride), m_width, m_top, m_height};
     }
     ~LineRaster() {
         for (int y = 0; y < m_height; ++y) {
@@ -222,6 +266,26 @@ public:
     }
     LineRaster(const LineRaster &) = delete;
     LineRaster &operator=(const LineRaster &) = delete;
+
+    void Draw(const Piece &piece) {
+#if defined(QUILLON_WIDE_LINES)
+        if (m_wide) {
+            lines::DrawPieceAvx2(m_rows, piece);
+            return;
+        }
+#endif
+        lines::DrawPieceOf<Lanes>(m_rows, piece);
+    }
+
+    void Draw(const Cluster &cluster) {
+#if defined(QUILLON_WIDE_LINES)
+        if (m_wide) {
+            lines::DrawClusterAvx2(m_rows, cluster);
+            return;
+        }
+#endif
+        lines::DrawClusterOf<Lanes>(m_rows, cluster);
+    }
 
     // Lays the band's lines over its pixels through put, row by row, y
     // counted from the band's top: put.One(x, y, premultiplied ARGB) for a
@@ -286,371 +350,6 @@ private:
     }
 #endif
 
-public:
-    // Whole pixels below and above v, for |v| well inside the int range
-    // (std::floor is a library call on the baseline x86-64 instruction set).
-    static int Floor(float v) {
-        const int i = int(v);
-        return float(i) > v ? i - 1 : i;
-    }
-    static int Ceil(float v) {
-        const int i = int(v);
-        return float(i) < v ? i + 1 : i;
-    }
-
-    void Draw(const Piece &piece) {
-        const float r = piece.r, rh = piece.rh;
-        const float reach = rh + 0.5f;  // a pixel centre farther than this is not touched
-        const float ax = piece.ax, ay = piece.ay, bx = piece.bx, by = piece.by;
-        // Rows and columns whose centres (y + 0.5) lie within reach.
-        const int y0 = std::max(m_top, Ceil(std::min(ay, by) - reach - 0.5f));
-        const int y1 = std::min(m_top + m_height - 1, Floor(std::max(ay, by) + reach - 0.5f));
-        if (y0 > y1) return;
-        const float dx = bx - ax, dy = by - ay;
-        const float len2 = dx * dx + dy * dy;
-        const float inv = len2 > 0 ? 1 / len2 : 0;
-        // A short piece takes its whole width in every row (cheaper than
-        // working out the part near each row); a longer one the part within
-        // reach of the row. The columns passed over have no coverage at all:
-        // coverage needs a distance below reach - 0.5/255, and the margin
-        // keeps rounding in the bounds from cutting any off. A piece along a
-        // column or a row (bearing lines, rings) has the same part in every
-        // row it reaches: its whole width.
-        const bool whole = len2 < 4 || dx == 0 || dy == 0;
-        const float margin = reach + 0.01f;
-        const float perDy = dy != 0 ? 1 / dy : 0;
-        const int wholeX0 = std::max(0, Ceil(std::min(ax, bx) - margin - 0.5f));
-        const int wholeX1 = std::min(m_width - 1, Floor(std::max(ax, bx) + margin - 0.5f));
-        const Coverage coverage(ax, dx, dy, inv, r, rh, float(piece.haloAlpha), piece.rankKey);
-        for (int y = y0; y <= y1; ++y) {
-            const float cy = float(y) + 0.5f;
-            int x0 = wholeX0, x1 = wholeX1;
-            if (!whole) {
-                float t0 = 0, t1 = 1;
-                if (dy != 0) {
-                    float ta = (cy - margin - ay) * perDy, tb = (cy + margin - ay) * perDy;
-                    if (ta > tb) std::swap(ta, tb);
-                    t0 = std::max(0.0f, ta);
-                    t1 = std::min(1.0f, tb);
-                    if (t0 > t1) continue;
-                } else if (std::fabs(cy - ay) > margin) {
-                    continue;
-                }
-                const float xa = ax + t0 * dx, xb = ax + t1 * dx;
-                x0 = std::max(0, Ceil(std::min(xa, xb) - margin - 0.5f));
-                x1 = std::min(m_width - 1, Floor(std::max(xa, xb) + margin - 0.5f));
-            }
-            if (x0 > x1) continue;
-            // Groups of four pixels start at multiples of four: a group then
-            // reads exactly what an earlier one wrote, which the processor
-            // passes on quickest.
-            x0 &= ~3;
-            const int band = y - m_top;
-            m_first[band] = std::min(m_first[band], x0);
-            m_last[band] = std::max(m_last[band], x1);
-            const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
-            coverage.Span(cy - ay, x0, x1, m_halo + rowStart, m_key + rowStart);
-        }
-    }
-
-    void Draw(const Cluster &cluster) {
-        const float reach = cluster.rh + 0.5f;
-        const float margin = reach + 0.01f;
-        const float left = cluster.left, right = cluster.right, top = cluster.top, bottom = cluster.bottom;
-        const int y0 = std::max(m_top, Ceil(top - reach - 0.5f));
-        const int y1 = std::min(m_top + m_height - 1, Floor(bottom + reach - 0.5f));
-        const int x0 = std::max(0, Ceil(left - margin - 0.5f)) & ~3;
-        const int x1 = std::min(m_width - 1, Floor(right + margin - 0.5f));
-        if (y0 > y1 || x0 > x1) return;
-        // The padding (copies of the last piece) is left out: it changes no
-        // nearest distance.
-        switch (cluster.count) {
-        case 2: DrawRows<2>(cluster, x0, x1, y0, y1); break;
-        case 3: DrawRows<3>(cluster, x0, x1, y0, y1); break;
-        default: DrawRows<ClusterSize>(cluster, x0, x1, y0, y1); break;
-        }
-    }
-
-private:
-    // Rows y0 … y1, columns x0 … x1 of a cluster, from its first N pieces.
-    template <int N>
-    void DrawRows(const Cluster &cluster, int x0, int x1, int y0, int y1) {
-#if defined(QUILLON_WIDE_LINES)
-        if (m_wide) {
-            DrawRowsWide<N>(cluster, x0, x1, y0, y1);
-            return;
-        }
-#endif
-        const NearestCoverage coverage(cluster);
-        for (int y = y0; y <= y1; ++y) {
-            const int band = y - m_top;
-            m_first[band] = std::min(m_first[band], x0);
-            m_last[band] = std::max(m_last[band], x1);
-            const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
-            coverage.template Span<N>(float(y) + 0.5f, x0, x1, m_halo + rowStart, m_key + rowStart);
-        }
-    }
-
-#if defined(QUILLON_WIDE_LINES)
-    // DrawRows eight pixels at a time, each lane with the same steps as
-    // NearestCoverage::Span and CoverageLanes::Lay (so the same values). The
-    // last group of a row may run up to seven pixels past x1, into pixels
-    // the cluster does not reach (coverage 0) or into the padding.
-    template <int N>
-    [[gnu::target("avx2")]] void DrawRowsWide(const Cluster &c, int x0, int x1, int y0, int y1) {
-        static_assert(N <= ClusterSize);
-        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-        __m256 ax[N], dx[N], dy[N], inv[N];
-        float ay[N];
-        for (int i = 0; i < N; ++i) {
-            const float pdx = c.bx[i] - c.ax[i], pdy = c.by[i] - c.ay[i];
-            const float len2 = pdx * pdx + pdy * pdy;
-            ax[i] = _mm256_set1_ps(c.ax[i]);
-            dx[i] = _mm256_set1_ps(pdx);
-            dy[i] = _mm256_set1_ps(pdy);
-            inv[i] = _mm256_set1_ps(len2 > 0 ? 1 / len2 : 0);
-            ay[i] = c.ay[i];
-        }
-        const __m256 lineOuter = _mm256_set1_ps(c.r + 0.5f), lineFull = _mm256_set1_ps(std::min(1.0f, 2 * c.r));
-        const __m256 haloOuter = _mm256_set1_ps(c.rh + 0.5f), haloFull = _mm256_set1_ps(std::min(1.0f, 2 * c.rh));
-        const __m256 haloScale = _mm256_set1_ps(float(c.haloAlpha)), full = _mm256_set1_ps(255.0f);
-        const __m256i rankKey = _mm256_set1_epi32(c.rankKey);
-        // float(x) + 0.5, exactly, for the eight pixels of the first group.
-        const __m256 start =
-            _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))), half);
-        const __m256 eight = _mm256_set1_ps(8.0f);
-        for (int y = y0; y <= y1; ++y) {
-            const int band = y - m_top;
-            m_first[band] = std::min(m_first[band], x0);
-            m_last[band] = std::max(m_last[band], x1);
-            const std::size_t rowStart = std::size_t(band) * std::size_t(m_stride);
-            std::uint8_t *halo = m_halo + rowStart;
-            std::uint16_t *key = m_key + rowStart;
-            const float cy = float(y) + 0.5f;
-            __m256 py[N], pydy[N];
-            for (int i = 0; i < N; ++i) {
-                py[i] = _mm256_set1_ps(cy - ay[i]);
-                pydy[i] = _mm256_mul_ps(py[i], dy[i]);
-            }
-            __m256 centres = start;
-            for (int x = x0; x <= x1; x += 8) {
-                __m256 nearest = _mm256_set1_ps(HUGE_VALF);
-                for (int i = 0; i < N; ++i) {
-                    const __m256 px = _mm256_sub_ps(centres, ax[i]);
-                    const __m256 along = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(px, dx[i]), pydy[i]), inv[i]);
-                    const __m256 t = _mm256_min_ps(_mm256_max_ps(along, zero), one);
-                    const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(t, dx[i]));
-                    const __m256 ey = _mm256_sub_ps(py[i], _mm256_mul_ps(t, dy[i]));
-                    nearest = _mm256_min_ps(nearest, _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey)));
-                }
-                centres = _mm256_add_ps(centres, eight);
-                const __m256 d = _mm256_sqrt_ps(nearest);
-                const __m256 hc = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(haloOuter, d), zero), haloFull);
-                const __m256 lc = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(lineOuter, d), zero), lineFull);
-                const __m256i h = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(hc, haloScale), half));
-                const __m256i l = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(lc, full), half));
-                const __m256i k =
-                    _mm256_and_si256(_mm256_cmpgt_epi32(l, _mm256_setzero_si256()), _mm256_or_si256(l, rankKey));
-                // Halo bytes and keys (at most 12 << 8 | 255, within int16),
-                // each pixel keeping the larger value.
-                const __m128i h16 = _mm_packs_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
-                const __m128i h8 = _mm_packus_epi16(h16, _mm_setzero_si128());
-                const __m128i oldHalo = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(halo + x));
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(halo + x), _mm_max_epu8(oldHalo, h8));
-                const __m128i k16 = _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1));
-                const __m128i oldKey = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key + x));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(key + x), _mm_max_epi16(oldKey, k16));
-            }
-        }
-    }
-#endif
-
-    // The coverage of a piece's pixels. A pixel's coverage is the overlap of
-    // a one-pixel box with the line, taken across the line at the distance d
-    // of the pixel's centre from the piece: min(max(r + 0.5 - d, 0), min(1,
-    // 2r)), for the line and for its halo, scaled to 255 and to the halo's
-    // alpha.
-#if defined(__SSE2__)
-    // The style of a piece or cluster in four lanes, and the last step of
-    // both coverages below: four pixels' distances d from the line turned
-    // into halo and line coverage and laid into halo[0 … 3] and key[0 … 3],
-    // each pixel keeping the larger value.
-    struct CoverageLanes {
-        CoverageLanes(float r, float rh, float haloScale, int rankKey)
-            : m_lineOuter(_mm_set1_ps(r + 0.5f)), m_lineFull(_mm_set1_ps(std::min(1.0f, 2 * r))),
-              m_haloOuter(_mm_set1_ps(rh + 0.5f)), m_haloFull(_mm_set1_ps(std::min(1.0f, 2 * rh))),
-              m_haloScale(_mm_set1_ps(haloScale)), m_rankKey(_mm_set1_epi32(rankKey)) {}
-
-        [[gnu::always_inline]] void Lay(__m128 d, std::uint8_t *halo, std::uint16_t *key) const {
-            const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
-            const __m128i zeroi = _mm_setzero_si128();
-            const __m128 hc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_haloOuter, d), zero), m_haloFull);
-            const __m128 lc = _mm_min_ps(_mm_max_ps(_mm_sub_ps(m_lineOuter, d), zero), m_lineFull);
-            const __m128i h = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(hc, m_haloScale), half));
-            const __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lc, _mm_set1_ps(255.0f)), half));
-            const __m128i k = _mm_and_si128(_mm_cmpgt_epi32(l, zeroi), _mm_or_si128(l, m_rankKey));
-            // Halo bytes and keys (at most 12 << 8 | 255, within int16).
-            const __m128i h8 = _mm_packus_epi16(_mm_packs_epi32(h, zeroi), zeroi);
-            const __m128i k16 = _mm_packs_epi32(k, zeroi);
-            std::int32_t oldHalo;
-            std::memcpy(&oldHalo, halo, 4);
-            const std::int32_t newHalo = _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(oldHalo), h8));
-            std::memcpy(halo, &newHalo, 4);
-            const __m128i oldKey = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(key));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(key), _mm_max_epi16(oldKey, k16));
-        }
-
-        __m128 m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
-        __m128i m_rankKey;
-    };
-#endif
-
-    struct Coverage {
-#if defined(__SSE2__)
-        Coverage(float ax, float dx, float dy, float inv, float r, float rh, float haloScale, int rankKey)
-            : m_ax(_mm_set1_ps(ax)), m_dx(_mm_set1_ps(dx)), m_dy(_mm_set1_ps(dy)), m_inv(_mm_set1_ps(inv)),
-              m_lanes(r, rh, haloScale, rankKey) {}
-
-        // Pixels x0 … x1 of one row, py the row's centre less the piece's
-        // start, laid into halo and key (each pixel keeps the larger value),
-        // four at a time with the same single-precision steps as the plain
-        // loop below (so the same values). The last group may run up to
-        // three pixels past x1, into pixels the piece does not reach
-        // (coverage 0) or into the padding past the right edge.
-        void Span(float py, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
-            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-            const __m128 vpy = _mm_set1_ps(py);
-            const __m128 pydy = _mm_mul_ps(vpy, m_dy);
-            // float(x) + 0.5, exactly, for the four pixels of a group.
-            __m128 centres = _mm_add_ps(
-                _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_set_epi32(3, 2, 1, 0))), half);
-            const __m128 four = _mm_set1_ps(4.0f);
-            for (int x = x0; x <= x1; x += 4) {
-                const __m128 px = _mm_sub_ps(centres, m_ax);
-                centres = _mm_add_ps(centres, four);
-                const __m128 along = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, m_dx), pydy), m_inv);
-                const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
-                const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, m_dx));
-                const __m128 ey = _mm_sub_ps(vpy, _mm_mul_ps(t, m_dy));
-                m_lanes.Lay(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey))), halo + x, key + x);
-            }
-        }
-
-        __m128 m_ax, m_dx, m_dy, m_inv;
-        CoverageLanes m_lanes;
-#else
-        Coverage(float ax, float dx, float dy, float inv, float r, float rh, float haloScale, int rankKey)
-            : m_ax(ax), m_dx(dx), m_dy(dy), m_inv(inv), m_lineOuter(r + 0.5f), m_lineFull(std::min(1.0f, 2 * r)),
-              m_haloOuter(rh + 0.5f), m_haloFull(std::min(1.0f, 2 * rh)), m_haloScale(haloScale),
-              m_rankKey(rankKey) {}
-
-        void Span(float py, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
-            const float pydy = py * m_dy;
-            for (int x = x0; x <= x1; ++x) {
-                const float px = float(x) + 0.5f - m_ax;
-                const float t = std::min(std::max((px * m_dx + pydy) * m_inv, 0.0f), 1.0f);
-                const float ex = px - t * m_dx, ey = py - t * m_dy;
-                const float d = std::sqrt(ex * ex + ey * ey);
-                const float hc = std::min(std::max(m_haloOuter - d, 0.0f), m_haloFull);
-                const float lc = std::min(std::max(m_lineOuter - d, 0.0f), m_lineFull);
-                const int h = int(hc * m_haloScale + 0.5f);
-                const int l = int(lc * 255.0f + 0.5f);
-                const int k = l > 0 ? m_rankKey | l : 0;
-                halo[x] = std::uint8_t(std::max(int(halo[x]), h));
-                key[x] = std::uint16_t(std::max(int(key[x]), k));
-            }
-        }
-
-        float m_ax, m_dx, m_dy, m_inv, m_lineOuter, m_lineFull, m_haloOuter, m_haloFull, m_haloScale;
-        int m_rankKey;
-#endif
-    };
-
-    // The coverage of a cluster's pixels: as Coverage, at the distance from
-    // the nearest of its pieces.
-    struct NearestCoverage {
-#if defined(__SSE2__)
-        explicit NearestCoverage(const Cluster &c) : m_lanes(c.r, c.rh, float(c.haloAlpha), c.rankKey) {
-            for (int i = 0; i < ClusterSize; ++i) {
-                const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
-                const float len2 = dx * dx + dy * dy;
-                m_ay[i] = c.ay[i];
-                m_ax[i] = _mm_set1_ps(c.ax[i]);
-                m_dx[i] = _mm_set1_ps(dx);
-                m_dy[i] = _mm_set1_ps(dy);
-                m_inv[i] = _mm_set1_ps(len2 > 0 ? 1 / len2 : 0);
-            }
-        }
-
-        // Pixels x0 … x1 (x0 a multiple of four) of the row whose centre is
-        // cy, four at a time, at the distance from the nearest of the first
-        // N pieces, each piece's distance with the same steps as
-        // Coverage::Span.
-        template <int N>
-        void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
-            static_assert(N <= ClusterSize);
-            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-            __m128 py[N], pydy[N];
-            for (int i = 0; i < N; ++i) {
-                const float p = cy - m_ay[i];
-                py[i] = _mm_set1_ps(p);
-                pydy[i] = _mm_mul_ps(py[i], m_dy[i]);
-            }
-            __m128 centres = _mm_add_ps(
-                _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_set_epi32(3, 2, 1, 0))), half);
-            const __m128 four = _mm_set1_ps(4.0f);
-            for (int x = x0; x <= x1; x += 4) {
-                __m128 nearest = _mm_set1_ps(HUGE_VALF);
-                for (int i = 0; i < N; ++i) {
-                    const __m128 px = _mm_sub_ps(centres, m_ax[i]);
-                    const __m128 along = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, m_dx[i]), pydy[i]), m_inv[i]);
-                    const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), one);
-                    const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, m_dx[i]));
-                    const __m128 ey = _mm_sub_ps(py[i], _mm_mul_ps(t, m_dy[i]));
-                    nearest = _mm_min_ps(nearest, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
-                }
-                centres = _mm_add_ps(centres, four);
-                m_lanes.Lay(_mm_sqrt_ps(nearest), halo + x, key + x);
-            }
-        }
-
-        __m128 m_ax[ClusterSize], m_dx[ClusterSize], m_dy[ClusterSize], m_inv[ClusterSize];
-        float m_ay[ClusterSize];
-        CoverageLanes m_lanes;
-#else
-        explicit NearestCoverage(const Cluster &c) : m_cluster(c) {}
-
-        template <int N>
-        void Span(float cy, int x0, int x1, std::uint8_t *halo, std::uint16_t *key) const {
-            const Cluster &c = m_cluster;
-            const float lineOuter = c.r + 0.5f, lineFull = std::min(1.0f, 2 * c.r);
-            const float haloOuter = c.rh + 0.5f, haloFull = std::min(1.0f, 2 * c.rh);
-            for (int x = x0; x <= x1; ++x) {
-                float nearest = HUGE_VALF;
-                for (int i = 0; i < N; ++i) {
-                    const float dx = c.bx[i] - c.ax[i], dy = c.by[i] - c.ay[i];
-                    const float len2 = dx * dx + dy * dy;
-                    const float inv = len2 > 0 ? 1 / len2 : 0;
-                    const float px = float(x) + 0.5f - c.ax[i], py = cy - c.ay[i];
-                    const float t = std::min(std::max((px * dx + py * dy) * inv, 0.0f), 1.0f);
-                    const float ex = px - t * dx, ey = py - t * dy;
-                    nearest = std::min(nearest, ex * ex + ey * ey);
-                }
-                const float d = std::sqrt(nearest);
-                const float hc = std::min(std::max(haloOuter - d, 0.0f), haloFull);
-                const float lc = std::min(std::max(lineOuter - d, 0.0f), lineFull);
-                const int h = int(hc * float(c.haloAlpha) + 0.5f);
-                const int l = int(lc * 255.0f + 0.5f);
-                const int k = l > 0 ? c.rankKey | l : 0;
-                halo[x] = std::uint8_t(std::max(int(halo[x]), h));
-                key[x] = std::uint16_t(std::max(int(key[x]), k));
-            }
-        }
-
-        const Cluster &m_cluster;
-#endif
-    };
-
     // halo: the halo's alpha; key: rank << 8 | coverage of the line drawn
     // (so that the larger key wins: the higher rank, then the fuller
     // coverage). first and last: the columns touched in each row.
@@ -669,7 +368,8 @@ private:
     std::uint16_t *m_key;
     int *m_first, *m_last;
     const QRgb *m_colours;  // ColourTable()
-    bool m_wide;            // clusters drawn eight pixels at a time
+    bool m_wide;            // lines drawn eight pixels at a time
+    LineRows m_rows;        // the buffers above, for drawing lines into
 };
 
 // Lettering that fits the map: larger on the large exports.
@@ -791,8 +491,8 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
     // The chunks that rows top … bottom (pixel coordinates, reach included)
     // fall into, as first and last index; false when none.
     const auto chunkRange = [&](float top, float bottom, float reach, int &first, int &last) {
-        const int y0 = std::max(bandTop, LineRaster::Ceil(top - reach - 0.5f));
-        const int y1 = std::min(bandTop + height - 1, LineRaster::Floor(bottom + reach - 0.5f));
+        const int y0 = std::max(bandTop, lines::Ceil(top - reach - 0.5f));
+        const int y1 = std::min(bandTop + height - 1, lines::Floor(bottom + reach - 0.5f));
         if (y0 > y1) return false;
         first = (y0 - bandTop) / chunkRows;
         last = (y1 - bandTop) / chunkRows;

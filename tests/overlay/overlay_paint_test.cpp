@@ -200,10 +200,12 @@ TEST(OverlayPaint, ShortPiecesDrawnTogetherAreWhatEachDrawsAlone) {
     }
 }
 
-// Clusters of short pieces are drawn eight pixels at a time where the
-// processor has AVX2, four at a time otherwise: the same pixels, over maps
-// of several sizes, headings and top points (odd widths too, where groups
-// run into the padding past the right edge).
+// Lines are drawn eight pixels at a time where the processor has AVX2, four
+// at a time otherwise: the same pixels, over maps of several sizes, headings
+// and top points (odd widths too, where groups run into the padding past the
+// right edge). Each map is drawn as built (clusters of short pieces, long
+// pieces, rings and bearing lines alone) and piece by piece, so that every
+// short piece also goes through the single-piece drawing.
 TEST(OverlayPaint, EightPixelsAtATimeIsFourAtATime) {
     NeedApplication();
     struct Case {
@@ -222,13 +224,16 @@ TEST(OverlayPaint, EightPixelsAtATimeIsFourAtATime) {
     for (const Case &c : cases) {
         Overlay overlay = BuildOverlay(c.view, c.w, c.h, options, &BundledAtlas());
         overlay.labels.clear();
-        QImage narrow = Background(c.w, c.h, MapImageFormat);
-        QImage wide = narrow;
-        UseWideLines(false);
-        PaintOverlay(narrow, overlay);
-        UseWideLines(true);
-        PaintOverlay(wide, overlay);
-        EXPECT_TRUE(SameRows(narrow, 0, wide, 0, c.h)) << c.w << " x " << c.h;
+        for (const Overlay &drawn : {overlay, PieceByPiece(overlay)}) {
+            QImage narrow = Background(c.w, c.h, MapImageFormat);
+            QImage wide = narrow;
+            UseWideLines(false);
+            PaintOverlay(narrow, drawn);
+            UseWideLines(true);
+            PaintOverlay(wide, drawn);
+            EXPECT_TRUE(SameRows(narrow, 0, wide, 0, c.h))
+                << c.w << " x " << c.h << (drawn.lines.size() > overlay.lines.size() ? ", piece by piece" : "");
+        }
     }
 }
 
