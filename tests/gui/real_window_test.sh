@@ -88,6 +88,19 @@ colours_in() {
   convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -format '%k' info:
 }
 
+# Waits up to 20 seconds for rectangle W x H at (X, Y) of window $1 to show
+# more than 50 colours (a map, not a blank box: a loaded machine can take a
+# while to paint it), then prints how many it shows.
+wait_for_map_in() {
+  local n=0
+  for _ in $(seq 40); do
+    n=$(colours_in "$@")
+    (( n > 50 )) && break
+    sleep 0.5
+  done
+  echo "$n"
+}
+
 # Left click at (x, y) of window $1.
 click_at() {
   xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
@@ -133,19 +146,17 @@ done
 pid=$!
 
 main=$(wait_for_window Quillon 542 680)
-sleep 0.5  # let the first paint reach the window
 
-preview_colours=$(colours_in "$main" 500 250 21 310)
+preview_colours=$(wait_for_map_in "$main" 500 250 21 310)
 (( preview_colours > 50 )) || fail "the preview looks blank ($preview_colours colours)"
-plain_colours=$(colours_in "$main" 500 250 21 49)
+plain_colours=$(wait_for_map_in "$main" 500 250 21 49)
 (( plain_colours > 50 )) || fail "the plain map looks blank ($plain_colours colours)"
 
 # Export 1000 x 500: the large-image window opens over the main window with
 # the map in its preview; its close button closes it and the program goes on.
 click_at "$main" 424 590  # pct1000, 113 x 33 at (368, 574)
 large=$(wait_for_window Form2 1042 580)
-sleep 0.5
-large_colours=$(colours_in "$large" 1000 500 21 57)
+large_colours=$(wait_for_map_in "$large" 1000 500 21 57)
 (( large_colours > 50 )) || fail "the large preview looks blank ($large_colours colours)"
 click_at "$large" 1023 15  # its close button, 20 x 20 at (1013, 5)
 wait_for_window_gone "$large"
