@@ -58,15 +58,7 @@ std::atomic<bool> &BendBoundWanted() {
 class Projector {
 public:
     Projector(const RotatedView &view, std::int32_t width, std::int32_t height)
-        : m_offset(view.lonOffset), m_width(width), m_height(height) {
-        // T's geographic latitude is the negated screen latitude.
-        const double sinLat = -std::sin(view.topLat), cosLat = std::cos(view.topLat);
-        const double sinLon = std::sin(view.topLon), cosLon = std::cos(view.topLon);
-        m_along = {cosLat * cosLon, cosLat * sinLon, sinLat};
-        m_east = {-sinLon, cosLon, 0};
-        m_north = {-sinLat * cosLon, -sinLat * sinLon, cosLat};
-        m_frame = {m_along, m_east, m_north, m_offset, m_width, m_height};
-    }
+        : m_frame(FrameOf(view, width, height)) {}
 
     [[gnu::always_inline]] PixelPosition operator()(const Vec3 &v) const { return Forward(m_frame, v); }
 
@@ -79,10 +71,10 @@ public:
     // At most how many pixels one radian on the globe spans near v: SH/π
     // down, SW/(2π sin δ) across, δ its distance from the top point.
     double Scale(const Vec3 &v) const noexcept {
-        const double along = Dot(v, m_along);
+        const double along = Dot(v, m_frame.along);
         const double s2 = 1 - along * along;
-        const double across = s2 > 1e-18 ? m_width / (TwoPi * std::sqrt(s2)) : 1e18;
-        return std::max(m_height / Pi, across);
+        const double across = s2 > 1e-18 ? m_frame.width / (TwoPi * std::sqrt(s2)) : 1e18;
+        return std::max(m_frame.height / Pi, across);
     }
 
     // Whether a point at v that matters size radians matters no more than
@@ -90,7 +82,7 @@ public:
     // division.
     bool Negligible(double size, const Vec3 &v, double tolerance) const noexcept {
         if (size * m_down > tolerance) return false;
-        const double along = Dot(v, m_along);
+        const double along = Dot(v, m_frame.along);
         const double s2 = 1 - along * along;
         if (!(s2 > 1e-18)) return size * 1e18 <= tolerance;
         const double across = size * m_across;
@@ -100,11 +92,11 @@ public:
     // Whether every point within the bounds of node matters no more than
     // tolerance pixels when none matters more than size radians: when this
     // says so, Negligible says so for each of them. The bounds give the
-    // largest |Dot(v, m_along)| of the points, and with it the smallest
+    // largest |Dot(v, along)| of the points, and with it the smallest
     // 1 - along², with margins far above the rounding of either side.
     bool AllNegligible(double size, const Atlas::Node &node, double tolerance) const noexcept {
         if (!(size * m_down <= tolerance)) return false;
-        const double along[3] = {m_along.x, m_along.y, m_along.z};
+        const double along[3] = {m_frame.along.x, m_frame.along.y, m_frame.along.z};
         double high = 0, low = 0;
         for (int k = 0; k < 3; ++k) {
             const double a = along[k];
@@ -142,7 +134,7 @@ public:
         if (!(chord2 <= 0.0625)) return false;
         // The arc's length, 2 asin(chord / 2), is below 1.003 chords.
         const double theta = 1.003 * std::sqrt(chord2) + 1e-15;
-        const double ca = Dot(a, m_along), cb = Dot(b, m_along);
+        const double ca = Dot(a, m_frame.along), cb = Dot(b, m_frame.along);
         const double sinLow = std::sqrt(std::max(0.0, 1 - std::max(ca * ca, cb * cb))) - theta / 2;
         if (!(sinLow > theta)) return false;
         const double cosHigh = std::min(1.0, std::max(std::fabs(ca), std::fabs(cb)) + theta / 2);
@@ -152,17 +144,27 @@ public:
         return reach * reach * (down * down + across * across) <= limit * limit;
     }
 
-    double Width() const noexcept { return m_width; }
-    double Height() const noexcept { return m_height; }
+    double Width() const noexcept { return m_frame.width; }
+    double Height() const noexcept { return m_frame.height; }
 
 private:
-    Vec3 m_along{}, m_east{}, m_north{};
-    double m_offset;
-    double m_width, m_height;
-    ForwardFrame m_frame{};
-    double m_down = m_height / Pi, m_across = m_width / TwoPi;  // pixels per radian
+    static ForwardFrame FrameOf(const RotatedView &view, std::int32_t width, std::int32_t height) {
+        // T's geographic latitude is the negated screen latitude.
+        const double sinLat = -std::sin(view.topLat), cosLat = std::cos(view.topLat);
+        const double sinLon = std::sin(view.topLon), cosLon = std::cos(view.topLon);
+        return {{cosLat * cosLon, cosLat * sinLon, sinLat},
+                {-sinLon, cosLon, 0},
+                {-sinLat * cosLon, -sinLat * sinLon, cosLat},
+                view.lonOffset,
+                double(width),
+                double(height)};
+    }
+
+    ForwardFrame m_frame;
+    double m_down = m_frame.height / Pi, m_across = m_frame.width / TwoPi;  // pixels per radian
     // BendsLittle is wanted and its margin holds.
-    bool m_bound = BendBoundWanted().load(std::memory_order_relaxed) && m_width <= 0x1p20 && m_height <= 0x1p20;
+    bool m_bound = BendBoundWanted().load(std::memory_order_relaxed) && m_frame.width <= 0x1p20 &&
+                   m_frame.height <= 0x1p20;
 };
 
 // Distance of p from the segment a-b, pixels.
