@@ -157,11 +157,9 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
     struct Run {
         std::size_t first, last;
         float limit;
-        std::uint32_t parent;  // the node whose half it is (NoNode for the whole line)
-        bool right;            // which half
     };
     trace.tree.reserve(n);
-    std::vector<Run> runs{{0, n - 1, HUGE_VALF, Atlas::NoNode, false}};
+    std::vector<Run> runs{{0, n - 1, HUGE_VALF}};
     while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
@@ -178,32 +176,40 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
         }
         const float importance = std::min(run.limit, float(farthest));
         trace.importance[index] = importance;
-        const auto node = std::uint32_t(trace.tree.size());
-        trace.tree.push_back({{0, 0, 0}, {0, 0, 0}, std::uint32_t(index), Atlas::NoNode, Atlas::NoNode});
-        if (run.parent != Atlas::NoNode) {
-            (run.right ? trace.tree[run.parent].right : trace.tree[run.parent].left) = node;
-        }
+        trace.tree.push_back({{0, 0, 0}, {0, 0, 0}, std::uint32_t(index), importance});
         // The first half next, so that the nodes lie in the order in which
         // drawing visits them (a node, its first half, its second half).
-        runs.push_back({index, run.last, importance, node, true});
-        runs.push_back({run.first, index, importance, node, false});
+        runs.push_back({index, run.last, importance});
+        runs.push_back({run.first, index, importance});
     }
-    // Each run's bounds from its point's and its halves', halves first.
+    // Each run's bounds from its point's and its halves', halves first (in
+    // reverse order, the runs' ends found again on the way down).
     // Single precision rounds a coordinate (at most 1) by less than 6e-8:
     // the margin keeps the point inside.
-    for (auto node = trace.tree.rbegin(); node != trace.tree.rend(); ++node) {
+    std::vector<Atlas::Halves> halves(trace.tree.size());
+    std::vector<Run> down{{0, n - 1, 0}};
+    for (std::uint32_t k = 0; k < trace.tree.size(); ++k) {
+        const Run run = down.back();
+        down.pop_back();
+        halves[k] = Atlas::HalvesOf(k, trace.tree[k], run.first, run.last);
+        const std::size_t point = trace.tree[k].point;
+        if (halves[k].second != Atlas::NoNode) down.push_back({point, run.last, 0});
+        if (halves[k].first != Atlas::NoNode) down.push_back({run.first, point, 0});
+    }
+    for (std::size_t k = trace.tree.size(); k-- > 0;) {
+        Atlas::Node *node = &trace.tree[k];
         const GlobeVector &p = trace.points[node->point];
         const double coordinates[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; ++k) {
-            node->low[k] = float(coordinates[k] - 1e-7);
-            node->high[k] = float(coordinates[k] + 1e-7);
+        for (int i = 0; i < 3; ++i) {
+            node->low[i] = float(coordinates[i] - 1e-7);
+            node->high[i] = float(coordinates[i] + 1e-7);
         }
-        for (const std::uint32_t half : {node->left, node->right}) {
+        for (const std::uint32_t half : {halves[k].first, halves[k].second}) {
             if (half == Atlas::NoNode) continue;
             const Atlas::Node &inner = trace.tree[half];
-            for (int k = 0; k < 3; ++k) {
-                node->low[k] = std::min(node->low[k], inner.low[k]);
-                node->high[k] = std::max(node->high[k], inner.high[k]);
+            for (int i = 0; i < 3; ++i) {
+                node->low[i] = std::min(node->low[i], inner.low[i]);
+                node->high[i] = std::max(node->high[i], inner.high[i]);
             }
         }
     }

@@ -79,17 +79,29 @@ struct Atlas {
     // The runs of that order form a tree, so that drawing can pass over a
     // whole run of points that matter too little at once. A node stands for
     // a run with inner points: point is the inner point that split it, and
-    // no other inner point matters more; its halves are the nodes left and
-    // right (NoNode where a half has no inner point), and low … high bounds
-    // the globe vectors of all its inner points, coordinate by coordinate
-    // (rounded outwards to single precision). The first node stands for the
-    // whole line (a line of two points has none), every node comes before
-    // its halves.
+    // no other inner point matters more (importance is its importance, kept
+    // beside it for the walk), and low … high bounds the globe vectors of all
+    // its inner points, coordinate by coordinate (rounded outwards to single
+    // precision). The first node stands for the whole line (a line of two
+    // points has none); the nodes lie in the order node, its first half's
+    // nodes, its second half's, so that the halves need not be stored: with
+    // the run first … last at node k, the first half (first … point) is node
+    // k + 1 and the second (point … last) node k + point - first, each where
+    // it has an inner point (HalvesOf).
     static constexpr std::uint32_t NoNode = 0xFFFFFFFF;
     struct Node {
         float low[3], high[3];
-        std::uint32_t point, left, right;
+        std::uint32_t point;
+        float importance;
     };
+    struct Halves {
+        std::uint32_t first, second;  // NoNode where the half has no inner point
+    };
+    static constexpr Halves HalvesOf(std::uint32_t node, const Node &n, std::size_t first,
+                                      std::size_t last) noexcept {
+        return {n.point - first >= 2 ? node + 1 : NoNode,
+                last - n.point >= 2 ? std::uint32_t(node + n.point - first) : NoNode};
+    }
     struct Trace {
         std::vector<GlobeVector> points;
         std::vector<float> importance;

@@ -244,15 +244,16 @@ public:
         // at once: the first, the inner points that matter in order (a
         // run's first half, its point, its second half; a short run tested
         // point by point, quicker than its box; the runs still to come back
-        // to wait with their last point), the last.
+        // to wait with their ends), the last.
         std::vector<std::uint32_t> &kept = m_kept;
         kept.assign(1, 0);
         std::vector<Pending> &pending = m_pending;
         pending.clear();
-        std::uint32_t node = trace.tree.empty() ? Atlas::NoNode : 0;
+        // A run first … last has a node (node) when it has an inner point.
+        std::uint32_t node = 0;
         std::size_t first = 0, last = points.size() - 1;
         for (;;) {
-            while (node != Atlas::NoNode) {
+            while (last - first >= 2) {
                 if (last - first <= ShortRun) {
                     for (std::size_t i = first + 1; i < last; ++i) {
                         if (!m_project.Negligible(trace.importance[i], points[i], SimplifyTolerance)) {
@@ -262,20 +263,21 @@ public:
                     break;
                 }
                 const Atlas::Node &n = trace.tree[node];
-                if (m_project.AllNegligible(trace.importance[n.point], n, SimplifyTolerance)) break;
-                pending.push_back({node, std::uint32_t(last)});
+                if (m_project.AllNegligible(n.importance, n, SimplifyTolerance)) break;
+                pending.push_back({node, std::uint32_t(first), std::uint32_t(last)});
                 last = n.point;
-                node = n.left;
+                ++node;  // the first half
             }
             if (pending.empty()) break;
-            const Atlas::Node &n = trace.tree[pending.back().node];
-            last = pending.back().last;
+            const Pending run = pending.back();
             pending.pop_back();
-            if (!m_project.Negligible(trace.importance[n.point], points[n.point], SimplifyTolerance)) {
+            const Atlas::Node &n = trace.tree[run.node];
+            if (!m_project.Negligible(n.importance, points[n.point], SimplifyTolerance)) {
                 kept.push_back(n.point);
             }
+            node = run.node + n.point - run.first;  // the second half
             first = n.point;
-            node = n.right;
+            last = run.last;
         }
         kept.push_back(std::uint32_t(points.size() - 1));
         std::vector<PixelPosition> &pixels = m_pixels;
@@ -292,10 +294,10 @@ private:
     // inner points) are tested point by point.
     static constexpr std::size_t ShortRun = 4;
 
-    // A run of an atlas line still to follow: its tree node and its last
-    // point.
+    // A run of an atlas line whose second half is still to follow: its tree
+    // node and its ends.
     struct Pending {
-        std::uint32_t node, last;
+        std::uint32_t node, first, last;
     };
 
     // Follows a curve from its first point on to the points it is given,
