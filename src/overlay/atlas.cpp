@@ -159,6 +159,8 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
         float limit;
     };
     trace.tree.reserve(n);
+    std::vector<Atlas::Halves> halves;  // each node's, for the bounds below
+    halves.reserve(n);
     std::vector<Run> runs{{0, n - 1, HUGE_VALF}};
     while (!runs.empty()) {
         const Run run = runs.back();
@@ -176,26 +178,17 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
         }
         const float importance = std::min(run.limit, float(farthest));
         trace.importance[index] = importance;
+        const auto node = std::uint32_t(trace.tree.size());
         trace.tree.push_back({{0, 0, 0}, {0, 0, 0}, std::uint32_t(index), importance});
+        halves.push_back(Atlas::HalvesOf(node, trace.tree.back(), run.first, run.last));
         // The first half next, so that the nodes lie in the order in which
         // drawing visits them (a node, its first half, its second half).
         runs.push_back({index, run.last, importance});
         runs.push_back({run.first, index, importance});
     }
-    // Each run's bounds from its point's and its halves', halves first (in
-    // reverse order, the runs' ends found again on the way down).
+    // Each run's bounds from its point's and its halves', halves first.
     // Single precision rounds a coordinate (at most 1) by less than 6e-8:
     // the margin keeps the point inside.
-    std::vector<Atlas::Halves> halves(trace.tree.size());
-    std::vector<Run> down{{0, n - 1, 0}};
-    for (std::uint32_t k = 0; k < trace.tree.size(); ++k) {
-        const Run run = down.back();
-        down.pop_back();
-        halves[k] = Atlas::HalvesOf(k, trace.tree[k], run.first, run.last);
-        const std::size_t point = trace.tree[k].point;
-        if (halves[k].second != Atlas::NoNode) down.push_back({point, run.last, 0});
-        if (halves[k].first != Atlas::NoNode) down.push_back({run.first, point, 0});
-    }
     for (std::size_t k = trace.tree.size(); k-- > 0;) {
         Atlas::Node *node = &trace.tree[k];
         const GlobeVector &p = trace.points[node->point];
