@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "render/render_shortcut.h"
+
 namespace quillon {
 
 #if defined(QUILLON_X86_VECTOR)
@@ -13,24 +15,11 @@ std::size_t ForwardPointsAvx2(const ForwardFrame &f, const GlobeVector *points, 
                               std::size_t count, PixelPosition *out) noexcept;
 #endif
 
-namespace {
-
-bool WideForwardSupported() {
-#if defined(QUILLON_X86_VECTOR)
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-#else
-    return false;
-#endif
-}
-
-}  // namespace
-
 void ForwardPoints(const ForwardFrame &f, const GlobeVector *points, const std::uint32_t *index,
                    std::size_t count, PixelPosition *out) noexcept {
     std::size_t done = 0;
 #if defined(QUILLON_X86_VECTOR)
-    if (WideForwardSupported()) {
+    if (SupportedVectorLevel() >= VectorLevel::Avx2) {
         while (count - done >= 4) {
             done += ForwardPointsAvx2(f, points, index + done, count - done, out + done);
             // Four with a zero or NaN, one at a time.

@@ -29,6 +29,7 @@
 // eight pixels at a time with AVX2, chosen at run time when the processor
 // has it.
 #include "paint/line_lanes.h"
+#include "render/render_shortcut.h"
 
 namespace quillon {
 
@@ -215,8 +216,7 @@ std::atomic<bool> &WideLinesWanted() {
 
 bool WideLinesSupported() {
 #if defined(QUILLON_WIDE_LINES)
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+    return SupportedVectorLevel() >= VectorLevel::Avx2;
 #else
     return false;
 #endif
