@@ -35,14 +35,14 @@ struct Piece {
 // Up to four short pieces of one line that lie close together, drawn in one
 // pass over the pixels near them all: each pixel takes its distance from
 // the nearest of them, which gives the coverage the nearest would give (the
-// largest). Fewer pieces are padded with copies of the last.
+// largest). Of fewer pieces, only the first count are read.
 constexpr int ClusterSize = 4;
 struct Cluster {
     float ax[ClusterSize], ay[ClusterSize], bx[ClusterSize], by[ClusterSize];
     float r, rh;
     int haloAlpha;
     int rankKey;
-    int count;  // the pieces before the padding, 2 … ClusterSize
+    int count;  // the pieces, 2 … ClusterSize
     float left, right, top, bottom;  // the bounds of the pieces' ends
 };
 
@@ -261,8 +261,6 @@ void DrawClusterOf(const LineRows &rows, const Cluster &c) noexcept {
     const int x0 = Greater(0, Ceil(c.left - margin - 0.5f)) & ~3;
     const int x1 = Lesser(rows.width - 1, Floor(c.right + margin - 0.5f));
     if (y0 > y1 || x0 > x1) return;
-    // The padding (copies of the last piece) is left out: it changes no
-    // nearest distance.
     switch (c.count) {
     case 2: DrawClusterRowsOf<V, 2>(rows, c, x0, x1, y0, y1); break;
     case 3: DrawClusterRowsOf<V, 3>(rows, c, x0, x1, y0, y1); break;

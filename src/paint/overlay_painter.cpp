@@ -518,12 +518,6 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
             if (gathered == 1) {
                 addPiece({cluster.ax[0], cluster.ay[0], cluster.bx[0], cluster.by[0], r, rh, style.haloAlpha, rankKey});
             } else if (gathered > 1) {
-                for (int i = gathered; i < ClusterSize; ++i) {
-                    cluster.ax[i] = cluster.ax[gathered - 1];
-                    cluster.ay[i] = cluster.ay[gathered - 1];
-                    cluster.bx[i] = cluster.bx[gathered - 1];
-                    cluster.by[i] = cluster.by[gathered - 1];
-                }
                 cluster.count = gathered;
                 cluster.left = left, cluster.right = right, cluster.top = top, cluster.bottom = bottom;
                 int first, last;
