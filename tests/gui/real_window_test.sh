@@ -21,8 +21,18 @@ export XDG_CONFIG_HOME=$work/config
 
 fail() {
   echo "real-window test: $*" >&2
-  [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
+  if [[ -n ${pid:-} ]]; then kill "$pid" 2>/dev/null || true; fi
+  show_logs
   exit 1
+}
+
+# What the program and the server said, for a failure's report.
+show_logs() {
+  local log
+  for log in "$work/program.log" "$work/xvfb.log"; do
+    [[ -s $log ]] && { echo "--- ${log##*/}:"; cat "$log"; } >&2
+  done
+  return 0
 }
 
 # The X server: Xvfb picks a display that no other server holds (-displayfd
@@ -32,13 +42,16 @@ fail() {
 # Clients need the cookie of the server's authority file; the server reads
 # every cookie in it whatever display the entry names, so the entry is written
 # before the number is known and once more under that number for the clients.
+# -noreset: an X server resets itself when its last client leaves, and the
+# probe below is its first client, so without it the program would connect
+# while the server resets (a loaded machine once saw it refused there).
 start_server() {
   local auth=$work/Xauthority display_file=$work/display cookie
   rm -f "$display_file"
   : >"$auth"  # an empty file, so that xauth starts it without a warning
   cookie=$(mcookie)
   xauth -q -f "$auth" add :0 . "$cookie"
-  Xvfb -displayfd 3 -nolisten tcp -auth "$auth" -screen 0 1280x1024x24 \
+  Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$auth" -screen 0 1280x1024x24 \
     3>"$display_file" 2>"$work/xvfb.log" &
   server=$!
   local n
@@ -56,15 +69,26 @@ start_server() {
   fail "Xvfb gave no display number"
 }
 
+# Ends the server, forcibly if it has not gone within five seconds, so that a
+# server that no longer answers cannot hold the test until its time-out.
 stop_server() {
-  [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
-  [[ -n ${server:-} ]] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  if [[ -n ${pid:-} ]]; then kill "$pid" 2>/dev/null || true; fi
+  if [[ -n ${server:-} ]] && kill "$server" 2>/dev/null; then
+    for _ in $(seq 50); do
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  server=
   return 0
 }
 trap stop_server EXIT
 
 # Prints the id of the first visible window named exactly $1 whose size is
-# $2 x $3, waiting up to 30 seconds for it.
+# $2 x $3, waiting up to 30 seconds for it. Returns 1 if none appeared in that
+# time, 2 if the program ended first (it runs in $(...), so the caller fails).
 wait_for_window() {
   local name=$1 width=$2 height=$3 id geometry
   for _ in $(seq 300); do
@@ -75,10 +99,16 @@ wait_for_window() {
         return 0
       fi
     done
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+    kill -0 "$pid" 2>/dev/null || return 2
     sleep 0.1
   done
-  fail "no ${width}x${height} window named '$name' appeared"
+  return 1
+}
+
+# Fails with what wait_for_window's status $1 means for window $2.
+window_missing() {
+  (( $1 == 2 )) && fail "the program ended before its $2 window appeared"
+  fail "no $2 window appeared within 30 seconds"
 }
 
 # Number of distinct colours in rectangle W x H at (X, Y) of window $1.
@@ -131,21 +161,25 @@ wait_for_exit() {
   fail "the program did not end after its close button was clicked"
 }
 
-# A server that started but does not let a client in (never seen with
-# -displayfd, but a run under xvfb-run once met it) is replaced, twice at most,
-# before the program is started.
+# A server that started but does not let a client in, the probe or the
+# program (which then ends at once, saying it could not connect), is replaced,
+# twice at most: a fault of the machine, not of the program, seen now and then
+# on a loaded machine. Any other early end of the program fails the test.
 for attempt in 1 2 3; do
   start_server
-  xdpyinfo >/dev/null 2>&1 && break
-  (( attempt < 3 )) || fail "no client could connect to display $DISPLAY: $(cat "$work/xvfb.log")"
-  kill "$server" 2>/dev/null
-  wait "$server" 2>/dev/null || true
-  server=
+  if xdpyinfo >/dev/null 2>&1; then
+    "$exe" 2>"$work/program.log" &
+    pid=$!
+    status=0
+    main=$(wait_for_window Quillon 542 680) && break || status=$?
+    (( status == 2 )) && grep -q 'could not connect to display' "$work/program.log" ||
+      window_missing "$status" "main"
+  fi
+  (( attempt < 3 )) || fail "no client could connect to display $DISPLAY"
+  echo "real-window test: display $DISPLAY let no client in; starting another server" >&2
+  stop_server
+  pid=
 done
-"$exe" &
-pid=$!
-
-main=$(wait_for_window Quillon 542 680)
 
 preview_colours=$(wait_for_map_in "$main" 500 250 21 310)
 (( preview_colours > 50 )) || fail "the preview looks blank ($preview_colours colours)"
@@ -155,7 +189,7 @@ plain_colours=$(wait_for_map_in "$main" 500 250 21 49)
 # Export 1000 x 500: the large-image window opens over the main window with
 # the map in its preview; its close button closes it and the program goes on.
 click_at "$main" 424 590  # pct1000, 113 x 33 at (368, 574)
-large=$(wait_for_window Form2 1042 580)
+large=$(wait_for_window Form2 1042 580) || window_missing $? "large-image"
 large_colours=$(wait_for_map_in "$large" 1000 500 21 57)
 (( large_colours > 50 )) || fail "the large preview looks blank ($large_colours colours)"
 click_at "$large" 1023 15  # its close button, 20 x 20 at (1013, 5)
