@@ -21,9 +21,8 @@ export XDG_CONFIG_HOME=$work/config
 
 fail() {
   echo "real-window test: $*" >&2
-  if [[ -n ${pid:-} ]]; then kill "$pid" 2>/dev/null || true; fi
   show_logs
-  exit 1
+  exit 1  # stop_server, on exit, ends the program and the server
 }
 
 # What the program and the server said, for a failure's report.
@@ -69,10 +68,12 @@ start_server() {
   fail "Xvfb gave no display number"
 }
 
-# Ends the server, forcibly if it has not gone within five seconds, so that a
-# server that no longer answers cannot hold the test until its time-out.
+# Ends the program and the server, the server forcibly if it has not gone
+# within five seconds, so that a server that no longer answers cannot hold the
+# test until its time-out.
 stop_server() {
   if [[ -n ${pid:-} ]]; then kill "$pid" 2>/dev/null || true; fi
+  pid=
   if [[ -n ${server:-} ]] && kill "$server" 2>/dev/null; then
     for _ in $(seq 50); do
       kill -0 "$server" 2>/dev/null || break
@@ -178,7 +179,6 @@ for attempt in 1 2 3; do
   (( attempt < 3 )) || fail "no client could connect to display $DISPLAY"
   echo "real-window test: display $DISPLAY let no client in; starting another server" >&2
   stop_server
-  pid=
 done
 
 preview_colours=$(wait_for_map_in "$main" 500 250 21 310)
