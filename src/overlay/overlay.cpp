@@ -32,6 +32,14 @@ constexpr double RingSpacing = 35;
 constexpr double RingSpacingGiven = 8;
 // Below this height the graticule takes 30° steps instead of 15°.
 constexpr std::int32_t SmallMapHeight = 400;
+// Pixel (x, y) of the rotated map shows the point of row y and column x (its
+// Distance and Direction), and the painter takes a pixel's centre to lie at
+// (x + 1/2, y + 1/2): the positions of the forward direction, in rows and
+// columns, move by this much on the picture.
+constexpr double PixelCentre = 0.5;
+// A bearing line this close to a side edge is drawn at the other edge too,
+// where the part of its width beyond the edge belongs.
+constexpr double EdgeReach = 2;
 
 using Vec3 = GlobeVector;
 
@@ -395,6 +403,12 @@ private:
             m_current.clear();
             return;
         }
+        // From rows and columns to the picture, before the cut: the picture's
+        // side edges are where the map wraps.
+        for (PixelPosition &p : m_current) {
+            p.x += PixelCentre;
+            p.y += PixelCentre;
+        }
         const double w = m_project.Width();
         std::vector<PixelPosition> points;
         // A part takes at most the points left and the point where it is cut.
@@ -460,9 +474,10 @@ void AddRings(const OverlayOptions &options, std::int32_t width, std::int32_t he
     if (!(step > 0)) return;
     const double km = step * KmPerUnit(options.units);
     for (int i = 1;; ++i) {
-        const double y = DistanceRow(i * km, height);
+        const double row = DistanceRow(i * km, height);
         // Leave out a ring that would sit on the antipode row.
-        if (!(y < h - 2)) break;
+        if (!(row < h - 2)) break;
+        const double y = row + PixelCentre;
         overlay.lines.push_back({LineKind::Ring, {{0, y}, {w, y}}});
         const std::string text = StepText(i * step, options.units);
         overlay.labels.push_back({LabelKind::Ring, {3, y - 1}, text, HAlign::Left, VAlign::Bottom});
@@ -475,10 +490,13 @@ void AddBearings(const RotatedView &view, std::int32_t width, std::int32_t heigh
                  Overlay &overlay) {
     const double h = height;
     for (int bearing = 0; bearing < 360; bearing += 10) {
-        const double x = BearingColumn(view, bearing, width);
+        double x = BearingColumn(view, bearing, width) + PixelCentre;
+        if (x >= width) x -= width;
         const bool major = bearing % 30 == 0;
-        overlay.lines.push_back(
-            {major ? LineKind::BearingMajor : LineKind::Bearing, {{x, 0}, {x, h}}});
+        const LineKind kind = major ? LineKind::BearingMajor : LineKind::Bearing;
+        overlay.lines.push_back({kind, {{x, 0}, {x, h}}});
+        if (x < EdgeReach) overlay.lines.push_back({kind, {{x + width, 0}, {x + width, h}}});
+        if (x > width - EdgeReach) overlay.lines.push_back({kind, {{x - width, 0}, {x - width, h}}});
         if (!major) continue;
         const std::string text = BearingText(bearing);
         overlay.labels.push_back({LabelKind::Bearing, {x, 3}, text, HAlign::Center, VAlign::Top});
@@ -669,6 +687,15 @@ double BearingColumn(const RotatedView &view, double bearingDeg, std::int32_t wi
 
 double DistanceRow(double km, std::int32_t height) noexcept {
     return km / EarthRadiusKm * height / Pi;
+}
+
+PixelPosition PicturePosition(const RotatedView &view, GeoPoint p, std::int32_t width,
+                              std::int32_t height) noexcept {
+    PixelPosition at = view.Position(p, width, height);
+    at.x += PixelCentre;
+    at.y += PixelCentre;
+    if (at.x >= width) at.x -= width;
+    return at;
 }
 
 Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t height,

@@ -12,7 +12,10 @@
 // north towards the west. The compass bearing (clockwise from north) of
 // column x is therefore β = -α: with lonOffset 0, column SW/2 looks north,
 // SW/4 east, 3·SW/4 west and 0 south; a lonOffset (the heading) moves a
-// bearing's column by -lonOffset·SW/2π, wrapped into [0, SW).
+// bearing's column by -lonOffset·SW/2π, wrapped into [0, SW). Lines and
+// labels are in picture coordinates, where pixel (x, y) covers
+// [x, x+1) × [y, y+1): the distance of row y and the direction of column x
+// lie at its centre (x + 1/2, y + 1/2) (PicturePosition).
 //
 // Curves are followed on the sphere and cut into straight pieces that stay
 // within 0.25 px of the true curve; a curve that runs off the left or right
@@ -119,6 +122,13 @@ double BearingColumn(const RotatedView &view, double bearingDeg, std::int32_t wi
 
 // The row of distance d (km) on an SH-high map, d·SH/(π·EarthRadiusKm).
 double DistanceRow(double km, std::int32_t height) noexcept;
+
+// Where the globe point p is drawn over an SW × SH rotated map of view: its
+// Position (in rows and columns) moved onto the pixel centres, half a pixel
+// right and down, x taken into [0, SW). Every layer of the rectangle is drawn
+// there, so that it covers the pixels that show its place.
+PixelPosition PicturePosition(const RotatedView &view, GeoPoint p, std::int32_t width,
+                              std::int32_t height) noexcept;
 
 // Follows a curve on the globe through points (unit vectors, consecutive
 // points joined by great-circle arcs shorter than half a turn) over the

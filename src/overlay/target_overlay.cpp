@@ -41,10 +41,18 @@ void AddPlainCurve(LatLon start, double bearing, double sigma, LineKind kind, Ov
     };
     // The longitude is followed without wrapping, so that a path along the
     // date line stays at one edge instead of flickering between the two.
+    // Points lie on the centres of the pixels that show them (PlainPosition),
+    // so the picture's side edges are the longitudes half a pixel west of
+    // 180°: west … west + 360.
     const auto at = [w, h](double lon, double lat) {
-        return PixelPosition{(lon + 180) * w / 360, (90 - lat) * h / 180};
+        return PixelPosition{(lon + 180) * w / 360 + 0.5, (90 - lat) * h / 180 + 0.5};
     };
-    LatLon previous{start.lat, WrapLongitude(start.lon)};
+    const double west = -180 - 180.0 / w, east = west + 360;
+    const auto onMap = [west, east](double lon) {
+        lon = WrapLongitude(lon);
+        return lon >= east ? lon - 360 : (lon < west ? lon + 360 : lon);
+    };
+    LatLon previous{start.lat, onMap(start.lon)};
     piece.points.push_back(at(previous.lon, previous.lat));
     for (int i = 1; i <= steps; ++i) {
         const LatLon p = Destination(start, bearing, sigma * i / steps);
@@ -57,18 +65,20 @@ void AddPlainCurve(LatLon start, double bearing, double sigma, LineKind kind, Ov
             const double edge = (p.lat + previous.lat) > 0 ? 0.0 : double(h);
             piece.points.push_back({at(previous.lon, previous.lat).x, edge});
             flush();
-            lon = p.lon;
+            lon = onMap(p.lon);
             piece.points.push_back({at(lon, p.lat).x, edge});
-        } else if (lon > 180 || lon < -180) {
-            // Across the date line: to the edge at the latitude where the
+        } else if (lon >= east || lon < west) {
+            // Across the side edges: to the edge at the latitude where the
             // step crosses it, and on from the other edge.
-            const double edgeLon = lon > 180 ? 180.0 : -180.0;
+            const double edgeLon = lon >= east ? east : west;
+            const double turn = lon >= east ? 360.0 : -360.0;
             const double t = (edgeLon - previous.lon) / dLon;
             const double lat = previous.lat + t * (p.lat - previous.lat);
-            piece.points.push_back(at(edgeLon, lat));
+            const double y = at(edgeLon, lat).y;
+            piece.points.push_back({turn > 0 ? double(w) : 0.0, y});
             flush();
-            piece.points.push_back(at(-edgeLon, lat));
-            lon -= 2 * edgeLon;
+            piece.points.push_back({turn > 0 ? 0.0 : double(w), y});
+            lon -= turn;
         }
         piece.points.push_back(at(lon, p.lat));
         previous = {p.lat, lon};
@@ -83,18 +93,20 @@ LatLon TopPointOf(const RotatedView &view) noexcept {
 }
 
 PixelPosition PlainPosition(LatLon p, std::int32_t width, std::int32_t height) noexcept {
-    return {(WrapLongitude(p.lon) + 180) * width / 360, (90 - p.lat) * height / 180};
+    double x = (WrapLongitude(p.lon) + 180) * width / 360 + 0.5;
+    if (x >= width) x -= width;
+    return {x, (90 - p.lat) * height / 180 + 0.5};
 }
 
 void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay) {
     const std::int32_t w = overlay.width, h = overlay.height;
     if (w < 1 || h < 1) return;
     const GeoPoint p{-target.lat * pi / 180, target.lon * pi / 180};
-    const PixelPosition at = view.Position(p, w, h);
+    const PixelPosition at = PicturePosition(view, p, w, h);
     // The pixel column whose direction is nearest the target's, and the one
     // half a turn away; lines run down the middle of their pixels.
     const auto column = [w](double x) {
-        double k = RoundHalfEven(x);
+        double k = RoundHalfEven(x - 0.5);
         k -= std::floor(k / w) * w;
         return k + 0.5;
     };

@@ -52,9 +52,11 @@ void AddTargetToRound(const RoundView &view, LatLon target, Overlay &overlay);
 // overlay.height plain map, for the top point top.
 void AddTargetToPlain(LatLon top, LatLon target, Overlay &overlay);
 
-// Where a point lies on a width × height plain map: x = (lon + 180)·W/360
-// (lon wrapped into [-180, 180)), y = (90 - lat)·H/180; the top left corner
-// of pixel column x is longitude x·360/W - 180, as the plain map draws it.
+// Where a point is drawn over a width × height plain map: pixel (x, y) shows
+// the point of longitude x·360/W - 180 and latitude 90 - y·180/H (as the
+// plain map samples the grid), drawn at the pixel's centre, so x = (lon +
+// 180)·W/360 + 1/2 (lon wrapped into [-180, 180)) and y = (90 - lat)·H/180 +
+// 1/2, as the rotated map's layers lie (PicturePosition).
 PixelPosition PlainPosition(LatLon p, std::int32_t width, std::int32_t height) noexcept;
 
 }  // namespace quillon

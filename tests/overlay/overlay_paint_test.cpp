@@ -291,5 +291,47 @@ TEST(OverlayPaint, LinesReadOnDarkAndLightGroundAndTouchNothingElse) {
     }
 }
 
+// The layers lie on the pixels the renderer uses: pixel (x, y) shows row y's
+// distance and column x's direction, so a ring takes the row nearest its
+// distance and a bearing line its own column at full strength (not half of
+// it in each of two columns).
+TEST(OverlayPaint, LayersLieOnThePixelsThatShowTheirPlace) {
+    NeedApplication();
+    constexpr int w = 1600, h = 800;
+    const RotatedView view{DegToRad(-40), DegToRad(10), 0};
+    const auto paint = [&](const char *layer) {
+        OverlayOptions options;
+        EXPECT_TRUE(ParseLayers(layer, options));
+        options.units = Units::Km;
+        QImage image(w, h, MapImageFormat);
+        image.fill(Qt::black);
+        PaintOverlay(image, BuildOverlay(view, w, h, options, nullptr));
+        return image;
+    };
+    const auto level = [](const QImage &image, int x, int y) { return qGreen(image.pixel(x, y)); };
+
+    const QImage rings = paint("rings");
+    const double step = RingStep(Units::Km, 0, h);
+    for (int i = 1; i <= 5; ++i) {
+        const double row = DistanceRow(i * step, h);
+        const int nearest = static_cast<int>(std::lround(row));
+        for (int y = nearest - 3; y <= nearest + 3; ++y) {
+            if (y == nearest) continue;
+            EXPECT_GT(level(rings, w / 2, nearest), level(rings, w / 2, y))
+                << "ring " << i << " at row " << row << ", row " << y;
+        }
+    }
+
+    // With no heading north is the middle column and south column 0.
+    const QImage bearings = paint("bearings");
+    for (const int x : {w / 2, 0}) {
+        const int on = level(bearings, x, h / 2);
+        EXPECT_GT(on, 0) << x;
+        for (const int beside : {(x + w - 1) % w, x + 1}) {
+            EXPECT_LT(2 * level(bearings, beside, h / 2), on) << x << " beside " << beside;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillon

@@ -184,12 +184,13 @@ TEST(OverlayGeometry, RingsAreRowsLabelledAtBothEdges) {
     // 1000 km … 19000 km; 20000 km would lie on the antipode row.
     ASSERT_EQ(rings.size(), 19u);
     for (std::size_t i = 0; i < rings.size(); ++i) {
-        const double row = (i + 1) * 1000 / (EarthRadiusKm * ExactPi) * 800;
+        // On the centres of the pixels of row (i + 1)·1000 km.
+        const double row = (i + 1) * 1000 / (EarthRadiusKm * ExactPi) * 800 + 0.5;
         for (const PixelPosition &p : rings[i]->points) EXPECT_NEAR(p.y, row, 1e-6);
         EXPECT_EQ(rings[i]->points.front().x, 0);
         EXPECT_EQ(rings[i]->points.back().x, 1600);
     }
-    EXPECT_NEAR(rings[0]->points[0].y, 39.97, 0.01);
+    EXPECT_NEAR(rings[0]->points[0].y, 40.47, 0.01);
     int left = 0, right = 0;
     for (const OverlayLabel &label : overlay.labels) {
         if (label.text != "5,000 km") continue;
@@ -208,20 +209,28 @@ TEST(OverlayGeometry, BearingLinesEveryTenDegreesNamedAtTopAndBottom) {
     options.bearings = true;
     const RotatedView view{DegToRad(-40), DegToRad(20), 0};
     const Overlay overlay = BuildOverlay(view, 720, 360, options, nullptr);
-    EXPECT_EQ(LinesOf(overlay, LineKind::Bearing).size(), 24u);
+    // A line near a side edge is drawn at the other edge as well, beyond the
+    // picture: count those within it.
+    const auto within = [](const std::vector<const OverlayLine *> &lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const OverlayLine *line) {
+            return line->points[0].x >= 0 && line->points[0].x < 720;
+        });
+    };
+    EXPECT_EQ(within(LinesOf(overlay, LineKind::Bearing)), 24);
     const auto major = LinesOf(overlay, LineKind::BearingMajor);
-    ASSERT_EQ(major.size(), 12u);
+    ASSERT_EQ(within(major), 12);
     for (const OverlayLine *line : major) {
         ASSERT_EQ(line->points.size(), 2u);
         EXPECT_EQ(line->points[0].x, line->points[1].x);
         EXPECT_EQ(line->points[0].y, 0);
         EXPECT_EQ(line->points[1].y, 360);
     }
-    // Offset 0 on 720 columns: bearing β sits at 360 - 2β (mod 720).
+    // Offset 0 on 720 columns: bearing β is column 360 - 2β (mod 720), whose
+    // pixels' centres lie half a pixel right of it.
     struct Named {
         const char *text;
         double column;
-    } named[] = {{"N", 360}, {"E", 180}, {"S", 0}, {"W", 540}, {"30\u00B0", 300}, {"300\u00B0", 480}};
+    } named[] = {{"N", 360.5}, {"E", 180.5}, {"S", 0.5}, {"W", 540.5}, {"30\u00B0", 300.5}, {"300\u00B0", 480.5}};
     for (const Named &n : named) {
         int top = 0, bottom = 0;
         for (const OverlayLabel &label : overlay.labels) {
@@ -274,7 +283,7 @@ TEST(OverlayGeometry, AtTheNorthPoleTheGraticuleLiesOnRingsAndBearingLines) {
             // whole row each, aside).
             double column = -1;
             for (const PixelPosition &p : line->points) {
-                if (p.y < 0.5 || p.y > h - 0.5) continue;
+                if (p.y < 1 || p.y > h) continue;
                 if (column < 0) column = p.x;
                 EXPECT_LT(WrappedDx(p.x, column, w), 1e-3) << "meridian bends at row " << p.y;
             }
@@ -282,7 +291,7 @@ TEST(OverlayGeometry, AtTheNorthPoleTheGraticuleLiesOnRingsAndBearingLines) {
             meridianColumns.push_back(column);
             bool onBearing = false;
             for (int bearing = 0; bearing < 360; bearing += step) {
-                onBearing = onBearing || WrappedDx(BearingColumn(view, bearing, w), column, w) < 1e-3;
+                onBearing = onBearing || WrappedDx(BearingColumn(view, bearing, w) + 0.5, column, w) < 1e-3;
             }
             EXPECT_TRUE(onBearing) << "meridian at column " << column;
         }
@@ -376,7 +385,7 @@ TEST(OverlayGeometry, CurvesStayNearTheSphereAndNeverRunAcrossTheMap) {
             for (int k = 0; k <= 2000; ++k) {
                 const GlobeVector v = Slerp(a, b, k / 2000.0);
                 const GeoPoint g{-std::atan2(v.z, std::hypot(v.x, v.y)), std::atan2(v.y, v.x)};
-                const PixelPosition p = c.view.Position(g, w, h);
+                const PixelPosition p = PicturePosition(c.view, g, w, h);
                 if (p.y < 1 || p.y > h - 1) continue;
                 worst = std::max(worst, DistanceToLines(overlay, LineKind::Coast, p));
             }
@@ -416,7 +425,7 @@ TEST(OverlayGeometry, BundledCoastStaysNearItsTruePathOnEverySize) {
             for (int k = 0; k < 2; ++k) {
                 const GlobeVector v = Slerp(a, b, k / 2.0);
                 const GeoPoint g{-std::atan2(v.z, std::hypot(v.x, v.y)), std::atan2(v.y, v.x)};
-                const PixelPosition p = c.view.Position(g, w, h);
+                const PixelPosition p = PicturePosition(c.view, g, w, h);
                 if (p.y < 4 || p.y > h - 4) continue;
                 worst = std::max(worst, DistanceToLines(overlay, LineKind::Coast, p));
             }

@@ -51,11 +51,13 @@ MapUnderTest Rotated(LatLon top, double headingDeg, std::int32_t w, std::int32_t
     return {"rotated " + std::to_string(w) + "x" + std::to_string(h), w, h, true,
             [view](SubsolarPoint sun, Overlay &o) { AddTerminatorToRotated(view, sun, o); },
             [view, w, h](LatLon p) {
-                return view.Position({-p.lat * pi / 180, p.lon * pi / 180}, w, h);
+                return PicturePosition(view, {-p.lat * pi / 180, p.lon * pi / 180}, w, h);
             },
             [view, w, h](PixelPosition p) {
-                const double alpha = p.x * 2 * pi / w - pi + view.lonOffset;
-                return Destination(TopPointOf(view), -alpha * 180 / pi, p.y * pi / h);
+                // Pixel centres: column x's direction and row y's distance
+                // lie at (x + 1/2, y + 1/2).
+                const double alpha = (p.x - 0.5) * 2 * pi / w - pi + view.lonOffset;
+                return Destination(TopPointOf(view), -alpha * 180 / pi, (p.y - 0.5) * pi / h);
             }};
 }
 
@@ -78,7 +80,7 @@ MapUnderTest Plain(std::int32_t w, std::int32_t h) {
             [](SubsolarPoint sun, Overlay &o) { AddTerminatorToPlain(sun, o); },
             [w, h](LatLon p) { return PlainPosition(p, w, h); },
             [w, h](PixelPosition p) {
-                return LatLon{90 - p.y * 180 / h, p.x * 360 / w - 180};
+                return LatLon{90 - (p.y - 0.5) * 180 / h, (p.x - 0.5) * 360 / w - 180};
             }};
 }
 
@@ -175,7 +177,7 @@ TEST(Terminator, HandCheckedPlaces) {
         AddTerminatorToRotated(view, overTop, overlay);
         double span = 0;
         for (const OverlayLine &line : overlay.lines) {
-            for (const PixelPosition &p : line.points) EXPECT_NEAR(p.y, 180, 1e-3);
+            for (const PixelPosition &p : line.points) EXPECT_NEAR(p.y, 180.5, 1e-3);
             span += std::fabs(line.points.back().x - line.points.front().x);
         }
         EXPECT_NEAR(span, 720, 1);  // right across
@@ -204,14 +206,14 @@ TEST(Terminator, HandCheckedPlaces) {
                 // The poles are whole rows: there the line may run along
                 // the edge from one meridian to the other.
                 if (p.y > 1 && p.y < 249) {
-                    EXPECT_NEAR(p.x, east ? 375 : 125, 1e-3) << p.y;
+                    EXPECT_NEAR(p.x, east ? 375.5 : 125.5, 1e-3) << p.y;
                 }
                 top[east] = std::min(top[east], p.y);
                 bottom[east] = std::max(bottom[east], p.y);
             }
         }
         for (const int side : {0, 1}) {
-            EXPECT_LT(top[side], 0.5);
+            EXPECT_LT(top[side], 1);  // the poles' rows
             EXPECT_GT(bottom[side], 249.5);
         }
     }

@@ -93,12 +93,12 @@ TEST(TargetOverlay, RotatedPathsAreOneColumnEach) {
         const double row = s[1].y;
         if (!std::isnan(c.column)) {
             EXPECT_EQ(x, c.column);
-            EXPECT_NEAR(row, c.row, 1e-9);
+            EXPECT_NEAR(row, c.row + 0.5, 1e-9);  // the centre of the target's row
         }
         // That column, at the target's row, shows the target: the render's
         // own source point lies within a pixel's span of it.
         const auto k = std::int32_t(x);
-        const std::int32_t y = std::min(std::int32_t(std::lround(row)), c.height - 1);
+        const std::int32_t y = std::min(std::int32_t(std::lround(row - 0.5)), c.height - 1);
         const GeoPoint shown = view.SourcePoint(k, y, c.width, c.height);
         const double target[2] = {-c.target.lat * pi / 180, c.target.lon * pi / 180};
         const double apart = AngularDistance(shown.dLat, target[0], shown.dLon, target[1]);
@@ -310,7 +310,8 @@ TEST(TargetOverlay, PlainCurvesNeverRunAcrossTheMap) {
                 // No step longer than a short stretch of the map.
                 EXPECT_LT(std::fabs(b.x - a.x), W / 8.0) << i;
                 EXPECT_LT(std::fabs(b.y - a.y), H / 8.0) << i;
-                EXPECT_TRUE(a.x >= 0 && a.x <= W && a.y >= 0 && a.y <= H);
+                // (The south pole lies half a pixel below the last row's centre.)
+                EXPECT_TRUE(a.x >= 0 && a.x <= W && a.y >= 0 && a.y <= H + 0.5) << a.x << ", " << a.y;
             }
         }
         // A short path that crosses the date line ends at one edge and goes
