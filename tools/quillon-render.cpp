@@ -18,6 +18,7 @@
 #include "quillon_version.h"
 #include "geometry/sphere.h"
 #include "mapdata/bundled_maps.h"
+#include "overlay/readout.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "paths/install_paths.h"
@@ -178,11 +179,22 @@ int Main(const QStringList &args) {
         lon = places.at->lon;
     }
     // The top point as the program's SetTopPoint(-lat, lon) stores it (screen
-    // latitude is the negative of geographic latitude) and its render raises it.
-    const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    // latitude is the negative of geographic latitude). The rectangle is
+    // drawn for the raised top latitude, as the program's is; the disc for
+    // the top point as given.
+    const double topLat = DegToRad(-lat);
+    const RotatedView view{RaiseTopLatitude(topLat), DegToRad(lon), DegToRad(heading)};
+    const RoundView roundView{topLat, DegToRad(lon), DegToRad(heading)};
+    if (!thumbnail && !round && view.topLat != topLat) {
+        std::fprintf(stderr, "%s: note: the rectangle is %s, its northernmost top point\n", Tool,
+                     RaisedTopNote().c_str());
+    }
     if (overlay.describe) {
-        if (round) UsageError("--describe reads the rectangle: leave out --shape round");
-        PrintDescription(overlay, view, size);
+        if (round) {
+            PrintRoundDescription(overlay, roundView, size.width);
+        } else {
+            PrintDescription(overlay, view, size);
+        }
         return 0;
     }
 
@@ -208,7 +220,7 @@ int Main(const QStringList &args) {
     if (round && !thumbnail) {
         QImage image = NewMapImage(size.width, size.height);
         const PixelTarget target = TargetOf(image);
-        const RoundView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+        const RoundView &view = roundView;
         Progress progress(Tool, "rendering");
         RenderRound(grid, view, target, 0,
                     [&](std::int32_t y) { progress.Show(y + 1, size.height); });

@@ -25,7 +25,7 @@ double RotatedView::Distance(std::int32_t y, std::int32_t sh) const noexcept {
 
 GeoPoint RotatedView::SourcePoint(std::int32_t x, std::int32_t y, std::int32_t sw,
                                   std::int32_t sh) const noexcept {
-    return FindSourcePoint(topLat, topLon, Distance(y, sh), Direction(x, sw));
+    return ShownSourcePoint(topLat, topLon, Distance(y, sh), Direction(x, sw));
 }
 
 Bearing RotatedView::BearingOf(GeoPoint p) const noexcept {
@@ -65,7 +65,9 @@ bool GridCell(GeoPoint p, std::int32_t w, std::int32_t h, std::int32_t &ix,
     std::int32_t column = RoundToInt32((w * lambda) / 360);
     std::int32_t row = RoundToInt32((h * phi) / 180);
     if (column >= w) column -= w;
-    if (row >= h) row -= h;
+    // Row h is the south pole's own row, the margin row below the map (which
+    // repeats the map's last row), not the north pole's row 0.
+    if (row > h) row -= h;
     ix = column;
     iy = row;
     return true;

@@ -65,7 +65,7 @@ struct RotatedView {
     // product; 0 for row 0, below Pi for y < SH. SH >= 1.
     double Distance(std::int32_t y, std::int32_t sh) const noexcept;
 
-    // The globe point that pixel (x, y) shows: FindSourcePoint(a, b, δ, α).
+    // The globe point that pixel (x, y) shows: ShownSourcePoint(a, b, δ, α).
     // Its longitude may be NoLongitude (see FindSourcePoint).
     GeoPoint SourcePoint(std::int32_t x, std::int32_t y, std::int32_t sw,
                          std::int32_t sh) const noexcept;
@@ -92,9 +92,12 @@ struct RotatedView {
 // degrees from the north pole φ = (dLat·90)/HalfPi + 90 and east of 180° west
 // λ = (dLon·180)/Pi + 180; λ wrapped into [0, 360) by whole turns unless it is
 // below -5000; ix = round((W·λ)/360), iy = round((H·φ)/180), ties to even;
-// an index equal to W or H (or above) reduced by W or H once. ix in 0 … W-1
-// and iy in 0 … H-1 for every dLat in [-HalfPi, HalfPi] and finite dLon (the
-// wrap takes one step per turn, so keep dLon within a few turns). W = H = 0,
+// a column index equal to W (or above) reduced by W once. ix in 0 … W-1 and
+// iy in 0 … H for every dLat in [-HalfPi, HalfPi] and finite dLon (the
+// wrap takes one step per turn, so keep dLon within a few turns): row H, for
+// a point within half a row of the south pole, is the south pole's own row,
+// the grid's margin row below the map (a row beyond H, which no latitude in
+// range gives, is reduced by H once). W = H = 0,
 // the empty grid, gives cell (0, 0). False, ix and iy untouched, when λ is
 // below -5000: NoLongitude, or a longitude below about -90.4 radians.
 bool GridCell(GeoPoint p, std::int32_t w, std::int32_t h, std::int32_t &ix,

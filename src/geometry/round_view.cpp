@@ -54,7 +54,7 @@ double RoundView::Distance(std::int32_t ring, std::int32_t n) const noexcept {
 }
 
 GeoPoint RoundView::SourcePoint(RoundPixel pixel, std::int32_t n) const noexcept {
-    return FindSourcePoint(topLat, topLon, Distance(pixel.ring, n), Direction(pixel.step, n));
+    return ShownSourcePoint(topLat, topLon, Distance(pixel.ring, n), Direction(pixel.step, n));
 }
 
 PixelPosition RoundView::Position(GeoPoint p, std::int32_t n) const noexcept {

@@ -10,7 +10,7 @@
 //
 // Every pixel shows exactly one pixel of a rotated map (rotated_view.h) of
 // DirectionCount(N) = 8N columns and RingCount(N) = 2N rows, with the heading
-// as its longitude offset: the disc asks FindSourcePoint and GridCell exactly
+// as its longitude offset: the disc asks ShownSourcePoint and GridCell exactly
 // as that rectangle does for a row and a column, so both maps share every
 // formula. The pixel centre (x + 1/2, y + 1/2) is taken to the nearest ring
 // (a quarter of a pixel apart: at most 1/8 pixel off radially) and to the
@@ -105,7 +105,7 @@ struct RoundView {
     double Direction(std::int32_t step, std::int32_t n) const noexcept;
     double Distance(std::int32_t ring, std::int32_t n) const noexcept;
 
-    // The globe point shown at ring and step: FindSourcePoint(a, b, δ, α).
+    // The globe point shown at ring and step: ShownSourcePoint(a, b, δ, α).
     GeoPoint SourcePoint(RoundPixel pixel, std::int32_t n) const noexcept;
 
     // Forward: where the globe point p lies on an N × N disc, in picture

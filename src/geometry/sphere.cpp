@@ -1,5 +1,6 @@
 #include "geometry/sphere.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon {
@@ -34,7 +35,13 @@ double AngularDistance(double lat1, double lat2, double lon1, double lon2) noexc
                   (std::cos(c1) * std::cos(c2)));
 }
 
-GeoPoint FindSourcePoint(double a, double b, double delta, double alpha) noexcept {
+namespace {
+
+// FindSourcePoint's steps. When secondPasses is given and the first candidate
+// is taken, it is set to whether the second candidate would pass its own
+// test as well (and to false otherwise).
+GeoPoint SourcePointSteps(double a, double b, double delta, double alpha,
+                          bool *secondPasses) noexcept {
     const double u = -alpha;
     const double theta = a + HalfPi;
     const double sd = std::sin(delta);
@@ -46,14 +53,44 @@ GeoPoint FindSourcePoint(double a, double b, double delta, double alpha) noexcep
     const double phi = sX != 0 ? ArcSin((su * sd) / sX) : ArcSin(su * sd);
 
     const double lon1 = phi + b;
+    const double lon2 = phi >= 0 ? (b + Pi) - phi : (b - Pi) - phi;
+    const auto passes2 = [&] {
+        return std::fabs(AngularDistance(a, dLat, b, lon2) - delta) < CandidateTolerance;
+    };
     if (std::fabs(AngularDistance(a, dLat, b, lon1) - delta) <= CandidateTolerance) {
+        if (secondPasses != nullptr) *secondPasses = passes2();
         return {dLat, lon1};
     }
-    const double lon2 = phi >= 0 ? (b + Pi) - phi : (b - Pi) - phi;
-    if (std::fabs(AngularDistance(a, dLat, b, lon2) - delta) < CandidateTolerance) {
-        return {dLat, lon2};
-    }
+    if (secondPasses != nullptr) *secondPasses = false;
+    if (passes2()) return {dLat, lon2};
     return {dLat, NoLongitude};
+}
+
+}  // namespace
+
+GeoPoint FindSourcePoint(double a, double b, double delta, double alpha) noexcept {
+    return SourcePointSteps(a, b, delta, alpha, nullptr);
+}
+
+double TrueSourceLongitude(double a, double b, double delta, double alpha) noexcept {
+    const double u = -alpha;
+    const double theta = a + HalfPi;
+    const double sd = std::sin(delta);
+    const double across = std::sin(u) * sd;
+    const double down = std::sin(theta) * std::cos(delta) - std::cos(theta) * sd * std::cos(u);
+    return b + std::atan2(across, down);
+}
+
+GeoPoint ShownSourcePoint(double a, double b, double delta, double alpha) noexcept {
+    bool ambiguous = false;
+    const GeoPoint p = SourcePointSteps(a, b, delta, alpha, &ambiguous);
+    if (!ambiguous) return p;
+    const double lon = TrueSourceLongitude(a, b, delta, alpha);
+    // The two points share the latitude: their distance is
+    // 2·asin(sin X·|sin(Δλ/2)|), sin X = cos(dLat).
+    const double chord = std::cos(p.dLat) * std::fabs(std::sin((p.dLon - lon) / 2));
+    if (2 * std::asin(std::min(chord, 1.0)) <= CandidateTolerance) return p;
+    return {p.dLat, lon};
 }
 
 }  // namespace quillon

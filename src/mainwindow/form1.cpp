@@ -325,6 +325,7 @@ void Form1::SetTopPoint(double lat, double lon) {
 
     dTopLat = DegToRad(lat);
     dTopLon = DegToRad(lon);
+    m_topLatAsGiven = dTopLat;
 
     bUpdating = true;
     // Rounding to a tenth (ties to even) is symmetric, so formatting -lat

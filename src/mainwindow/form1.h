@@ -267,7 +267,15 @@ public:
     double dHeading = 0;
     double dTopLat = 0;
     double dTopLon = 0;
+    // The top latitude as SetTopPoint was given it, before the rotated map's
+    // render raised dTopLat: the round map is drawn for it.
+    double m_topLatAsGiven = 0;
     WorldGrid worldGrid;
+
+    // DescribePixel of the rotated map (view, SW × SH) for the readouts,
+    // saying "drawn from 88.0° N" when the top point was raised for it.
+    std::string RotatedReadout(const RotatedView &view, std::int32_t x, std::int32_t y,
+                               std::int32_t sw, std::int32_t sh) const;
 
     // The plain map's pixels and the globe: lThumbWidth × lThumbHeight.
     PlainView PlainMap() const noexcept { return PlainView(lThumbWidth, lThumbHeight); }

@@ -65,8 +65,14 @@ QString Form1::PreviewReadout(float x, float y) const {
     const std::int32_t h = pctNew->height();
     const std::int32_t px = std::clamp(std::int32_t(x), 0, w - 1);
     const std::int32_t py = std::clamp(std::int32_t(y), 0, h - 1);
-    return QString::fromStdString(
-        DescribePixel({dTopLat, dTopLon, 0}, px, py, w, h, choices.units));
+    return QString::fromStdString(RotatedReadout({dTopLat, dTopLon, 0}, px, py, w, h));
+}
+
+std::string Form1::RotatedReadout(const RotatedView &view, std::int32_t x, std::int32_t y,
+                                  std::int32_t sw, std::int32_t sh) const {
+    std::string text = DescribePixel(view, x, y, sw, sh, choices.units);
+    if (m_topLatAsGiven < view.topLat) text += " \u00B7 " + RaisedTopNote();
+    return text;
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event) {

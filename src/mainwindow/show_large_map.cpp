@@ -36,14 +36,14 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     // was shaded for while the pointer is off the map, as the groove does.
     if (m_nightMoment) formLarge.SetIdleReadout(NightReadout(*m_nightMoment));
     const Units units = choices.units;
-    formLarge.describe = [view, width, height, units](int x, int y) {
-        return QString::fromStdString(DescribePixel(view, x, y, width, height, units));
+    formLarge.describe = [this, view, width, height](int x, int y) {
+        return QString::fromStdString(RotatedReadout(view, x, y, width, height));
     };
 
     // The round map, drawn when first asked for: a disc as high as the
     // export, around the same top point, turned by the same heading (straight
     // up shows the direction of the rectangle's middle column).
-    const RoundView round{dTopLat, dTopLon, dHeading};
+    const RoundView round{m_topLatAsGiven, dTopLon, dHeading};
     // The grid of the rectangle and the moment of its terminator, kept: day
     // and night may move on meanwhile.
     std::shared_ptr<const WorldGrid> night = m_nightGrid;

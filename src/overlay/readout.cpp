@@ -50,6 +50,18 @@ PixelReading ReadPixel(const RotatedView &view, std::int32_t x, std::int32_t y,
     return {lat2 * RadToDeg, WrapLongitude(lon2 * RadToDeg), delta * EarthRadiusKm, bearing};
 }
 
+std::optional<PixelReading> ReadRoundPixel(const RoundView &view, std::int32_t x, std::int32_t y,
+                                           std::int32_t n) noexcept {
+    RoundPixel pixel{};
+    if (n < 1 || n > MaxRoundSize || !RoundView::PixelOf(x, y, n, pixel)) return std::nullopt;
+    return ReadPixel(view.Rotated(), pixel.step, pixel.ring, RoundView::DirectionCount(n),
+                     RoundView::RingCount(n));
+}
+
+std::string RaisedTopNote() {
+    return "drawn from " + FixedText(-TopLatitudeLimit() * 180 / Pi, 1, false, false) + "\u00B0 N";
+}
+
 std::string DescribePoint(double latDeg, double lonDeg) {
     const double lon = WrapLongitude(lonDeg);
     return FixedText(latDeg, 2, false, false) + "\u00B0 " + (NegativeText(latDeg, 2) ? "S" : "N") + " " +

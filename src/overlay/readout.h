@@ -5,9 +5,11 @@
 // The decimal point is always "." and the thousands separator ",".
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 #include "overlay/overlay.h"
 
 namespace quillon {
@@ -26,6 +28,18 @@ struct PixelReading {
 
 PixelReading ReadPixel(const RotatedView &view, std::int32_t x, std::int32_t y,
                        std::int32_t width, std::int32_t height) noexcept;
+
+// What pixel (x, y) of an N × N round map shows: the reading of the disc
+// pixel's ring and step, ReadPixel of view.Rotated() at (step, ring) on the
+// 8N × 2N rotated map it is drawn from. Nothing for a pixel whose centre
+// lies outside the disc.
+std::optional<PixelReading> ReadRoundPixel(const RoundView &view, std::int32_t x, std::int32_t y,
+                                           std::int32_t n) noexcept;
+
+// "drawn from 88.0° N": what the readout and the tools say of a rotated map
+// whose top point lies further north than TopLatitudeLimit(), which the map
+// is drawn from instead.
+std::string RaisedTopNote();
 
 // "51.51° N 0.13° W": two decimals, N/S and E/W (N and E for 0); a value that
 // rounds to 0 has no sign. Longitude taken into (-180, 180].

@@ -64,7 +64,7 @@ Frame MakeFrame(const WorldGrid &grid, const RotatedView &view, std::int32_t sw,
 // The reference's own computation of one pixel.
 inline std::uint32_t ExactPixel(const Frame &f, double alpha, double delta,
                                 std::uint32_t above) noexcept {
-    const GeoPoint p = FindSourcePoint(f.a, f.b, delta, alpha);
+    const GeoPoint p = ShownSourcePoint(f.a, f.b, delta, alpha);
     std::uint32_t cell = 0;
     return SourceCell(*f.grid, p, cell) ? PixelOf(cell) : above;
 }

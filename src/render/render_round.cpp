@@ -129,7 +129,7 @@ Frame MakeFrame(const WorldGrid &grid, const RoundView &view, std::int32_t n, in
 std::uint32_t ExactPixel(const Frame &f, std::int32_t ring, std::int32_t step) noexcept {
     const double alpha = f.directions[step].alpha;
     for (; ring >= 0; --ring) {
-        const GeoPoint p = FindSourcePoint(f.a, f.b, f.rings[ring].delta, alpha);
+        const GeoPoint p = ShownSourcePoint(f.a, f.b, f.rings[ring].delta, alpha);
         std::uint32_t cell = 0;
         if (SourceCell(*f.grid, p, cell)) return PixelOf(cell);
     }
@@ -722,7 +722,6 @@ constexpr std::int64_t BandPixels = 65536;
 
 void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget target,
                         std::uint32_t background, const RoundProgress &progress, int threads) {
-    view.topLat = RaiseTopLatitude(view.topLat);
     const std::int32_t width = std::max(target.width, 0);
     const std::int32_t height = std::max(target.height, 0);
     if (width == 0 || height == 0) return;

@@ -23,7 +23,8 @@ using RoundProgress = RenderProgress;
 // beyond the N × N square) is set to background: 0 is transparent black in a
 // QImage::Format_RGBA8888 picture.
 //
-// The top latitude is raised as the rotated map raises it (RaiseTopLatitude).
+// The disc is drawn for the top point as given, up to either pole exactly:
+// unlike the rotated map it needs no raised top latitude.
 // A pixel for which FindSourcePoint finds no longitude (or SourceCell none)
 // shows the nearest smaller distance in its direction that has one (step, ring
 // - 1, ring - 2, …): the rotated map's "pixel above"; black when there is none.
@@ -31,7 +32,7 @@ using RoundProgress = RenderProgress;
 //
 // Bit for bit RenderRoundReference: the rings' and directions' sines and
 // cosines are taken once per render, most pixels are settled by the rotated
-// map's proven shortcut, the others by FindSourcePoint, and the disc is
+// map's proven shortcut, the others by ShownSourcePoint, and the disc is
 // shared among threads in parts (see render_round.cpp). The grid and the
 // target must not change while it runs.
 void RenderRound(const WorldGrid &grid, RoundView view, PixelTarget target,

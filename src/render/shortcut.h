@@ -152,8 +152,8 @@ Row MakeRow(const ShortcutFrame &f, double delta);
 // at most k. g < -RowMargin means A > T, hence X > T + 3.05e-15: the row is
 // more than k. The tests depend only on the sign of sin(T - A), so they hold
 // however near a pole the point is.
-// Position j means: the row is j (j = H is row H, which SourceCell takes back
-// to row 0). The search moves j until both neighbouring boundaries are
+// Position j means: the row is j (j = H is row H, the south pole's own margin
+// row, as in GridCell). The search moves j until both neighbouring boundaries are
 // certain, and says whether they are.
 // ---------------------------------------------------------------------------
 
@@ -262,7 +262,11 @@ inline void PixelPass(const ShortcutFrame &f, const Row &r, double su, double cu
     const bool pass1 = (s1 - es >= r.passLo) & (s1 + es <= r.passHi);
     const bool fail1 = (s1 - es > r.failHi) | (s1 + es < r.failLo);
     const bool pass2 = (s2 - es >= r.passLo) & (s2 + es <= r.passHi);
-    const int decision = pass1 ? Candidate1 : ((fail1 & pass2) ? Candidate2 : Unsure);
+    const bool fail2 = (s2 - es > r.failHi) | (s2 + es < r.failLo);
+    // The first candidate is settled only where the second certainly fails:
+    // where both pass, ShownSourcePoint looks for the true point.
+    const int decision =
+        (pass1 & fail2) ? Candidate1 : ((fail1 & pass2) ? Candidate2 : Unsure);
 
     // Starting points: X ≈ angle of (s, d), φ ≈ angle of (c~, q~) - π/2.
     const double x = RoughAngle(s, d);
@@ -295,8 +299,7 @@ inline std::size_t ShortcutCell(const ShortcutFrame &f, const RowPass &pass,
         !FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
         return NoCell;
     }
-    const std::size_t iy = row == f.h ? 0 : row;
-    return iy * f.stride + static_cast<std::size_t>(table.label[column]);
+    return static_cast<std::size_t>(row) * f.stride + static_cast<std::size_t>(table.label[column]);
 }
 
 }  // namespace quillon::shortcut

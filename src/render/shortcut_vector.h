@@ -119,10 +119,12 @@ std::uint32_t VectorPassOf(const VectorFrame &f, const PassPixels &in, std::int3
         const auto pass1 = V::And(V::Ge(V::Sub(s1, es), passLo), V::Le(V::Add(s1, es), passHi));
         const auto fail1 = V::Or(V::Gt(V::Sub(s1, es), failHi), V::Lt(V::Add(s1, es), failLo));
         const auto pass2 = V::And(V::Ge(V::Sub(s2, es), passLo), V::Le(V::Add(s2, es), passHi));
+        const auto fail2 = V::Or(V::Gt(V::Sub(s2, es), failHi), V::Lt(V::Add(s2, es), failLo));
         // PixelPass's decision before the usable test: its guesses follow it.
-        const auto second = V::AndNot(pass1, V::And(fail1, pass2));
-        const auto first = V::And(usable, pass1);
-        const auto sure = V::And(usable, V::Or(pass1, second));
+        const auto firstSure = V::And(pass1, fail2);
+        const auto second = V::AndNot(firstSure, V::And(fail1, pass2));
+        const auto first = V::And(usable, firstSure);
+        const auto sure = V::And(usable, V::Or(firstSure, second));
 
         // Starting points.
         const D x = RoughAngleOf<V>(s, d);
@@ -162,8 +164,7 @@ std::uint32_t VectorPassOf(const VectorFrame &f, const PassPixels &in, std::int3
                    V::Lt(V::Add(q, eq), V::Gather(f.lo, k)));
         const auto done = V::And(sure, V::And(rowSure, columnSure));
 
-        const I iy = V::SelectI(V::EqI(row, V::SetI(f.h)), V::SetI(0), row);
-        V::StoreI(cells + i0, V::AddI(V::MulI(iy, V::SetI(f.stride)), V::GatherI(f.label, k)));
+        V::StoreI(cells + i0, V::AddI(V::MulI(row, V::SetI(f.stride)), V::GatherI(f.label, k)));
         settled |= V::Bits(done) << i0;
     }
     return n >= 32 ? settled : settled & ((std::uint32_t{1} << n) - 1);

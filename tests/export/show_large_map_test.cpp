@@ -282,8 +282,11 @@ TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
         ASSERT_NE(expected, render);
         EXPECT_EQ(seen.picture1, expected);
         EXPECT_EQ(Rgbx(QImage(F, "png")), expected) << "the saved file is the shown picture";
+        // The start-up top point, the north pole, is drawn from 88° N.
+        ASSERT_LT(main->m_topLatAsGiven, view.topLat);
         EXPECT_EQ(readout.toStdString(),
-                  DescribePixel(view, c.pixel.x(), c.pixel.y(), c.width, c.height, Units::Nmi));
+                  DescribePixel(view, c.pixel.x(), c.pixel.y(), c.width, c.height, Units::Nmi) +
+                      " \u00B7 drawn from 88.0\u00B0 N");
         EXPECT_TRUE(readoutAfterLeave.isEmpty());
     }
 }
@@ -309,7 +312,7 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
         }
         if (c.target) main->targetControls->SetTarget({-41.3, 174.8});
         const int n = c.height;
-        const RoundView view{main->dTopLat, main->dTopLon, main->dHeading};
+        const RoundView view{main->m_topLatAsGiven, main->dTopLon, main->dHeading};
         QImage disc = NewMapImage(n, n);
         RenderRound(main->worldGrid, view, ImageTarget(disc), 0);
         disc.reinterpretAsFormat(QImage::Format_RGBA8888);

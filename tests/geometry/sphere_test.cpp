@@ -1,8 +1,10 @@
 #include "geometry/sphere.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,74 @@ TEST(FindSourcePoint, SecondCandidateReachesTheFarSide) {
     const GeoPoint p = FindSourcePoint(0, 0, 2.0, 0);
     EXPECT_NEAR(p.dLat, -(std::numbers::pi - 2), 1e-12);
     EXPECT_NEAR(std::fabs(p.dLon), Pi, 1e-12);
+}
+
+// The point a map pixel shows. Where FindSourcePoint takes the mirror image
+// of the true point (the two candidates' distances closer than its
+// tolerance: near a pole, or near the directions ±90°), the true point;
+// everywhere else FindSourcePoint's own bits.
+TEST(ShownSourcePoint, TakesTheTruePointWhereTheCandidatesCannotBeToldApart) {
+    const double pi = std::numbers::pi;
+    struct Case {
+        const char *what;
+        double a, b, delta, alpha;
+        double lon;  // the true longitude, less whole turns
+    };
+    // u = -alpha is the compass direction at T; from the south pole the
+    // meridian b + u leads that way, from the north pole b + π - u.
+    const Case cases[] = {
+        {"south pole, towards 150°", DegToRad(90), 0.3, 0.5, -2.6, 0.3 + 2.6},
+        {"south pole, towards -120°", DegToRad(90), -1.0, 1.2, DegToRad(120), -1.0 - 2.0944},
+        {"north pole, towards 30°", DegToRad(-90), 0.3, 0.5, -0.5236, 0.3 + pi - 0.5236},
+        {"north pole, towards 0°", DegToRad(-90), 0.0, 2.0, 0.0, pi},
+        {"0.01° from the south pole, towards 180°", DegToRad(89.99), -1.745, 0.8, Pi,
+         -1.745 + pi},
+        {"0.01° from the north pole, towards 0°", DegToRad(-89.99), 0.5, 0.3, 0.0, 0.5 + pi},
+    };
+    for (const Case &c : cases) {
+        const GeoPoint p = ShownSourcePoint(c.a, c.b, c.delta, c.alpha);
+        const double off = std::remainder(p.dLon - c.lon, 2 * pi);
+        EXPECT_NEAR(off, 0.0, 1e-4) << c.what;
+        EXPECT_EQ(p.dLat, FindSourcePoint(c.a, c.b, c.delta, c.alpha).dLat) << c.what;
+        EXPECT_NEAR(std::remainder(TrueSourceLongitude(c.a, c.b, c.delta, c.alpha) - c.lon,
+                                   2 * pi),
+                    0.0, 1e-4)
+            << c.what;
+        // FindSourcePoint itself takes the mirror here.
+        const double part = std::remainder(FindSourcePoint(c.a, c.b, c.delta, c.alpha).dLon -
+                                               c.lon, 2 * pi);
+        EXPECT_GT(std::fabs(part), 0.1) << c.what;
+    }
+}
+
+TEST(ShownSourcePoint, KeepsFindSourcePointWhereItIsRight) {
+    // Random top points, distances and directions, the poles' neighbourhoods
+    // included: either FindSourcePoint's bits, or FindSourcePoint lies more
+    // than its tolerance from the true point and the true point is taken.
+    std::mt19937_64 random(23);
+    std::uniform_real_distribution<double> lat(-HalfPi, HalfPi), lon(-Pi, Pi),
+        delta(0, Pi), alpha(-Pi, Pi), nearPole(HalfPi - 0.05, HalfPi);
+    int mended = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double a = i % 4 == 0 ? nearPole(random) * (i % 8 == 0 ? 1 : -1) : lat(random);
+        const double b = lon(random), d = delta(random), u = alpha(random);
+        const GeoPoint part = FindSourcePoint(a, b, d, u);
+        const GeoPoint shown = ShownSourcePoint(a, b, d, u);
+        EXPECT_EQ(shown.dLat, part.dLat);
+        const double truth = TrueSourceLongitude(a, b, d, u);
+        const double apart = std::cos(part.dLat) * std::fabs(std::sin((part.dLon - truth) / 2));
+        if (shown.dLon == part.dLon) {
+            // Kept: within the tolerance of the truth (the law of cosines'
+            // own error aside).
+            ASSERT_LE(2 * std::asin(std::min(apart, 1.0)), CandidateTolerance + 1e-7)
+                << a << " " << b << " " << d << " " << u;
+        } else {
+            ++mended;
+            ASSERT_EQ(shown.dLon, truth);
+            ASSERT_GT(2 * std::asin(std::min(apart, 1.0)), CandidateTolerance);
+        }
+    }
+    EXPECT_GT(mended, 1000);  // the near-pole quarter is mostly mended
 }
 
 TEST(RoundHalfEven, TiesGoToEven) {

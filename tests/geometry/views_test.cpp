@@ -261,7 +261,8 @@ TEST(GridCell, NearestCellWithWrapAndPoleRows) {
         {"one turn east", {-0.5, TwoPi + 0.1}, 186, 61},
         {"two turns west", {-0.5, 0.1 - 2 * TwoPi}, 186, 61},
         {"north pole row", {-HalfPi, 1}, 237, 0},
-        {"within half a row of the south pole", {DegToRad(89.6), 0}, 180, 0},
+        {"within half a row of the south pole: its own margin row", {DegToRad(89.6), 0}, 180, 180},
+        {"the south pole itself", {HalfPi, 0.3}, 197, 180},
         {"half a row above it stays", {DegToRad(89.4), 0}, 180, 179},
     };
     for (const Case &c : cases) {

@@ -236,7 +236,8 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
     form->ShowLargeMap(1000, 500);
     const RotatedView turned{form->dTopLat, form->dTopLon, form->dHeading};
     EXPECT_EQ(picture1, withLine(Render(shaded, 1000, 500, form->dHeading), turned));
-    const RoundView round{form->dTopLat, form->dTopLon, form->dHeading};
+    // The disc is drawn for the top point as given, the rectangle for the raised one.
+    const RoundView round{form->m_topLatAsGiven, form->dTopLon, form->dHeading};
     QImage expected = NewMapImage(500, 500);
     RenderRound(shaded, round, ImageTarget(expected), 0);
     expected.reinterpretAsFormat(QImage::Format_RGBA8888);

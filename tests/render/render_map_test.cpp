@@ -144,18 +144,21 @@ TEST(RenderMap, SourceCellsOnATieTakeTheEvenIndex) {
 
 // Row H of the nearest-row rounding is the south pole; it is taken back to
 // row 0, the north pole's row.
-TEST(RenderMap, PointsNearTheSouthPoleTakeRowZero) {
+// A point within half a row of the south pole is the south pole's: it shows
+// the pole's own row, the margin row H below the map (which repeats the last
+// row), never the north pole's row 0.
+TEST(RenderMap, PointsNearTheSouthPoleTakeItsOwnRow) {
     const WorldGrid grid = CodedGrid(360, 180);
     std::uint32_t cell = 0;
     ASSERT_TRUE(SourceCell(grid, GeoPoint{DegToRad(89.6), 0.5}, cell));  // within half a row
-    EXPECT_EQ(PixelOf(cell), CodedPixel(209, 0));
+    EXPECT_EQ(PixelOf(cell), CodedPixel(209, 180));
     ASSERT_TRUE(SourceCell(grid, GeoPoint{DegToRad(89.4), 0.5}, cell));
     EXPECT_EQ(PixelOf(cell), CodedPixel(209, 179));
 
     // A top point on the south pole shows it in row 0 of every column.
     const Image image = Render(grid, 90, 45.2, 0, 24, 12);
     for (std::int32_t x = 0; x < image.width; ++x) {
-        EXPECT_EQ(image.At(x, 0), CodedPixel(225, 0)) << "column " << x;
+        EXPECT_EQ(image.At(x, 0), CodedPixel(225, 180)) << "column " << x;
     }
 }
 

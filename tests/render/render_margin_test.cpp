@@ -264,7 +264,11 @@ TEST_P(RenderMarginsAt, PixelsSoughtOnDecisionBoundariesMatchTheReference) {
 // layered, so that weakening one of them alone changes no pixel; this is
 // where such a weakening shows. Away from the boundary, at the start of the
 // search, the same pixel is the shortcut's, so each case shows that a margin,
-// not some other precondition, is what holds it back.
+// not some other precondition, is what holds it back. The first candidate's
+// boundary is the exception: only a mirror image of the true point comes near
+// it (the true point's distance is δ within 1e-7), and where the mirror
+// passes, the true point passes as well, so the pixel is left to the exact
+// path, which looks for the true point, at the start too.
 TEST_P(RenderMarginsAt, ShortcutLeavesPixelsOnBoundariesToTheExactPath) {
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.what);
@@ -274,7 +278,8 @@ TEST_P(RenderMarginsAt, ShortcutLeavesPixelsOnBoundariesToTheExactPath) {
         const auto shortcut = [&](const View &v) {
             return ShortcutPixelOf(grid, {v.lat, v.lon, v.offset}, c.sw, c.sh, c.x, c.y);
         };
-        EXPECT_TRUE(shortcut(c.start)) << Describe(c, c.start);
+        EXPECT_EQ(shortcut(c.start).has_value(), c.boundary != Boundary::FirstCandidate)
+            << Describe(c, c.start);
         EXPECT_FALSE(shortcut(found->before)) << Describe(c, found->before);
         EXPECT_FALSE(shortcut(found->after)) << Describe(c, found->after);
     }

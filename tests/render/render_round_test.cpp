@@ -36,9 +36,11 @@ RoundView ViewOf(double latDeg, double lonDeg, double heading) {
 
 // Every disc pixel (ring < 2N) is the rotated map's pixel (step, ring) of an
 // 8N × 2N render with the heading as offset; every other pixel is background.
+// (North of 88° N the rectangle is drawn from 88° N and the disc is not: see
+// render_true_place_test for the disc there.)
 TEST(RoundReference, SamplesTheRotatedMap) {
     const WorldGrid grid = CodedGrid(72, 36);
-    for (const RoundView view : {ViewOf(-51.5, 0, 0), ViewOf(20, -100, Pi), ViewOf(-90, 0, 1),
+    for (const RoundView view : {ViewOf(-51.5, 0, 0), ViewOf(20, -100, Pi), ViewOf(-88, 0, 1),
                                  ViewOf(89, 170, -2.5)}) {
         for (const std::int32_t n : {1, 2, 7, 16, 33}) {
             SCOPED_TRACE(::testing::Message() << "N " << n << ", heading " << view.heading);

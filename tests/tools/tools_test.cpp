@@ -249,7 +249,12 @@ TEST_F(Tools, RenderWritesTheLibrarysPixels) {
         if (c.heading) args.insert(args.end(), {"--heading", c.heading});
         const ToolRun run = Start(RenderTool, args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        if (c.latValue > 88) {
+            EXPECT_EQ(run.err, "quillon-render: note: the rectangle is drawn from 88.0\u00B0 N, "
+                               "its northernmost top point\n");
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
         if (std::string(c.extension) == "bmp") ExpectBmp24(out, c.w, c.h);
         const QImage image(QString::fromStdString(out));
         ASSERT_EQ(image.width(), c.w);
@@ -1104,7 +1109,7 @@ std::vector<std::uint32_t> RgbaPixelsOf(const QImage &image) {
 std::vector<std::uint32_t> RenderedRound(const WorldGrid &grid, double lat, double lon,
                                          double heading, std::int32_t n) {
     std::vector<std::uint32_t> px(std::size_t(n) * n);
-    const RoundView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
+    const RoundView view{DegToRad(-lat), DegToRad(lon), DegToRad(heading)};  // as given
     RenderRound(grid, view, PixelTarget{px.data(), n, n, n}, 0);
     return px;
 }
@@ -1175,10 +1180,25 @@ TEST_F(Tools, RenderRoundWithOverlay) {
         changed += drawn[i] != plain[i];
     }
     EXPECT_GT(changed, 1000u);
-    const ToolRun describe = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat",
-                                                "1", "--lon", "2", "--describe", "3,4"});
-    EXPECT_EQ(describe.status, 2);
-    EXPECT_NE(describe.err.find("--describe reads the rectangle"), std::string::npos);
+    // The readout of the disc: its centre is the top point, as given (north
+    // of the rectangle's 88° too); a corner lies outside the disc.
+    const ToolRun centre =
+        Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--size", "801", "--lat",
+                           "89.5", "--lon", "2", "--describe", "400,400"});
+    EXPECT_EQ(centre.status, 0) << centre.err;
+    EXPECT_NE(centre.out.find("89.50\u00B0 N 2.00\u00B0 E \u00B7 0 km"), std::string::npos)
+        << centre.out;
+    EXPECT_EQ(centre.err, "");
+    const ToolRun corner = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat",
+                                              "1", "--lon", "2", "--describe", "3,4"});
+    EXPECT_EQ(corner.status, 2);
+    EXPECT_NE(corner.err.find("lies outside the disc of the 800 px round map"), std::string::npos)
+        << corner.err;
+    // The rectangle of such a top point is drawn from 88° N, and says so.
+    const ToolRun raised = Start(RenderTool, {"--grid", gridPath, "--lat", "89.5", "--lon", "2",
+                                              "--describe", "3,4"});
+    EXPECT_EQ(raised.status, 0);
+    EXPECT_NE(raised.err.find("drawn from 88.0\u00B0 N"), std::string::npos) << raised.err;
 }
 
 TEST_F(Tools, RenderRoundAndNightRefuseBadOptions) {

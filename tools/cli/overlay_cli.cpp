@@ -175,6 +175,18 @@ void PrintDescription(const OverlayRequest &request, const RotatedView &view, Si
     std::printf("%s\n", line.c_str());
 }
 
+void PrintRoundDescription(const OverlayRequest &request, const RoundView &view, std::int32_t n) {
+    const std::optional<PixelReading> reading = ReadRoundPixel(view, request.x, request.y, n);
+    if (!reading) {
+        UsageError("--describe " + std::to_string(request.x) + "," + std::to_string(request.y) +
+                   " lies outside the disc of the " + std::to_string(n) + " px round map");
+    }
+    const std::string line = request.json
+                                 ? ReadingJson(request.x, request.y, *reading, request.options.units)
+                                 : DescribeReading(*reading, request.options.units);
+    std::printf("%s\n", line.c_str());
+}
+
 Overlay RequestedOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
                          const char *tool) {
     if (!request.options.Any()) return {};

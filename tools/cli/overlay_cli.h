@@ -16,6 +16,7 @@
 
 #include "cli/cli.h"
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 #include "overlay/overlay.h"
 
 namespace quillon::cli {
@@ -54,6 +55,10 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
 
 // Prints the line (or JSON) for the pixel of request on stdout.
 void PrintDescription(const OverlayRequest &request, const RotatedView &view, Size size);
+
+// The same for the pixel of an N × N round map; a UsageError for a pixel
+// outside the disc.
+void PrintRoundDescription(const OverlayRequest &request, const RoundView &view, std::int32_t n);
 
 // The layers of request over the size.width × size.height map of view, to be
 // painted with PaintOverlay over the whole map or band by band. Coastlines
