@@ -53,11 +53,11 @@ Case SizeOf(const benchmark::State &state) {
 }
 
 template <typename Render>
-void Run(benchmark::State &state, Render render) {
+void Run(benchmark::State &state, Render render, double latDeg = 51.5) {
     const Case c = SizeOf(state);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width) * c.height);
     const PixelTarget target{pixels.data(), c.width, c.height, c.width};
-    const double topLat = DegToRad(-51.5);
+    const double topLat = DegToRad(-latDeg);
     const double topLon = DegToRad(0);
     for (auto _ : state) {
         render(SyntheticGrid(), RotatedView{topLat, topLon, c.offset}, target);
@@ -86,6 +86,21 @@ void FastOneThread(benchmark::State &state) {
     Run(state, [](const WorldGrid &g, const RotatedView &view, PixelTarget t) {
         RenderMapThreads(g, view, t, {}, 1);
     });
+}
+
+// One thread with the top point near the south pole (the second argument:
+// its latitude south in tenths of a degree). Where the inverse rotation's two
+// candidates both pass their test (a band about the directions ±90° that
+// widens towards a pole, and most of the map within a few hundredths of a
+// degree of it) the pixels take the exact path, which looks for the true
+// source point: what that costs.
+void FastOneThreadNearPole(benchmark::State &state) {
+    Run(
+        state,
+        [](const WorldGrid &g, const RotatedView &view, PixelTarget t) {
+            RenderMapThreads(g, view, t, {}, 1);
+        },
+        -static_cast<double>(state.range(1)) / 10);
 }
 
 // One thread at each level of the shortcut's vector pass (0 portable, 1 AVX2,
@@ -157,6 +172,10 @@ BENCHMARK(RoundTilesOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecon
 BENCHMARK(Reference)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FastOneThread)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Fast)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FastOneThreadNearPole)
+    ->ArgsProduct({{1600}, {800, 880, 895, 899, 900}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(FastOneThreadAtLevel)
     ->ArgsProduct({{500, 1600}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)

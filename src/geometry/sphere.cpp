@@ -1,6 +1,5 @@
 #include "geometry/sphere.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace quillon {
@@ -37,20 +36,24 @@ double AngularDistance(double lat1, double lat2, double lon1, double lon2) noexc
 
 namespace {
 
-// FindSourcePoint's steps. When secondPasses is given and the first candidate
-// is taken, it is set to whether the second candidate would pass its own
-// test as well (and to false otherwise).
-GeoPoint SourcePointSteps(double a, double b, double delta, double alpha,
-                          bool *secondPasses) noexcept {
+// FindSourcePoint's steps. With mend set, where the first candidate is taken
+// and the second passes its test too, the second is taken instead when the
+// true point lies on its side (cos Δλ < 0: atan2's second argument below) and
+// the first lies more than the tolerance from it (see ShownSourcePoint).
+GeoPoint SourcePointSteps(double a, double b, double delta, double alpha, bool mend) noexcept {
     const double u = -alpha;
     const double theta = a + HalfPi;
     const double sd = std::sin(delta);
-    const double X = ArcCos(((sd * std::sin(theta)) * std::cos(u)) +
-                            (std::cos(theta) * std::cos(delta)));
+    const double cd = std::cos(delta);
+    const double st = std::sin(theta);
+    const double ct = std::cos(theta);
+    const double cu = std::cos(u);
+    const double X = ArcCos(((sd * st) * cu) + (ct * cd));
     const double dLat = X - HalfPi;
     const double sX = std::sin(X);
     const double su = std::sin(u);
-    const double phi = sX != 0 ? ArcSin((su * sd) / sX) : ArcSin(su * sd);
+    const double q = sX != 0 ? (su * sd) / sX : su * sd;
+    const double phi = ArcSin(q);
 
     const double lon1 = phi + b;
     const double lon2 = phi >= 0 ? (b + Pi) - phi : (b - Pi) - phi;
@@ -58,10 +61,19 @@ GeoPoint SourcePointSteps(double a, double b, double delta, double alpha,
         return std::fabs(AngularDistance(a, dLat, b, lon2) - delta) < CandidateTolerance;
     };
     if (std::fabs(AngularDistance(a, dLat, b, lon1) - delta) <= CandidateTolerance) {
-        if (secondPasses != nullptr) *secondPasses = passes2();
+        if (mend && sX != 0 && passes2()) {
+            // The true point's direction from T's meridian: across · cos and
+            // down · sin of its longitude difference, with sin θ divided out,
+            // so that it holds on the poles too.
+            const double down = st * cd - (ct * sd) * cu;
+            // The candidates lie 2·asin(sin X·|cos φ|) apart.
+            const double chord = sX * std::sqrt(std::fmax(0.0, 1 - q * q));
+            if (down < 0 && 2 * std::asin(std::fmin(chord, 1.0)) > CandidateTolerance) {
+                return {dLat, lon2};
+            }
+        }
         return {dLat, lon1};
     }
-    if (secondPasses != nullptr) *secondPasses = false;
     if (passes2()) return {dLat, lon2};
     return {dLat, NoLongitude};
 }
@@ -69,28 +81,11 @@ GeoPoint SourcePointSteps(double a, double b, double delta, double alpha,
 }  // namespace
 
 GeoPoint FindSourcePoint(double a, double b, double delta, double alpha) noexcept {
-    return SourcePointSteps(a, b, delta, alpha, nullptr);
-}
-
-double TrueSourceLongitude(double a, double b, double delta, double alpha) noexcept {
-    const double u = -alpha;
-    const double theta = a + HalfPi;
-    const double sd = std::sin(delta);
-    const double across = std::sin(u) * sd;
-    const double down = std::sin(theta) * std::cos(delta) - std::cos(theta) * sd * std::cos(u);
-    return b + std::atan2(across, down);
+    return SourcePointSteps(a, b, delta, alpha, false);
 }
 
 GeoPoint ShownSourcePoint(double a, double b, double delta, double alpha) noexcept {
-    bool ambiguous = false;
-    const GeoPoint p = SourcePointSteps(a, b, delta, alpha, &ambiguous);
-    if (!ambiguous) return p;
-    const double lon = TrueSourceLongitude(a, b, delta, alpha);
-    // The two points share the latitude: their distance is
-    // 2·asin(sin X·|sin(Δλ/2)|), sin X = cos(dLat).
-    const double chord = std::cos(p.dLat) * std::fabs(std::sin((p.dLon - lon) / 2));
-    if (2 * std::asin(std::min(chord, 1.0)) <= CandidateTolerance) return p;
-    return {p.dLat, lon};
+    return SourcePointSteps(a, b, delta, alpha, true);
 }
 
 }  // namespace quillon

@@ -60,30 +60,27 @@ double AngularDistance(double lat1, double lat2, double lon1, double lon2) noexc
 // b, or NoLongitude when neither passes the distance check.
 GeoPoint FindSourcePoint(double a, double b, double delta, double alpha) noexcept;
 
-// The longitude of the true source point: the point at distance delta from
-// (a, b) in the direction alpha, b + atan2(sin u·sin δ, sin θ·cos δ -
-// cos θ·sin δ·cos u) with u = -alpha and θ = a + HalfPi (the direction
-// formula with sin θ divided out, so that it holds at the poles too: at the
-// north pole direction u leads down the meridian b + π - u, at the south pole
-// down the meridian b + u, the limits along the meridian b). Within
-// (b - π, b + π].
-double TrueSourceLongitude(double a, double b, double delta, double alpha) noexcept;
-
-// The globe point that a map pixel shows: FindSourcePoint's point wherever it
-// lies within CandidateTolerance of the true source point, bit for bit, and
-// otherwise its latitude with TrueSourceLongitude.
+// The globe point that a map pixel shows: FindSourcePoint's point, except
+// where FindSourcePoint takes the mirror image of the true point, and the
+// mirror lies more than CandidateTolerance from it: there the second
+// candidate, which is the true point.
 //
 // Why FindSourcePoint can go wrong, and only where this looks: its two
-// candidates are the true point and its mirror image across the meridian
-// plane at right angles to T's (at the same latitude). The true candidate's
-// distance from T is δ to within about 1e-7 (the law of cosines near 0 and π,
-// the arc sine near ±1), so it always passes its test; FindSourcePoint is
-// therefore wrong only where the first candidate is the mirror and still
-// passes, and then the second passes as well. The two distances differ by
-// about 2·sin θ·sin X·|cos φ| in cosine: near a pole (sin θ small) that is
-// below the tolerance almost everywhere, elsewhere only in a narrow band
-// about the directions ±90°. So the true point is worked out only where the
-// first candidate is taken and the second would pass too.
+// candidates, λ1 = b + φ and λ2 = b ± π - φ at the same latitude, are the
+// true point and its mirror image across the great circle through T at right
+// angles to T's meridian. The true candidate's distance from T is δ to
+// within about 1e-7 (the law of cosines near 0 and π, the arc sine near ±1),
+// so it always passes its test; FindSourcePoint is therefore wrong only where
+// the first candidate is the mirror and passes all the same, and then both
+// pass. Their distances from T differ by about 2·sin θ·sin X·|cos φ| in
+// cosine: near a pole (sin θ small) that is below the tolerance almost
+// everywhere, elsewhere only in a narrow band about the directions ±90°. So
+// only where both candidates pass is it asked which is true: the one on the
+// side of T's meridian where the true point lies, told by the sign of
+// sin θ·cos δ - cos θ·sin δ·cos u (cos Δλ of the true point, times sin X and
+// divided by sin θ: so it holds on the poles themselves, where direction u
+// leads down the meridian b + u from the south pole and b + π - u from the
+// north pole, the limits along the meridian b).
 GeoPoint ShownSourcePoint(double a, double b, double delta, double alpha) noexcept;
 
 }  // namespace quillon

@@ -135,6 +135,17 @@ TEST(FindSourcePoint, SecondCandidateReachesTheFarSide) {
     EXPECT_NEAR(std::fabs(p.dLon), Pi, 1e-12);
 }
 
+// The true longitude of the point at distance delta from (a, b) in the
+// direction alpha (the direction formula with sin θ divided out, so that it
+// holds on the poles: from the south pole direction u leads down the meridian
+// b + u, from the north pole down b + π - u).
+double TrueLongitude(double a, double b, double delta, double alpha) {
+    const double u = -alpha, theta = a + std::numbers::pi / 2;
+    return b + std::atan2(std::sin(u) * std::sin(delta),
+                          std::sin(theta) * std::cos(delta) -
+                              std::cos(theta) * std::sin(delta) * std::cos(u));
+}
+
 // The point a map pixel shows. Where FindSourcePoint takes the mirror image
 // of the true point (the two candidates' distances closer than its
 // tolerance: near a pole, or near the directions ±90°), the true point;
@@ -162,8 +173,7 @@ TEST(ShownSourcePoint, TakesTheTruePointWhereTheCandidatesCannotBeToldApart) {
         const double off = std::remainder(p.dLon - c.lon, 2 * pi);
         EXPECT_NEAR(off, 0.0, 1e-4) << c.what;
         EXPECT_EQ(p.dLat, FindSourcePoint(c.a, c.b, c.delta, c.alpha).dLat) << c.what;
-        EXPECT_NEAR(std::remainder(TrueSourceLongitude(c.a, c.b, c.delta, c.alpha) - c.lon,
-                                   2 * pi),
+        EXPECT_NEAR(std::remainder(TrueLongitude(c.a, c.b, c.delta, c.alpha) - c.lon, 2 * pi),
                     0.0, 1e-4)
             << c.what;
         // FindSourcePoint itself takes the mirror here.
@@ -187,17 +197,20 @@ TEST(ShownSourcePoint, KeepsFindSourcePointWhereItIsRight) {
         const GeoPoint part = FindSourcePoint(a, b, d, u);
         const GeoPoint shown = ShownSourcePoint(a, b, d, u);
         EXPECT_EQ(shown.dLat, part.dLat);
-        const double truth = TrueSourceLongitude(a, b, d, u);
-        const double apart = std::cos(part.dLat) * std::fabs(std::sin((part.dLon - truth) / 2));
+        const double truth = TrueLongitude(a, b, d, u);
+        const auto fromTruth = [&](double lon) {
+            const double chord = std::cos(part.dLat) * std::fabs(std::sin((lon - truth) / 2));
+            return 2 * std::asin(std::min(chord, 1.0));
+        };
         if (shown.dLon == part.dLon) {
             // Kept: within the tolerance of the truth (the law of cosines'
             // own error aside).
-            ASSERT_LE(2 * std::asin(std::min(apart, 1.0)), CandidateTolerance + 1e-7)
+            ASSERT_LE(fromTruth(part.dLon), CandidateTolerance + 1e-7)
                 << a << " " << b << " " << d << " " << u;
         } else {
             ++mended;
-            ASSERT_EQ(shown.dLon, truth);
-            ASSERT_GT(2 * std::asin(std::min(apart, 1.0)), CandidateTolerance);
+            ASSERT_LT(fromTruth(shown.dLon), 1e-7) << a << " " << b << " " << d << " " << u;
+            ASSERT_GT(fromTruth(part.dLon), CandidateTolerance - 1e-7);
         }
     }
     EXPECT_GT(mended, 1000);  // the near-pole quarter is mostly mended
