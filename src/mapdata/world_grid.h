@@ -23,8 +23,12 @@ public:
     using const_iterator = const ColorRef *;
 
     CellStorage() noexcept = default;
-    // count zero cells; std::bad_alloc when they cannot be had.
-    explicit CellStorage(std::size_t count);
+    // count zero cells; std::bad_alloc when they cannot be had. filled: how
+    // many of the first cells are about to be written (all by default); a
+    // large block takes huge pages for those only, so that cells that are
+    // only ever read (past the end of a short grid file) stay on the shared
+    // zero page however scattered the reads.
+    explicit CellStorage(std::size_t count, std::size_t filled = SIZE_MAX);
     CellStorage(const CellStorage &other);
     CellStorage(CellStorage &&other) noexcept;
     CellStorage &operator=(CellStorage other) noexcept;
