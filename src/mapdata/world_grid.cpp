@@ -223,12 +223,41 @@ GridError CheckGridSize(std::int32_t w, std::int32_t h, const std::string &path)
     if (h < 0) return Fail(path, "height " + std::to_string(h) + " is negative");
     if (w == INT32_MAX) return Fail(path, "width " + std::to_string(w) + " is too large");
     if (h == INT32_MAX) return Fail(path, "height " + std::to_string(h) + " is too large");
-    if (GridCells(w, h) > MaxGridBytes / 4) {
-        return Fail(path, "grid of " + std::to_string(w) + " x " + std::to_string(h) +
-                              " cells is too large (more than " +
-                              std::to_string(MaxGridBytes >> 20) + " MiB)");
-    }
+    if (std::string why = GridBytesProblem(w, h); !why.empty()) return Fail(path, why);
     return {};
+}
+
+namespace {
+
+// ByteSize over 128 bits, for the cells of sizes near 2^31 whose bytes pass
+// 2^64.
+std::string ByteSize128(unsigned __int128 bytes) {
+    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+    constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+    if (bytes < GiB) {
+        return std::to_string(std::uint64_t(bytes / MiB + (bytes % MiB != 0))) + " MiB";
+    }
+    // Tenths of a GiB, rounded up.
+    const unsigned __int128 tenths = (bytes * 10 + GiB - 1) / GiB;
+    std::string whole;
+    for (unsigned __int128 v = tenths / 10; v != 0 || whole.empty(); v /= 10) {
+        whole.insert(whole.begin(), char('0' + int(v % 10)));
+    }
+    if (tenths % 10 == 0) return whole + " GiB";
+    return whole + "." + std::to_string(int(tenths % 10)) + " GiB";
+}
+
+}  // namespace
+
+std::string ByteSize(std::uint64_t bytes) { return ByteSize128(bytes); }
+
+std::string GridBytesProblem(std::int32_t w, std::int32_t h) {
+    const std::uint64_t cells = GridCells(w, h);
+    if (cells <= MaxGridBytes / 4) return {};
+    return "a grid of " + std::to_string(w) + " x " + std::to_string(h) +
+           " cells is too large: it needs " + ByteSize128(4 * static_cast<unsigned __int128>(cells)) +
+           "; at most " +
+           ByteSize(MaxGridBytes);
 }
 
 GridError ReadGridHeader(const std::string &path, GridHeader &header) {

@@ -104,6 +104,16 @@ struct GridError {
     explicit operator bool() const noexcept { return !message.empty(); }
 };
 
+// bytes as a refusal names what an allocation needs: whole MiB below 1 GiB
+// ("968 MiB"), GiB to a tenth from there ("7.2 GiB", "1 GiB" when whole),
+// rounded up so that a need never reads as less than it is.
+std::string ByteSize(std::uint64_t bytes);
+
+// Why a grid of W × H cells is too large for MaxGridBytes, naming what its
+// cells (margin included) would take: "a grid of W x H cells is too large: it
+// needs 1.5 GiB; at most 1 GiB"; empty when it fits.
+std::string GridBytesProblem(std::int32_t width, std::int32_t height);
+
 // Checks the sizes a grid file's header gives: negative sizes, a width or
 // height of 2147483647 and a grid beyond MaxGridBytes are errors. path only
 // names the file in the message.

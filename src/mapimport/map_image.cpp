@@ -18,6 +18,7 @@
 #include <QtEndian>
 
 #include <png.h>
+#include <tiffio.h>
 
 #include "files/save_file.h"
 #include "geometry/plain_view.h"
@@ -55,10 +56,6 @@ GridError CheckAspect(const std::string &name, std::int64_t w, std::int64_t h) {
 
 // Why a grid of w × h cells cannot be used by the program.
 GridError CheckGrid(const std::string &name, std::int32_t w, std::int32_t h) {
-    if (GridCells(w, h) > MaxGridBytes / 4) {
-        return Fail(name, "a grid of " + Pixels(w, h) + " cells is too large (more than " +
-                              std::to_string(MaxGridBytes >> 20) + " MiB)");
-    }
     if (GridError e = CheckGridSize(w, h, name)) return e;
     return CheckThumbnailSize(w, h, ThumbnailSize{PlainMapWidth, PlainMapHeight}, name);
 }
@@ -72,9 +69,8 @@ GridError CheckDecodable(const std::string &name, QSize dims, QImage::Format dec
     const std::uint64_t bytes = line * std::uint64_t(dims.height());
     if (bytes <= MaxGridBytes) return {};
     return Fail(name, "the image of " + Pixels(dims.width(), dims.height()) +
-                          " pixels is too large to read: it needs " +
-                          std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB, more than the " +
-                          std::to_string(MaxGridBytes >> 20) + " MiB allowed");
+                          " pixels is too large to read: it needs " + ByteSize(bytes) +
+                          "; at most " + ByteSize(MaxGridBytes));
 }
 
 ColorRef CellOf(QRgb p) {
@@ -106,6 +102,46 @@ bool FillGrid(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t w,
     for (const std::int32_t y : {-2, -1}) std::copy_n(line(0), stride, line(y));
     for (const std::int32_t y : {h, h + 1}) std::copy_n(line(h - 1), stride, line(y));
     return true;
+}
+
+// Why libtiff cannot decode the TIFF on device as colours, in its own words
+// ("Sorry, can not handle images with 64-bit samples"), or "" when it can,
+// or when device cannot be read again from its start. Qt reads TIFFs through
+// libtiff and refuses the same layouts without saying why.
+std::string TiffLayoutProblem(QIODevice &device) {
+    if (device.isSequential() || !device.seek(0)) return {};
+    const auto io = [](thandle_t handle) { return static_cast<QIODevice *>(handle); };
+    const TIFFReadWriteProc read = [](thandle_t h, void *data, tmsize_t n) -> tmsize_t {
+        return tmsize_t(static_cast<QIODevice *>(h)->read(static_cast<char *>(data), n));
+    };
+    const TIFFReadWriteProc write = [](thandle_t, void *, tmsize_t) -> tmsize_t { return 0; };
+    const TIFFSeekProc seek = [](thandle_t h, toff_t offset, int whence) -> toff_t {
+        auto *device = static_cast<QIODevice *>(h);
+        const qint64 base = whence == SEEK_CUR ? device->pos() : whence == SEEK_END ? device->size() : 0;
+        const qint64 to = base + qint64(offset);
+        return device->seek(to) ? toff_t(to) : toff_t(-1);
+    };
+    const TIFFCloseProc close = [](thandle_t) { return 0; };
+    const TIFFSizeProc size = [](thandle_t h) { return toff_t(static_cast<QIODevice *>(h)->size()); };
+    const TIFFMapFileProc map = [](thandle_t, void **, toff_t *) { return 0; };
+    const TIFFUnmapFileProc unmap = [](thandle_t, void *, toff_t) {};
+    // libtiff's complaints on the way go nowhere: its verdict is asked for.
+    const TIFFErrorHandlerExtR quiet = [](TIFF *, void *, const char *, const char *, va_list) {
+        return 1;
+    };
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) return {};
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+    // "m": read through the procedures above, never mapped.
+    TIFF *tiff = TIFFClientOpenExt("image", "rm", io(&device), read, write, seek, close, size, map,
+                                   unmap, options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr) return {};
+    char message[1024] = "";
+    const bool decodable = TIFFRGBAImageOK(tiff, message) != 0;
+    TIFFClose(tiff);
+    return decodable ? std::string() : std::string(message);
 }
 
 // A PNG that is not interlaced, told by its first bytes (left unread): its
@@ -240,6 +276,7 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
     QImage image;
     std::string warning;
     bool sized = false;  // the header was read and told the size
+    QByteArray type;     // the image's type, as Qt's reader names it
     {
         // Image plugins report damaged files (a truncated PNG or JPEG) as Qt
         // warnings and may still hand back a partly decoded picture, and
@@ -259,6 +296,7 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
                 if (GridError e = CheckGrid(name, dims.width(), dims.height())) return e;
             }
         }
+        type = reader.format();
         image = reader.read();
         warning = files::QuietLibraries::Warning();
     }
@@ -267,7 +305,14 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
     }
     if (!warning.empty()) return Fail(name, "the image is damaged: " + warning);
     // A picture whose header reads but whose pixels do not (a PNG cut short)
-    // is damaged too, even when its reader gave no warning of its own.
+    // is damaged too, even when its reader gave no warning of its own,
+    // unless it is a TIFF whose layout (bits a sample, sample format) Qt
+    // cannot read at all.
+    if (image.isNull() && type == "tiff") {
+        if (const std::string why = TiffLayoutProblem(device); !why.empty()) {
+            return Fail(name, "this kind of TIFF image is not supported: " + why);
+        }
+    }
     if (image.isNull()) {
         return Fail(name, "the image is damaged: " + reader.errorString().toStdString());
     }
