@@ -79,6 +79,7 @@ RowResampler::RowResampler(const SampleGrid &source, const SampleGrid &dest,
         m_window = std::max(m_window, m_down.Highest(y) - m_down.Lowest(y) + 1);
     }
     m_ring.resize(std::size_t(m_window) * m_lineFloats);
+    m_sum.resize(m_lineFloats);
     m_in.resize(std::size_t(source.width));
 }
 
@@ -107,16 +108,17 @@ bool RowResampler::Next(ColorRef *row) {
     while (m_rowsRead <= m_down.Highest(y)) {
         if (!ReadRow()) return false;
     }
+    // Down, a whole line of channels at a time (each channel's sum taken in
+    // the taps' order, from zero).
+    std::fill(m_sum.begin(), m_sum.end(), 0.0f);
+    for (std::size_t tap = m_down.Begin(y); tap < m_down.End(y); ++tap) {
+        const float *from = Line(m_down.Index(tap));
+        const float w = m_down.Weight(tap);
+        for (std::size_t k = 0; k < m_lineFloats; ++k) m_sum[k] += w * from[k];
+    }
     for (std::int32_t x = 0; x < m_dest.width; ++x) {
-        float r = 0.0f, g = 0.0f, b = 0.0f;
-        for (std::size_t tap = m_down.Begin(y); tap < m_down.End(y); ++tap) {
-            const float *from = Line(m_down.Index(tap)) + 3 * std::size_t(x);
-            const float w = m_down.Weight(tap);
-            r += w * from[0];
-            g += w * from[1];
-            b += w * from[2];
-        }
-        row[x] = Channel(r) | Channel(g) << 8 | Channel(b) << 16;
+        const float *c = m_sum.data() + 3 * std::size_t(x);
+        row[x] = Channel(c[0]) | Channel(c[1]) << 8 | Channel(c[2]) << 16;
     }
     ++m_rowsMade;
     return true;

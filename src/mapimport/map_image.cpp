@@ -91,8 +91,9 @@ bool FillGrid(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t w,
         SampleGrid{imageWidth, imageHeight, PixelCentreOffset}, SampleGrid{w, h, GridPointOffset},
         read, [&](std::int32_t y, const ColorRef *row) {
             // Columns past either end wrap around the globe.
-            ColorRef *cell = line(y);
-            for (std::int32_t x = -2; x <= w + 1; ++x) *cell++ = row[((x % w) + w) % w];
+            ColorRef *cells = line(y) + 2;
+            std::copy_n(row, w, cells);
+            for (const std::int32_t x : {-2, -1, w, w + 1}) cells[x] = row[((x % w) + w) % w];
             if (options.progress) options.progress(y + 1, h);
             return true;
         });
