@@ -304,6 +304,14 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
     if (image.isNull() && !sized) {
         return Fail(name, "cannot read the image: " + reader.errorString().toStdString());
     }
+    // Qt's reader may decode into a wider format than the one its header
+    // check named (a one-bit TIFF into 32-bit colours) and refuse it then,
+    // with a warning that is about the size, not damage.
+    if (sized && image.isNull() && warning.find("allocation limit") != std::string::npos) {
+        return Fail(name, "the image is too large to read: Qt's reader asks for more than " +
+                              ByteSize(MaxGridBytes) + " to decode it; at most " +
+                              ByteSize(MaxGridBytes));
+    }
     if (!warning.empty()) return Fail(name, "the image is damaged: " + warning);
     // A picture whose header reads but whose pixels do not (a PNG cut short)
     // is damaged too, even when its reader gave no warning of its own,

@@ -83,11 +83,11 @@ std::string JpegClaiming(std::uint16_t w, std::uint16_t h) {
     return jpeg;
 }
 
-// An uncompressed little-endian TIFF of w × h pixels, each of samples
-// samples of bits bits in sampleFormat (1 unsigned, 2 signed, 3 floating
-// point), RGB for three samples and grey otherwise, all zero.
+// A little-endian TIFF of w × h pixels, each of samples samples of bits bits
+// in sampleFormat (1 unsigned, 2 signed, 3 floating point), RGB for three
+// samples and grey otherwise, all zero; uncompressed, or in PackBits runs.
 std::string Tiff(std::uint32_t w, std::uint32_t h, std::uint16_t bits, std::uint16_t samples,
-                 std::uint16_t sampleFormat) {
+                 std::uint16_t sampleFormat, bool packBits = false) {
     std::string bytes = "II*";
     bytes += '\0';
     const auto put = [&](std::uint32_t v, int size) {
@@ -107,12 +107,12 @@ std::string Tiff(std::uint32_t w, std::uint32_t h, std::uint16_t bits, std::uint
         {256, 4, 1, w},
         {257, 4, 1, h},
         {258, 3, samples, perSample(bits, arrays)},
-        {259, 3, 1, 1},                        // no compression
+        {259, 3, 1, packBits ? 32773u : 1u},  // PackBits, or no compression
         {262, 3, 1, samples >= 3 ? 2u : 1u},  // RGB or grey, black is zero
         {273, 4, 1, pixels},
         {277, 3, 1, samples},
         {278, 4, 1, h},
-        {279, 4, 1, rowBytes * h},
+        {279, 4, 1, packBits ? 2 * ((rowBytes + 127) / 128) * h : rowBytes * h},
         {284, 3, 1, 1},  // samples interleaved
         {339, 3, samples, perSample(sampleFormat, arrays + 2u * samples)},
     };
@@ -125,7 +125,20 @@ std::string Tiff(std::uint32_t w, std::uint32_t h, std::uint16_t bits, std::uint
     put(0, 4);  // no next directory
     for (int i = 0; i < samples; ++i) put(bits, 2);
     for (int i = 0; i < samples; ++i) put(sampleFormat, 2);
-    bytes.append(std::size_t(rowBytes) * h, '\0');
+    if (!packBits) {
+        bytes.append(std::size_t(rowBytes) * h, '\0');
+        return bytes;
+    }
+    // Each row as runs of up to 128 zero bytes: a count byte 1 - n, then the
+    // byte repeated.
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t left = rowBytes; left > 0;) {
+            const std::uint32_t n = std::min<std::uint32_t>(left, 128);
+            bytes += char(1 - int(n));
+            bytes += '\0';
+            left -= n;
+        }
+    }
     return bytes;
 }
 
@@ -211,6 +224,9 @@ TEST_F(MapImage, RefusesWhatItCannotUseOnOneLineNamingTheFile) {
     Write("double.tif", Tiff(8, 4, 64, 3, 3));
     Write("int32.tif", Tiff(8, 4, 32, 1, 2));
     Write("twelve.tif", Tiff(8, 4, 12, 1, 1));
+    // One bit a pixel in its header, but Qt decodes it into wider pixels and
+    // refuses them for its allocation limit.
+    Write("wide.tif", Tiff(33000, 16500, 1, 1, 1, true));
     fs::create_directory(dir_ / "folder");
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     Save(map, "map.png", "png");
@@ -236,6 +252,8 @@ TEST_F(MapImage, RefusesWhatItCannotUseOnOneLineNamingTheFile) {
                       "with 32-bit samples", {}},
         {"twelve.tif", "this kind of TIFF image is not supported: Sorry, can not handle images "
                        "with 12-bit samples", {}},
+        {"wide.tif", "the image is too large to read: Qt's reader asks for more than 1 GiB to "
+                     "decode it; at most 1 GiB", {200, 100, {}}},
         {"folder", "is a folder, not an image", {}},
         {"fifo", "is a named pipe (FIFO), not an image", {}},
         {"missing.png", "no such file", {}},
