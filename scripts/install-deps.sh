@@ -8,8 +8,12 @@ packages=(
   # build (Ninja is the presets' generator; Make is still supported)
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  # quillon-render writes large PNGs band by band through libpng
+  # quillon-render writes large PNGs band by band through libpng, and the map
+  # import reads them row by row through it
   libpng-dev
+  # the map import tells a TIFF that Qt cannot read for its sample layout
+  # from a damaged one (libtiff's own verdict)
+  libtiff-dev
   # TIFF, WebP and other formats for quillon-grid import
   qt6-image-formats-plugins
   # WGS84 geodesics for quillon-path

@@ -22,10 +22,13 @@
 #include <QImage>
 
 #include "cli/cli.h"
+#include "cli/render_output.h"
+#include "files/band_image.h"
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "mapdata/world_grid.h"
 #include "mapdata/bundled_maps.h"
+#include "mapdata/map_resample.h"
 #include "mapimport/map_image.h"
 #include "paths/install_paths.h"
 
@@ -59,23 +62,26 @@ const QString ImportHelp = QStringLiteral(
     "Usage: quillon-grid import IMAGE -o FILE [--size WxH]\n"
     "\n"
     "Turns IMAGE, a plate carree map of the whole globe (longitude -180 to 180\n"
-    "across, latitude 90 to -90 down), into the world grid file FILE. Each pixel\n"
-    "becomes one cell; the two-cell margin around the map is filled from the map\n"
-    "itself: columns wrap around the globe, rows repeat the edge row. The image\n"
+    "across, latitude 90 to -90 down), into the world grid file FILE. Each cell\n"
+    "takes the image's colour at the cell's point, between the pixel centres\n"
+    "around it (a wider filter when the grid is coarser than the image); the\n"
+    "two-cell margin around the map is filled from the map itself: columns wrap\n"
+    "around the globe, rows repeat the edge row. The image\n"
     "must be twice as wide as high, give or take one pixel, as a plate carree map\n"
     "of the whole globe is.\n"
     "\n"
     "  -o FILE     grid file to write; not IMAGE itself, and not a name with an\n"
     "              image extension (.png, .jpg...): use one such as world.dat\n"
-    "  --size WxH  resample the image to W x H cells first, with a smooth filter\n"
-    "              (default: the image's own size; at most 20000 a side)\n"
+    "  --size WxH  make a grid of W x H cells (default: the image's own size; at\n"
+    "              most 20000 a side)\n"
     "  -h, --help  show this help\n");
 
 const QString ExportHelp = QStringLiteral(
     "Usage: quillon-grid export FILE -o IMAGE\n"
     "\n"
-    "Writes the W x H map cells of the world grid file FILE (without the margin)\n"
-    "as an image; the type follows the extension of IMAGE (.png, .bmp, .jpg...);\n"
+    "Writes the W x H map of the world grid file FILE as a W x H image, each\n"
+    "pixel sampled at its centre, between four cells (the inverse of import);\n"
+    "the type follows the extension of IMAGE (.png, .bmp, .jpg...);\n"
     "types that would shrink the map or drop its colours (icons, black and white)\n"
     "are refused.\n"
     "A short file's missing cells are black, as in the program.\n"
@@ -210,15 +216,51 @@ int Export(const QStringList &args) {
                 std::to_string(h) + ")");
     }
     CheckFormatHolds(format, w, h, outPath);
+    // Pixel k of the image covers the area whose centre lies half a cell
+    // east (and south) of cell k: it is sampled there, between cells k and
+    // k + 1, so that importing the image puts every feature back in place.
+    // Cells past the end of a short file are black and are not read: even
+    // reading untouched memory may make the system give it pages.
+    GridHeader header;
+    if (const GridError e = ReadGridHeader(gridPath, header)) Failure(e.message);
+    const std::uint64_t held =
+        header.fileBytes > GridHeaderBytes ? (header.fileBytes - GridHeaderBytes + 3) / 4 : 0;
+    std::int32_t nextCell = 0;
+    RowResampler cells(SampleGrid{w, h, GridPointOffset}, SampleGrid{w, h, PixelCentreOffset},
+                       [&](ColorRef *row) {
+                           const std::size_t first = grid.Index(0, nextCell++);
+                           const std::size_t stored = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+                               held > first ? held - first : 0, 0, std::uint64_t(w)));
+                           std::copy_n(&grid.cells[first], stored, row);
+                           std::fill(row + stored, row + w, ColorRef{0});
+                           return true;
+                       });
+    std::vector<ColorRef> row(static_cast<std::size_t>(w));
+    Progress progress(Tool, "exporting");
+    if (format == "png" || format == "bmp") {
+        // Written band by band: the picture is never whole in memory.
+        CheckBandedOutput(format, w, h, outPath);
+        const files::SaveError e = files::SaveImageInBands(
+            outPath, format, w, h, BandRows(w), [&](QImage &band, std::int32_t firstRow) {
+                for (std::int32_t y = 0; y < band.height(); ++y) {
+                    cells.Next(row.data());
+                    auto *line = reinterpret_cast<std::uint32_t *>(band.scanLine(y));
+                    for (std::int32_t x = 0; x < w; ++x) line[x] = PixelOf(row[std::size_t(x)]);
+                    progress.Show(firstRow + y + 1, h);
+                }
+            });
+        if (e) Failure(files::QuotedPath(outPath) + ": cannot write: " + e.reason);
+        return 0;
+    }
     // The picture is made straight in the format it is written in, so that
     // saving makes no converted copy of it.
     const QImage::Format pixels = WriteFormat(format);
     QImage image = ZeroImage(w, h, pixels);
-    Progress progress(Tool, "exporting");
     for (std::int32_t y = 0; y < h; ++y) {
+        cells.Next(row.data());
         uchar *line = image.scanLine(y);
         for (std::int32_t x = 0; x < w; ++x) {
-            const ColorRef c = grid.lMap(x, y);  // 0x00BBGGRR
+            const ColorRef c = row[std::size_t(x)];  // 0x00BBGGRR
             if (pixels == QImage::Format_RGB888) {
                 // Black is already there: leaving it unwritten keeps the
                 // black rows of a short grid file out of memory.

@@ -50,9 +50,13 @@ constexpr std::size_t MappedFromBytes = std::size_t{256} << 10;
 constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
 
 // bytes of fresh anonymous pages (zero until written), starting on a huge
-// page boundary when the block holds a huge page, and advised to use them.
+// page boundary when the block holds a huge page; the first hugeBytes of them
+// are advised to use huge pages. Only bytes about to be written are: a huge
+// page is faulted in whole, so advice over cells that are only ever read
+// (those a short grid file does not reach) would make every scattered read
+// of them cost 2 MiB instead of a share of the one zero page.
 // std::bad_alloc when the system has no room.
-void *MapFreshPages(std::size_t bytes) {
+void *MapFreshPages(std::size_t bytes, std::size_t hugeBytes) {
     const int prot = PROT_READ | PROT_WRITE;
     const int flags = MAP_PRIVATE | MAP_ANONYMOUS;
     if (bytes < HugePageBytes || bytes > SIZE_MAX - HugePageBytes) {
@@ -73,7 +77,8 @@ void *MapFreshPages(std::size_t bytes) {
     if (aligned > start) ::munmap(raw, aligned - start);
     if (start + reserved > end) ::munmap(reinterpret_cast<void *>(end), start + reserved - end);
     void *block = reinterpret_cast<void *>(aligned);
-    ::madvise(block, bytes, MADV_HUGEPAGE);
+    const std::size_t advised = std::min(bytes, hugeBytes) & ~(HugePageBytes - 1);
+    if (advised > 0) ::madvise(block, advised, MADV_HUGEPAGE);
     return block;
 }
 
@@ -136,13 +141,13 @@ GridError ReadHeaderWords(const std::string &path, int fd, std::int32_t (&header
 
 }  // namespace
 
-CellStorage::CellStorage(std::size_t count) {
+CellStorage::CellStorage(std::size_t count, std::size_t filled) {
     if (count == 0) return;
     if (count > SIZE_MAX / sizeof(ColorRef)) throw std::bad_alloc();
     const std::size_t bytes = count * sizeof(ColorRef);
     void *block = nullptr;
     if (bytes >= MappedFromBytes) {
-        block = MapFreshPages(bytes);
+        block = MapFreshPages(bytes, std::min(count, filled) * sizeof(ColorRef));
         m_mapped = true;
     } else {
         block = std::calloc(count, sizeof(ColorRef));
@@ -218,12 +223,41 @@ GridError CheckGridSize(std::int32_t w, std::int32_t h, const std::string &path)
     if (h < 0) return Fail(path, "height " + std::to_string(h) + " is negative");
     if (w == INT32_MAX) return Fail(path, "width " + std::to_string(w) + " is too large");
     if (h == INT32_MAX) return Fail(path, "height " + std::to_string(h) + " is too large");
-    if (GridCells(w, h) > MaxGridBytes / 4) {
-        return Fail(path, "grid of " + std::to_string(w) + " x " + std::to_string(h) +
-                              " cells is too large (more than " +
-                              std::to_string(MaxGridBytes >> 20) + " MiB)");
-    }
+    if (std::string why = GridBytesProblem(w, h); !why.empty()) return Fail(path, why);
     return {};
+}
+
+namespace {
+
+// ByteSize over 128 bits, for the cells of sizes near 2^31 whose bytes pass
+// 2^64.
+std::string ByteSize128(unsigned __int128 bytes) {
+    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+    constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+    if (bytes < GiB) {
+        return std::to_string(std::uint64_t(bytes / MiB + (bytes % MiB != 0))) + " MiB";
+    }
+    // Tenths of a GiB, rounded up.
+    const unsigned __int128 tenths = (bytes * 10 + GiB - 1) / GiB;
+    std::string whole;
+    for (unsigned __int128 v = tenths / 10; v != 0 || whole.empty(); v /= 10) {
+        whole.insert(whole.begin(), char('0' + int(v % 10)));
+    }
+    if (tenths % 10 == 0) return whole + " GiB";
+    return whole + "." + std::to_string(int(tenths % 10)) + " GiB";
+}
+
+}  // namespace
+
+std::string ByteSize(std::uint64_t bytes) { return ByteSize128(bytes); }
+
+std::string GridBytesProblem(std::int32_t w, std::int32_t h) {
+    const std::uint64_t cells = GridCells(w, h);
+    if (cells <= MaxGridBytes / 4) return {};
+    return "a grid of " + std::to_string(w) + " x " + std::to_string(h) +
+           " cells is too large: it needs " + ByteSize128(4 * static_cast<unsigned __int128>(cells)) +
+           "; at most " +
+           ByteSize(MaxGridBytes);
 }
 
 GridError ReadGridHeader(const std::string &path, GridHeader &header) {
@@ -264,8 +298,11 @@ GridError LoadWorldGrid(const std::string &path, WorldGrid &grid,
     const std::uint64_t cells = GridCells(w, h);
     try {
         // Fresh zero cells: those the file does not reach stay untouched and
-        // cost no memory.
-        grid.cells = CellStorage(cells);
+        // cost no memory (and get no huge pages).
+        const auto length = static_cast<std::uint64_t>(file.info().st_size);
+        const std::uint64_t held =
+            length > GridHeaderBytes ? (length - GridHeaderBytes + 3) / 4 : 0;
+        grid.cells = CellStorage(cells, static_cast<std::size_t>(std::min(cells, held)));
     } catch (const std::bad_alloc &) {
         return Fail(path, "not enough memory for a grid of " + std::to_string(w) + " x " +
                               std::to_string(h) + " cells");

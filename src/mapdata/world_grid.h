@@ -23,8 +23,12 @@ public:
     using const_iterator = const ColorRef *;
 
     CellStorage() noexcept = default;
-    // count zero cells; std::bad_alloc when they cannot be had.
-    explicit CellStorage(std::size_t count);
+    // count zero cells; std::bad_alloc when they cannot be had. filled: how
+    // many of the first cells are about to be written (all by default); a
+    // large block takes huge pages for those only, so that cells that are
+    // only ever read (past the end of a short grid file) stay on the shared
+    // zero page however scattered the reads.
+    explicit CellStorage(std::size_t count, std::size_t filled = SIZE_MAX);
     CellStorage(const CellStorage &other);
     CellStorage(CellStorage &&other) noexcept;
     CellStorage &operator=(CellStorage other) noexcept;
@@ -99,6 +103,16 @@ struct GridError {
     std::string message;  // one line naming the file and the reason
     explicit operator bool() const noexcept { return !message.empty(); }
 };
+
+// bytes as a refusal names what an allocation needs: whole MiB below 1 GiB
+// ("968 MiB"), GiB to a tenth from there ("7.2 GiB", "1 GiB" when whole),
+// rounded up so that a need never reads as less than it is.
+std::string ByteSize(std::uint64_t bytes);
+
+// Why a grid of W × H cells is too large for MaxGridBytes, naming what its
+// cells (margin included) would take: "a grid of W x H cells is too large: it
+// needs 1.5 GiB; at most 1 GiB"; empty when it fits.
+std::string GridBytesProblem(std::int32_t width, std::int32_t height);
 
 // Checks the sizes a grid file's header gives: negative sizes, a width or
 // height of 2147483647 and a grid beyond MaxGridBytes are errors. path only

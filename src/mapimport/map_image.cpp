@@ -1,6 +1,8 @@
 #include "mapimport/map_image.h"
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -15,9 +17,13 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <png.h>
+#include <tiffio.h>
+
 #include "files/save_file.h"
 #include "geometry/plain_view.h"
 #include "mapdata/file_io.h"
+#include "mapdata/map_resample.h"
 
 namespace quillon {
 
@@ -50,10 +56,6 @@ GridError CheckAspect(const std::string &name, std::int64_t w, std::int64_t h) {
 
 // Why a grid of w × h cells cannot be used by the program.
 GridError CheckGrid(const std::string &name, std::int32_t w, std::int32_t h) {
-    if (GridCells(w, h) > MaxGridBytes / 4) {
-        return Fail(name, "a grid of " + Pixels(w, h) + " cells is too large (more than " +
-                              std::to_string(MaxGridBytes >> 20) + " MiB)");
-    }
     if (GridError e = CheckGridSize(w, h, name)) return e;
     return CheckThumbnailSize(w, h, ThumbnailSize{PlainMapWidth, PlainMapHeight}, name);
 }
@@ -67,31 +69,192 @@ GridError CheckDecodable(const std::string &name, QSize dims, QImage::Format dec
     const std::uint64_t bytes = line * std::uint64_t(dims.height());
     if (bytes <= MaxGridBytes) return {};
     return Fail(name, "the image of " + Pixels(dims.width(), dims.height()) +
-                          " pixels is too large to read: it needs " +
-                          std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB, more than the " +
-                          std::to_string(MaxGridBytes >> 20) + " MiB allowed");
+                          " pixels is too large to read: it needs " + ByteSize(bytes) +
+                          "; at most " + ByteSize(MaxGridBytes));
 }
 
-// The grid of image's pixels, margins filled from the map.
-void FillGrid(const QImage &image, WorldGrid &grid, const MapImageOptions &options) {
-    const std::int32_t w = image.width();
-    const std::int32_t h = image.height();
+ColorRef CellOf(QRgb p) {
+    return ColorRef(qRed(p)) | ColorRef(qGreen(p)) << 8 | ColorRef(qBlue(p)) << 16;  // 0x00BBGGRR
+}
+
+// Makes grid a w × h grid of the imageWidth × imageHeight picture whose
+// rows read gives, top first: each cell the picture's colour at the cell's
+// point (see mapdata/map_resample.h), the margin filled from the map itself.
+// Only a few picture rows are held at a time. False when read fails.
+bool FillGrid(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t w, std::int32_t h,
+              const SourceRowReader &read, WorldGrid &grid, const MapImageOptions &options) {
     grid.cells = CellStorage(GridCells(w, h));
-    ColorRef *cell = grid.cells.data();
-    for (std::int32_t y = -2; y <= h + 1; ++y) {
-        // Rows above the north pole and below the south pole repeat the edge
-        // row; columns past either end wrap around the globe.
-        const auto *line =
-            reinterpret_cast<const QRgb *>(image.constScanLine(std::clamp(y, 0, h - 1)));
-        for (std::int32_t x = -2; x <= w + 1; ++x) {
-            const QRgb p = line[((x % w) + w) % w];
-            *cell++ = ColorRef(qRed(p)) | ColorRef(qGreen(p)) << 8 |
-                      ColorRef(qBlue(p)) << 16;  // COLORREF 0x00BBGGRR
-        }
-        if (options.progress) options.progress(y + 3, std::int64_t(h) + 4);
-    }
     grid.lMapWidth = w;
     grid.lMapHeight = h;
+    const auto line = [&](std::int32_t y) { return grid.cells.data() + grid.Index(-2, y); };
+    const bool made = ResampleRows(
+        SampleGrid{imageWidth, imageHeight, PixelCentreOffset}, SampleGrid{w, h, GridPointOffset},
+        read, [&](std::int32_t y, const ColorRef *row) {
+            // Columns past either end wrap around the globe.
+            ColorRef *cells = line(y) + 2;
+            std::copy_n(row, w, cells);
+            for (const std::int32_t x : {-2, -1, w, w + 1}) cells[x] = row[((x % w) + w) % w];
+            if (options.progress) options.progress(y + 1, h);
+            return true;
+        });
+    if (!made) return false;
+    // Rows above the north pole and below the south pole repeat the edge row.
+    const std::size_t stride = grid.Stride();
+    for (const std::int32_t y : {-2, -1}) std::copy_n(line(0), stride, line(y));
+    for (const std::int32_t y : {h, h + 1}) std::copy_n(line(h - 1), stride, line(y));
+    return true;
+}
+
+// Why libtiff cannot decode the TIFF on device as colours, in its own words
+// ("Sorry, can not handle images with 64-bit samples"), or "" when it can,
+// or when device cannot be read again from its start. Qt reads TIFFs through
+// libtiff and refuses the same layouts without saying why.
+std::string TiffLayoutProblem(QIODevice &device) {
+    if (device.isSequential() || !device.seek(0)) return {};
+    const auto io = [](thandle_t handle) { return static_cast<QIODevice *>(handle); };
+    const TIFFReadWriteProc read = [](thandle_t h, void *data, tmsize_t n) -> tmsize_t {
+        return tmsize_t(static_cast<QIODevice *>(h)->read(static_cast<char *>(data), n));
+    };
+    const TIFFReadWriteProc write = [](thandle_t, void *, tmsize_t) -> tmsize_t { return 0; };
+    const TIFFSeekProc seek = [](thandle_t h, toff_t offset, int whence) -> toff_t {
+        auto *device = static_cast<QIODevice *>(h);
+        const qint64 base = whence == SEEK_CUR ? device->pos() : whence == SEEK_END ? device->size() : 0;
+        const qint64 to = base + qint64(offset);
+        return device->seek(to) ? toff_t(to) : toff_t(-1);
+    };
+    const TIFFCloseProc close = [](thandle_t) { return 0; };
+    const TIFFSizeProc size = [](thandle_t h) { return toff_t(static_cast<QIODevice *>(h)->size()); };
+    const TIFFMapFileProc map = [](thandle_t, void **, toff_t *) { return 0; };
+    const TIFFUnmapFileProc unmap = [](thandle_t, void *, toff_t) {};
+    // libtiff's complaints on the way go nowhere: its verdict is asked for.
+    const TIFFErrorHandlerExtR quiet = [](TIFF *, void *, const char *, const char *, va_list) {
+        return 1;
+    };
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) return {};
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+    // "m": read through the procedures above, never mapped.
+    TIFF *tiff = TIFFClientOpenExt("image", "rm", io(&device), read, write, seek, close, size, map,
+                                   unmap, options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr) return {};
+    char message[1024] = "";
+    const bool decodable = TIFFRGBAImageOK(tiff, message) != 0;
+    TIFFClose(tiff);
+    return decodable ? std::string() : std::string(message);
+}
+
+// A PNG that is not interlaced, told by its first bytes (left unread): its
+// rows can be decoded one at a time.
+bool IsRowByRowPng(QIODevice &device) {
+    static constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
+    // The signature, IHDR's length and type, width, height, depth, colour
+    // type, compression, filter, and the interlace method last.
+    const QByteArray head = device.peek(29);
+    return head.size() == 29 && head.startsWith(QByteArray::fromRawData(Signature, 8)) &&
+           head.mid(12, 4) == "IHDR" && head[28] == 0;
+}
+
+// A PNG decoded a row at a time by libpng, each row as 0x00BBGGRR colours:
+// palettes and grey expanded, 16-bit samples scaled to 8, alpha dropped (the
+// colours kept as they are, as a conversion to an opaque image keeps them).
+// libpng reports errors by a long jump back into the function that called
+// it, so each function that calls libpng sets its own jump point and holds
+// nothing with a destructor.
+class PngRows {
+public:
+    explicit PngRows(QIODevice &device) : m_device(device) {
+        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, Error, Warning);
+        if (m_png != nullptr) m_info = png_create_info_struct(m_png);
+        if (m_info == nullptr) {
+            png_destroy_read_struct(&m_png, nullptr, nullptr);
+            throw std::bad_alloc();
+        }
+        png_set_read_fn(m_png, this, Read);
+    }
+    ~PngRows() { png_destroy_read_struct(&m_png, &m_info, nullptr); }
+    PngRows(const PngRows &) = delete;
+    PngRows &operator=(const PngRows &) = delete;
+
+    // Reads the header and sets the decoding up; false on an error.
+    bool Start() {
+        if (setjmp(png_jmpbuf(m_png))) return false;
+        png_read_info(m_png, m_info);
+        png_set_expand(m_png);
+        png_set_scale_16(m_png);
+        png_set_strip_alpha(m_png);
+        png_set_gray_to_rgb(m_png);
+        // R, G, B and a zero byte: 0x00BBGGRR on a little-endian machine.
+        png_set_filler(m_png, 0, PNG_FILLER_AFTER);
+        png_read_update_info(m_png, m_info);
+        if (png_get_rowbytes(m_png, m_info) != 4 * std::size_t(Width())) {
+            png_error(m_png, "unexpected row layout");
+        }
+        return true;
+    }
+    std::int32_t Width() const { return std::int32_t(png_get_image_width(m_png, m_info)); }
+    std::int32_t Height() const { return std::int32_t(png_get_image_height(m_png, m_info)); }
+
+    // Decodes the next row into row (Width() colours); false on an error.
+    bool Row(ColorRef *row) {
+        if (setjmp(png_jmpbuf(m_png))) return false;
+        png_read_row(m_png, reinterpret_cast<png_bytep>(row), nullptr);
+        return true;
+    }
+    // Reads the rest of the file after the rows (the end of the compressed
+    // data and its checksum); false on an error.
+    bool End() {
+        if (setjmp(png_jmpbuf(m_png))) return false;
+        png_read_end(m_png, nullptr);
+        return true;
+    }
+    // What went wrong, after a false.
+    const char *Message() const { return m_message; }
+
+private:
+    static void Read(png_structp png, png_bytep data, std::size_t length) {
+        auto *self = static_cast<PngRows *>(png_get_io_ptr(png));
+        if (self->m_device.read(reinterpret_cast<char *>(data), qint64(length)) != qint64(length)) {
+            png_error(png, "the file ends before the image does");
+        }
+    }
+    static void Error(png_structp png, png_const_charp message) {
+        auto *self = static_cast<PngRows *>(png_get_error_ptr(png));
+        std::snprintf(self->m_message, sizeof self->m_message, "%s", message);
+        png_longjmp(png, 1);
+    }
+    // Warnings are about chunks the decoding does not use (colour profiles,
+    // text), not about the pixels.
+    static void Warning(png_structp, png_const_charp) {}
+
+    QIODevice &m_device;
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+    char m_message[200] = "";
+};
+
+// The PNG on device made into a grid band by band: the decoded picture is
+// never whole in memory, only the grid and a few rows.
+GridError ImportPng(QIODevice &device, const std::string &name, WorldGrid &grid,
+                    const MapImageOptions &options) {
+    PngRows png(device);
+    if (!png.Start()) return Fail(name, std::string("cannot read the image: ") + png.Message());
+    const bool resample = options.width != 0 || options.height != 0;
+    const std::int32_t iw = png.Width();
+    const std::int32_t ih = png.Height();
+    if (GridError e = CheckAspect(name, iw, ih)) return e;
+    const std::int32_t w = resample ? options.width : iw;
+    const std::int32_t h = resample ? options.height : ih;
+    if (!resample) {
+        if (GridError e = CheckGrid(name, w, h)) return e;
+    }
+    const bool read =
+        FillGrid(iw, ih, w, h, [&](ColorRef *row) { return png.Row(row); }, grid, options);
+    if (!read || !png.End()) {
+        return Fail(name, std::string("the image is damaged: ") + png.Message());
+    }
+    return {};
 }
 
 GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
@@ -105,6 +268,8 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
         }
         if (GridError e = CheckGrid(name, options.width, options.height)) return e;
     }
+    if (IsRowByRowPng(device)) return ImportPng(device, name, grid, options);
+
     RaiseAllocationLimit();
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
@@ -112,6 +277,7 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
     QImage image;
     std::string warning;
     bool sized = false;  // the header was read and told the size
+    QByteArray type;     // the image's type, as Qt's reader names it
     {
         // Image plugins report damaged files (a truncated PNG or JPEG) as Qt
         // warnings and may still hand back a partly decoded picture, and
@@ -131,15 +297,31 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
                 if (GridError e = CheckGrid(name, dims.width(), dims.height())) return e;
             }
         }
+        type = reader.format();
         image = reader.read();
         warning = files::QuietLibraries::Warning();
     }
     if (image.isNull() && !sized) {
         return Fail(name, "cannot read the image: " + reader.errorString().toStdString());
     }
+    // Qt's reader may decode into a wider format than the one its header
+    // check named (a one-bit TIFF into 32-bit colours) and refuse it then,
+    // with a warning that is about the size, not damage.
+    if (sized && image.isNull() && warning.find("allocation limit") != std::string::npos) {
+        return Fail(name, "the image is too large to read: Qt's reader asks for more than " +
+                              ByteSize(MaxGridBytes) + " to decode it; at most " +
+                              ByteSize(MaxGridBytes));
+    }
     if (!warning.empty()) return Fail(name, "the image is damaged: " + warning);
     // A picture whose header reads but whose pixels do not (a PNG cut short)
-    // is damaged too, even when its reader gave no warning of its own.
+    // is damaged too, even when its reader gave no warning of its own,
+    // unless it is a TIFF whose layout (bits a sample, sample format) Qt
+    // cannot read at all.
+    if (image.isNull() && type == "tiff") {
+        if (const std::string why = TiffLayoutProblem(device); !why.empty()) {
+            return Fail(name, "this kind of TIFF image is not supported: " + why);
+        }
+    }
     if (image.isNull()) {
         return Fail(name, "the image is damaged: " + reader.errorString().toStdString());
     }
@@ -150,12 +332,18 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
         if (GridError e = CheckGrid(name, w, h)) return e;
     }
 
-    image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.width() != w || image.height() != h) {
-        image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    if (image.isNull()) throw std::bad_alloc();
-    FillGrid(image, grid, options);
+    // Each row is converted on its own as it is needed, so that no converted
+    // copy of the whole picture is made.
+    std::int32_t next = 0;
+    const auto readRow = [&](ColorRef *row) {
+        const QImage line =
+            image.copy(0, next++, image.width(), 1).convertToFormat(QImage::Format_RGB32);
+        if (line.isNull()) throw std::bad_alloc();
+        const auto *pixels = reinterpret_cast<const QRgb *>(line.constScanLine(0));
+        for (std::int32_t x = 0; x < image.width(); ++x) row[x] = CellOf(pixels[x]);
+        return true;
+    };
+    FillGrid(image.width(), image.height(), w, h, readRow, grid, options);
     return {};
 }
 

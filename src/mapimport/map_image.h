@@ -21,8 +21,8 @@ namespace quillon {
 inline constexpr std::int32_t MapImageAspectTolerance = 1;
 
 struct MapImageOptions {
-    // Resample the image to width × height cells with a smooth filter; both
-    // 0 (the default): one cell per pixel, at the image's own size.
+    // A grid of width × height cells; both 0 (the default): the image's own
+    // size.
     std::int32_t width = 0;
     std::int32_t height = 0;
     // Called now and then with done of total steps, on the importing thread.
@@ -30,18 +30,24 @@ struct MapImageOptions {
 };
 
 // Reads the image at path (the file system's bytes, QFile::encodeName of a
-// Qt name) and makes grid from it: each pixel one map cell (column x is
-// longitude -180° + 360°·x/W, row y latitude 90° - 180°·y/H), the two-cell
-// margin filled from the map itself (columns wrap around the globe, rows
-// beyond the poles repeat the edge row). The type of the image is told by its
-// contents, not by the name.
+// Qt name) and makes grid from it: cell (x, y) stands for the point at
+// longitude -180° + 360°·x/W, latitude 90° - 180°·y/H and takes the image's
+// colour there, found between the centres of the pixels around it (see
+// mapdata/map_resample.h: bilinear, widened to a tent as wide as the cells'
+// spacing when the grid is coarser); the two-cell margin is filled from the
+// map itself (columns wrap around the globe, rows beyond the poles repeat the
+// edge row). The type of the image is told by its contents, not by the name.
+// A PNG that is not interlaced is decoded a few rows at a time, so that the
+// decoded image is never whole in memory; other types are decoded whole by
+// Qt and converted a row at a time.
 //
 // Refused, each with one line naming path and the reason, and grid left
 // empty (W = H = 0, no cells): anything but a regular file, an image Qt
 // cannot read or that is damaged (a cut PNG or JPEG), an image that is not
-// 2:1 (see MapImageAspectTolerance), one too large to decode within
+// 2:1 (see MapImageAspectTolerance), one too large to decode whole within
 // MaxGridBytes, and a grid too large for MaxGridBytes or the 500 × 250
-// thumbnail. An image library's own complaints are kept off stderr.
+// thumbnail (a refusal for size says what it would need). An image
+// library's own complaints are kept off stderr.
 GridError ImportMapImage(const std::string &path, WorldGrid &grid,
                          const MapImageOptions &options = {});
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "mapdata/file_io.h"
+#include "mapdata/world_grid.h"
 
 namespace quillon {
 
@@ -338,7 +339,12 @@ std::string LoadAtlas(const std::string &path, Atlas &atlas) {
     }
     // Far more than the atlas needs; keeps a wrong file from filling memory.
     constexpr off_t MaxBytes = 256 << 20;
-    if (file.info().st_size > MaxBytes) return what + " is too large" + leftOut;
+    // The whole file is read into memory: a refusal names what that would take.
+    const std::string limit = ", at most " + ByteSize(MaxBytes) + ")";
+    if (file.info().st_size > MaxBytes) {
+        return what + " is too large (" + ByteSize(std::uint64_t(file.info().st_size)) + limit +
+               leftOut;
+    }
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -349,7 +355,10 @@ std::string LoadAtlas(const std::string &path, Atlas &atlas) {
         }
         if (got == 0) break;
         bytes.append(buffer, std::size_t(got));
-        if (off_t(bytes.size()) > MaxBytes) return what + " is too large" + leftOut;
+        if (off_t(bytes.size()) > MaxBytes) {
+            return what + " is too large (more than " + ByteSize(MaxBytes) + " as it was read" +
+                   limit + leftOut;
+        }
     }
     return DecodeAtlas(bytes, what, atlas);
 }

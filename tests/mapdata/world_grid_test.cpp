@@ -127,9 +127,18 @@ TEST_F(GridFile, UnusableSizesAreRefusedWithTheFileAndReason) {
         {INT32_MIN, 0, "is negative"},
         {2147483647, 1, "width 2147483647 is too large"},
         {1, 2147483647, "height 2147483647 is too large"},
-        {100000, 100000, "too large"},     // ~40 GB promised by an 8-byte file
-        {2147483646, 2147483646, "too large"},
-        {2147483644, 2147483644, "too large"},  // 4 × cells is exactly 2^64
+        // What the cells would take, margin included, rounded up: never less
+        // than the limit when over it.
+        {100000, 100000,  // promised by an 8-byte file
+         "a grid of 100000 x 100000 cells is too large: it needs 37.3 GiB; at most 1 GiB"},
+        {16381, 16380, "a grid of 16381 x 16380 cells is too large: it needs 1.1 GiB; at most 1 GiB"},
+        {20000, 20000, "a grid of 20000 x 20000 cells is too large: it needs 1.5 GiB; at most 1 GiB"},
+        {2147483646, 2147483646,
+         "a grid of 2147483646 x 2147483646 cells is too large: it needs 17179869216.1 GiB; "
+         "at most 1 GiB"},
+        {2147483644, 2147483644,  // 4 × cells is exactly 2^64
+         "a grid of 2147483644 x 2147483644 cells is too large: it needs 17179869184 GiB; "
+         "at most 1 GiB"},
     };
     for (const Case &c : cases) {
         const std::string path = Write({c.w, c.h});

@@ -3,6 +3,7 @@
 // imports on several threads at once keep their own results.
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -63,6 +64,84 @@ public:
     }
 };
 
+// A baseline JPEG whose frame header claims w × h pixels (up to 65535 a
+// side): its data is that of a small picture, cut short.
+std::string JpegClaiming(std::uint16_t w, std::uint16_t h) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(TestImage(16, 8).save(&buffer, "jpg"));
+    std::string jpeg = bytes.toStdString();
+    // The SOF0 marker, its length (2 bytes) and precision (1), then the height
+    // and width, big-endian.
+    const std::size_t sof = jpeg.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = char(h >> 8);
+    jpeg[sof + 6] = char(h & 0xFF);
+    jpeg[sof + 7] = char(w >> 8);
+    jpeg[sof + 8] = char(w & 0xFF);
+    return jpeg;
+}
+
+// A little-endian TIFF of w × h pixels, each of samples samples of bits bits
+// in sampleFormat (1 unsigned, 2 signed, 3 floating point), RGB for three
+// samples and grey otherwise, all zero; uncompressed, or in PackBits runs.
+std::string Tiff(std::uint32_t w, std::uint32_t h, std::uint16_t bits, std::uint16_t samples,
+                 std::uint16_t sampleFormat, bool packBits = false) {
+    std::string bytes = "II*";
+    bytes += '\0';
+    const auto put = [&](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) bytes += char(v >> (8 * i) & 0xFF);
+    };
+    const std::uint32_t rowBytes = (w * bits * samples + 7) / 8;
+    constexpr std::uint16_t Entries = 11;
+    const std::uint32_t arrays = 8 + 2 + 12 * Entries + 4;  // bits and formats, 2 bytes each
+    const std::uint32_t pixels = arrays + 4u * samples;
+    // A value of up to two shorts is held in the entry itself.
+    const auto perSample = [&](std::uint16_t v, std::uint32_t at) {
+        return samples > 2 ? at : samples == 2 ? std::uint32_t(v) | std::uint32_t(v) << 16 : v;
+    };
+    put(8, 4);
+    put(Entries, 2);
+    const std::uint32_t entries[Entries][4] = {
+        {256, 4, 1, w},
+        {257, 4, 1, h},
+        {258, 3, samples, perSample(bits, arrays)},
+        {259, 3, 1, packBits ? 32773u : 1u},  // PackBits, or no compression
+        {262, 3, 1, samples >= 3 ? 2u : 1u},  // RGB or grey, black is zero
+        {273, 4, 1, pixels},
+        {277, 3, 1, samples},
+        {278, 4, 1, h},
+        {279, 4, 1, packBits ? 2 * ((rowBytes + 127) / 128) * h : rowBytes * h},
+        {284, 3, 1, 1},  // samples interleaved
+        {339, 3, samples, perSample(sampleFormat, arrays + 2u * samples)},
+    };
+    for (const auto &e : entries) {
+        put(e[0], 2);
+        put(e[1], 2);
+        put(e[2], 4);
+        put(e[3], 4);
+    }
+    put(0, 4);  // no next directory
+    for (int i = 0; i < samples; ++i) put(bits, 2);
+    for (int i = 0; i < samples; ++i) put(sampleFormat, 2);
+    if (!packBits) {
+        bytes.append(std::size_t(rowBytes) * h, '\0');
+        return bytes;
+    }
+    // Each row as runs of up to 128 zero bytes: a count byte 1 - n, then the
+    // byte repeated.
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t left = rowBytes; left > 0;) {
+            const std::uint32_t n = std::min<std::uint32_t>(left, 128);
+            bytes += char(1 - int(n));
+            bytes += '\0';
+            left -= n;
+        }
+    }
+    return bytes;
+}
+
 // A grid that is not empty, so that a refusal visibly empties it.
 WorldGrid Occupied() { return test::MakeGrid(2, 1, [](std::int32_t, std::int32_t) { return 7u; }); }
 
@@ -72,17 +151,30 @@ void ExpectEmpty(const WorldGrid &grid) {
     EXPECT_TRUE(grid.cells.empty());
 }
 
-// Each map cell is its pixel and the margin comes from the map: columns
-// wrap around, rows beyond the poles repeat the edge row.
+// Each map cell is the image's colour at the cell's point, which at the
+// image's own size is the corner its four pixels share: their mean (the
+// rows above the north pole taken as the top row). The margin comes from
+// the map: columns wrap around, rows beyond the poles repeat the edge row.
 void ExpectGridOf(const QImage &image, const WorldGrid &grid) {
     const std::int32_t w = image.width(), h = image.height();
     ASSERT_EQ(grid.lMapWidth, w);
     ASSERT_EQ(grid.lMapHeight, h);
     ASSERT_EQ(grid.cells.size(), GridCells(w, h));
+    const auto corner = [&](std::int32_t x, std::int32_t y) {
+        ColorRef cell = 0;
+        for (int shift : {0, 8, 16}) {
+            int sum = 0;
+            for (std::int32_t px : {x - 1, x})
+                for (std::int32_t py : {std::max(y - 1, 0), y})
+                    sum += int(CellOf(image.pixel((px + w) % w, py)) >> shift & 0xFF);
+            cell |= ColorRef(std::nearbyint(sum / 4.0)) << shift;
+        }
+        return cell;
+    };
     for (std::int32_t y = -2; y <= h + 1; ++y) {
         for (std::int32_t x = -2; x <= w + 1; ++x) {
-            const QRgb p = image.pixel((x + w) % w, std::clamp(y, 0, h - 1));
-            ASSERT_EQ(grid.lMap(x, y), CellOf(p)) << "cell " << x << ", " << y;
+            ASSERT_EQ(grid.lMap(x, y), corner((x + w) % w, std::clamp(y, 0, h - 1)))
+                << "cell " << x << ", " << y;
         }
     }
 }
@@ -125,8 +217,16 @@ TEST_F(MapImage, RefusesWhatItCannotUseOnOneLineNamingTheFile) {
     Write("garbage.png", "this is not a picture");
     Write("empty.png", "");
     Write("huge.png", PngHeader(60000, 30000));
+    Write("huge.jpg", JpegClaiming(60000, 30000));
     // Decodes within the limit, but its grid with the margin would not fit.
     Write("large.png", PngHeader(23170, 11585));
+    // TIFFs whose sample layout Qt's reader, through libtiff, cannot take.
+    Write("double.tif", Tiff(8, 4, 64, 3, 3));
+    Write("int32.tif", Tiff(8, 4, 32, 1, 2));
+    Write("twelve.tif", Tiff(8, 4, 12, 1, 1));
+    // One bit a pixel in its header, but Qt decodes it into wider pixels and
+    // refuses them for its allocation limit.
+    Write("wide.tif", Tiff(33000, 16500, 1, 1, 1, true));
     fs::create_directory(dir_ / "folder");
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     Save(map, "map.png", "png");
@@ -140,10 +240,20 @@ TEST_F(MapImage, RefusesWhatItCannotUseOnOneLineNamingTheFile) {
         {"cut.jpg", "the image is damaged: ", {}},
         {"garbage.png", "cannot read the image: ", {}},
         {"empty.png", "cannot read the image: ", {}},
-        {"huge.png", "the image of 60000 x 30000 pixels is too large to read: it needs 6867 MiB, "
-                     "more than the 1024 MiB allowed", {}},
-        {"large.png", "a grid of 23170 x 11585 cells is too large (more than 1024 MiB)", {}},
-        {"map.png", "a grid of 20000 x 20000 cells is too large (more than 1024 MiB)", {20000, 20000, {}}},
+        // A PNG is decoded a row at a time: only its grid needs the memory.
+        {"huge.png", "a grid of 60000 x 30000 cells is too large: it needs 6.8 GiB; at most 1 GiB", {}},
+        {"huge.jpg", "the image of 60000 x 30000 pixels is too large to read: it needs 6.8 GiB; "
+                     "at most 1 GiB", {}},
+        {"large.png", "a grid of 23170 x 11585 cells is too large: it needs 1.1 GiB; at most 1 GiB", {}},
+        {"map.png", "a grid of 20000 x 20000 cells is too large: it needs 1.5 GiB; at most 1 GiB", {20000, 20000, {}}},
+        {"double.tif", "this kind of TIFF image is not supported: Sorry, can not handle images "
+                       "with 64-bit samples", {}},
+        {"int32.tif", "this kind of TIFF image is not supported: Sorry, can not handle images "
+                      "with 32-bit samples", {}},
+        {"twelve.tif", "this kind of TIFF image is not supported: Sorry, can not handle images "
+                       "with 12-bit samples", {}},
+        {"wide.tif", "the image is too large to read: Qt's reader asks for more than 1 GiB to "
+                     "decode it; at most 1 GiB", {200, 100, {}}},
         {"folder", "is a folder, not an image", {}},
         {"fifo", "is a named pipe (FIFO), not an image", {}},
         {"missing.png", "no such file", {}},
@@ -160,6 +270,13 @@ TEST_F(MapImage, RefusesWhatItCannotUseOnOneLineNamingTheFile) {
         }
         EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message;
     }
+    // The same TIFF with 8-bit samples is read: the refusals above are for
+    // the layout alone.
+    Write("rgb.tif", Tiff(8, 4, 8, 3, 1));
+    WorldGrid rgb;
+    const GridError e = ImportMapImage(Path("rgb.tif"), rgb);
+    EXPECT_FALSE(e) << e.message;
+    EXPECT_EQ(rgb.lMapWidth, 8);
 }
 
 TEST_F(MapImage, ReadsDevicesAsFilesResamplesAndReportsProgress) {
@@ -195,6 +312,58 @@ TEST_F(MapImage, ReadsDevicesAsFilesResamplesAndReportsProgress) {
     ASSERT_FALSE(steps.empty());
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
     EXPECT_EQ(steps.back().first, steps.back().second);
+}
+
+// A grid cell stands for the point at its corner of the map (longitude
+// -180° + 360°·x/W, latitude 90° - 180°·y/H); a pixel for the area it
+// covers. A bright 2 × 2 block centred on a pixel corner lands on the cell of
+// that corner's point (the brightness-weighted centre of the cells is there),
+// whether the grid is as fine as the image, finer or coarser, and whether the
+// image is read row by row (PNG) or whole (BMP).
+TEST_F(MapImage, AFeatureLandsInTheCellOfItsPoint) {
+    struct Case {
+        int w, h;          // image
+        int gw, gh;        // grid
+        int k, m;          // the block's top left pixel
+        int cellX, cellY;  // the cell of the block's centre: (k + 1)·gw/w, (m + 1)·gh/h
+    };
+    const Case cases[] = {
+        {16, 8, 16, 8, 5, 2, 6, 3},    {16, 8, 48, 24, 5, 2, 18, 9},
+        {16, 8, 32, 16, 0, 1, 2, 4},   {20, 10, 30, 15, 3, 3, 6, 6},
+        {32, 16, 16, 8, 9, 5, 5, 3},   {48, 24, 16, 8, 8, 5, 3, 2},
+        {16, 8, 16, 8, 15, 3, 0, 4},  // across the date line: cell 16 is cell 0
+    };
+    for (const char *format : {"png", "bmp"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(c.w) + " x " +
+                         std::to_string(c.h) + " to " + std::to_string(c.gw) + " x " +
+                         std::to_string(c.gh));
+            QImage image(c.w, c.h, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            for (int dx : {0, 1})
+                for (int dy : {0, 1}) image.setPixel((c.k + dx) % c.w, c.m + dy, qRgb(255, 255, 255));
+            const std::string path = Save(image, std::string("feature.") + format, format);
+            WorldGrid grid;
+            MapImageOptions options;
+            if (c.gw != c.w) options = MapImageOptions{c.gw, c.gh, {}};
+            ASSERT_FALSE(ImportMapImage(path, grid, options));
+            ASSERT_EQ(grid.lMapWidth, c.gw);
+            // Offsets from the expected cell, columns the short way round.
+            double sum = 0, sx = 0, sy = 0;
+            for (std::int32_t y = 0; y < c.gh; ++y) {
+                for (std::int32_t x = 0; x < c.gw; ++x) {
+                    const double v = grid.lMap(x, y) & 0xFF;
+                    const int dx = ((x - c.cellX) % c.gw + c.gw + c.gw / 2) % c.gw - c.gw / 2;
+                    sum += v;
+                    sx += v * dx;
+                    sy += v * (y - c.cellY);
+                }
+            }
+            ASSERT_GT(sum, 0);
+            EXPECT_NEAR(sx / sum, 0.0, 0.05);
+            EXPECT_NEAR(sy / sum, 0.0, 0.05);
+        }
+    }
 }
 
 // The program imports off the user-interface thread while other work may

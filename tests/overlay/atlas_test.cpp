@@ -180,6 +180,18 @@ TEST_F(AtlasFiles, MissingFolderFifoAndGoodFiles) {
     EXPECT_EQ(atlas.countries.size(), 2u);
 }
 
+// The atlas is read whole into memory: a file longer than the limit is
+// refused on its length, which the message names with the limit.
+TEST_F(AtlasFiles, ATooLongFileIsRefusedSayingWhatItWouldTake) {
+    { std::ofstream(Path("huge.dat"), std::ios::binary); }
+    ASSERT_EQ(::truncate(Path("huge.dat").c_str(), off_t{300} << 20), 0);  // sparse: no disk
+    Atlas atlas = SmallAtlas();
+    EXPECT_EQ(LoadAtlas(Path("huge.dat"), atlas),
+              "the world atlas " + Path("huge.dat") +
+                  " is too large (300 MiB, at most 256 MiB); coastlines and borders are left out");
+    EXPECT_TRUE(atlas.Empty());
+}
+
 TEST(BundledAtlas, HoldsCoastsBordersAndCountriesWithoutTheCutEdges) {
     Atlas atlas;
     ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");

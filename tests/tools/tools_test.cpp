@@ -68,6 +68,7 @@ struct ToolRun {
     int status = -1;  // exit code, or -1 when the tool did not exit normally
     std::string out;
     std::string err;
+    long peakKiB = 0;  // the tool's peak resident memory (its getrusage ru_maxrss)
 };
 
 using test::ReadAll;
@@ -129,9 +130,11 @@ public:
         }
         ToolRun run;
         int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        rusage usage{};
+        if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
             run.status = WEXITSTATUS(status);
         }
+        run.peakKiB = usage.ru_maxrss;
         run.out = ReadAll(out);
         run.err = ReadAll(err);
         return run;
@@ -359,7 +362,19 @@ void ExpectMarginFromTheMap(const WorldGrid &grid) {
     }
 }
 
-TEST_F(Tools, ImportThenExportGivesTheImageBack) {
+// The mean of four colours (0x00BBGGRR or pixels), each channel rounded to
+// nearest, ties to even: the colour at the corner four pixels or cells share.
+std::uint32_t MeanOfFour(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    std::uint32_t mean = 0;
+    for (int shift : {0, 8, 16}) {
+        const int sum = int(a >> shift & 0xFF) + int(b >> shift & 0xFF) + int(c >> shift & 0xFF) +
+                        int(d >> shift & 0xFF);
+        mean |= std::uint32_t(std::nearbyint(sum / 4.0)) << shift;
+    }
+    return mean;
+}
+
+TEST_F(Tools, ImportSamplesAtTheCellsPointsAndExportBetweenThem) {
     // Odd sizes, and one pixel off 2:1 (the most a world map may be).
     const QImage source = TestImage(9, 5);
     ASSERT_TRUE(source.save(QString::fromStdString(Path("source.png"))));
@@ -371,10 +386,17 @@ TEST_F(Tools, ImportThenExportGivesTheImageBack) {
     ASSERT_EQ(grid.lMapWidth, 9);
     ASSERT_EQ(grid.lMapHeight, 5);
     EXPECT_EQ(fs::file_size(Path("grid.dat")), GridFileBytes(9, 5));
+    // Cell (x, y) is the point at the corner of pixels x - 1, x and y - 1, y:
+    // their mean, the columns wrapping and the row above the pole the top row.
+    const auto pixel = [&](std::int32_t x, std::int32_t y) {
+        const QRgb p = source.pixel((x + 9) % 9, std::max(y, 0));
+        return ColorRef(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
+    };
     for (std::int32_t y = 0; y < 5; ++y) {
         for (std::int32_t x = 0; x < 9; ++x) {
-            const QRgb p = source.pixel(x, y);
-            EXPECT_EQ(grid.lMap(x, y), ColorRef(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16));
+            EXPECT_EQ(grid.lMap(x, y),
+                      MeanOfFour(pixel(x - 1, y - 1), pixel(x, y - 1), pixel(x - 1, y), pixel(x, y)))
+                << "cell " << x << ", " << y;
         }
     }
     // Columns -2, -1 are W-2, W-1 and W, W+1 are 0, 1; rows -2, -1 repeat
@@ -385,14 +407,64 @@ TEST_F(Tools, ImportThenExportGivesTheImageBack) {
     EXPECT_EQ(grid.lMap(9, 6), grid.lMap(0, 4));
     ExpectMarginFromTheMap(grid);
 
+    // Pixel (x, y) of the export is the area whose centre is the corner of
+    // cells x, x + 1 and y, y + 1 (the row below the last the last row).
+    std::vector<std::uint32_t> expected;
+    for (std::int32_t y = 0; y < 5; ++y) {
+        for (std::int32_t x = 0; x < 9; ++x) {
+            const std::int32_t below = std::min(y + 1, 4);
+            expected.push_back(PixelOf(MeanOfFour(grid.lMap(x, y), grid.lMap(x + 1, y),
+                                                  grid.lMap(x, below), grid.lMap(x + 1, below))));
+        }
+    }
     // Every lossless type, TIFF among them, whose writer goes back in the
-    // file to fill in offsets.
+    // file to fill in offsets; PNG and BMP are written in bands.
     for (const char *extension : {"png", "bmp", "tif", "ppm"}) {
         SCOPED_TRACE(extension);
         const std::string out = Path(std::string("export.") + extension);
         run = Start(GridTool, {"export", Path("grid.dat"), "-o", out});
         ASSERT_EQ(run.status, 0) << run.err;
-        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(out))), PixelsOf(source), 9);
+        ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(out))), expected, 9);
+    }
+}
+
+// The brightness-weighted centre of image's pixels, as fractions of its width
+// and height.
+std::pair<double, double> Centroid(const QImage &image) {
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const double v = qGreen(image.pixel(x, y));
+            sum += v;
+            sx += v * (x + 0.5);
+            sy += v * (y + 0.5);
+        }
+    }
+    return {sx / sum / image.width(), sy / sum / image.height()};
+}
+
+// An image made into a grid and the grid back into an image: a feature
+// stays where it was, at the grid's own size and at finer and coarser ones.
+TEST_F(Tools, ImportThenExportMovesNoFeature) {
+    QImage source(72, 36, QImage::Format_RGB32);
+    source.fill(Qt::black);
+    for (int x = 20; x < 24; ++x)
+        for (int y = 9; y < 12; ++y) source.setPixel(x, y, qRgb(0, 255, 0));
+    source.setPixel(24, 10, qRgb(0, 128, 0));
+    ASSERT_TRUE(source.save(QString::fromStdString(Path("source.png"))));
+    const auto [cx, cy] = Centroid(source);
+    for (const char *size : {"72x36", "144x72", "216x108", "36x18", "24x12"}) {
+        SCOPED_TRACE(size);
+        ToolRun run = Start(GridTool, {"import", Path("source.png"), "--size", size, "-o",
+                                       Path("grid.dat")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        run = Start(GridTool, {"export", Path("grid.dat"), "-o", Path("back.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const QImage back(QString::fromStdString(Path("back.png")));
+        const auto [bx, by] = Centroid(back);
+        // Within a twentieth of a pixel of the exported image.
+        EXPECT_NEAR(bx, cx, 0.05 / back.width());
+        EXPECT_NEAR(by, cy, 0.05 / back.height());
     }
 }
 
@@ -400,10 +472,63 @@ TEST_F(Tools, ExportShowsTheMapCellsOnly) {
     const std::string gridPath = WriteGrid("grid.dat", 6, 3);
     const ToolRun run = Start(GridTool, {"export", gridPath, "-o", Path("map.png")});
     ASSERT_EQ(run.status, 0) << run.err;
+    // Each pixel between four map cells: the columns wrap from 5 to 0 and the
+    // last row is taken as the row below it, never the margin's own colours.
     std::vector<std::uint32_t> expected;
-    for (std::int32_t y = 0; y < 3; ++y)
-        for (std::int32_t x = 0; x < 6; ++x) expected.push_back(PixelOf(CellColour(x, y)));
+    for (std::int32_t y = 0; y < 3; ++y) {
+        for (std::int32_t x = 0; x < 6; ++x) {
+            const std::int32_t right = (x + 1) % 6, below = std::min(y + 1, 2);
+            expected.push_back(PixelOf(MeanOfFour(CellColour(x, y), CellColour(right, y),
+                                                  CellColour(x, below), CellColour(right, below))));
+        }
+    }
     ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("map.png")))), expected, 6);
+}
+
+// What a file's header promises costs nothing until it is there: an 8-byte
+// grid file that claims 16380 × 16380 cells (1 GiB) is told about, drawn and
+// exported in well under 100 MB, as the tool's own peak memory shows.
+TEST_F(Tools, AShortGridFileCostsWhatItHoldsNotWhatItPromises) {
+    const std::int32_t header[2] = {16380, 16380};
+    WriteBytes("lying.dat", std::string(reinterpret_cast<const char *>(header), sizeof header));
+    struct Case {
+        const char *what;
+        std::string tool;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"info", GridTool, {"info", Path("lying.dat")}},
+        {"render", RenderTool,
+         {"--grid", Path("lying.dat"), "--lat", "10", "--lon", "10", "--size", "100x50", "-o",
+          Path("x.bmp")}},
+        {"export", GridTool, {"export", Path("lying.dat"), "-o", Path("x.png")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = Start(c.tool, c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_LT(run.peakKiB, 100 * 1000) << "peak " << run.peakKiB << " KiB";
+    }
+}
+
+// A large image made into a small grid holds the grid and a few of the
+// image's rows, never the decoded image (a 16000 × 8000 one-bit PNG would
+// take 512 MB as colours).
+TEST_F(Tools, ALargePngIsImportedBandByBand) {
+    QImage source(16000, 8000, QImage::Format_Mono);
+    source.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    source.fill(0);
+    for (int y = 1000; y < 2000; ++y)
+        for (int x = 3000; x < 5000; ++x) source.setPixel(x, y, 1);
+    ASSERT_TRUE(source.save(QString::fromStdString(Path("large.png"))));
+    const ToolRun run =
+        Start(GridTool, {"import", Path("large.png"), "--size", "400x200", "-o", Path("grid.dat")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(run.peakKiB, 100 * 1000) << "peak " << run.peakKiB << " KiB";
+    const WorldGrid grid = Load(Path("grid.dat"));
+    EXPECT_EQ(grid.lMapWidth, 400);
+    EXPECT_EQ(grid.lMap(100, 37), 0xFFFFFFu);  // inside the white block
+    EXPECT_EQ(grid.lMap(300, 150), 0u);
 }
 
 TEST_F(Tools, ImportResamplesToTheGivenSize) {
@@ -722,7 +847,7 @@ struct InputCase {
 TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     fs::create_directories(dir_ / "folder");
-    WriteBytes("huge.png", PngHeader(60000, 60000));
+    WriteBytes("huge.png", PngHeader(60000, 30000));
     WriteGrid("grid.dat", 36, 18);
     ASSERT_TRUE(TestImage(8, 8).save(QString::fromStdString(Path("square.png"))));
     const std::string square = "@square.png: the image is 8 x 8 pixels, not a world map: a plate "
@@ -745,9 +870,9 @@ TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
          1, "@folder: is a folder, not an image"},
         {"import of a device", false, {"import", "/dev/zero", "-o", "@out.dat"},
          1, "/dev/zero: is a character device, not an image"},
-        {"import of a 60000 x 60000 PNG", false, {"import", "@huge.png", "-o", "@out.dat"},
-         1, "@huge.png: the image of 60000 x 60000 pixels is too large to read: it needs "
-            "13733 MiB, more than the 1024 MiB allowed"},
+        {"import of a 60000 x 30000 PNG", false, {"import", "@huge.png", "-o", "@out.dat"},
+         1, "@huge.png: a grid of 60000 x 30000 cells is too large: it needs 6.8 GiB; "
+            "at most 1 GiB"},
         {"empty grid name", true, {"--grid", "", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
          2, "--grid is an empty file name (see --help)"},
         {"empty grid name, thumbnail", true, {"--grid=", "--thumbnail", "-o", "@out.bmp"},
@@ -797,7 +922,10 @@ TEST_F(Tools, FileNamesAreTheBytesGiven) {
     };
     ExpectSamePixels(PixelsOf(image(Path("map\xe9.png"))), Rendered(Load(grid), 10, 20, 180, 16, 8),
                      16);
-    ASSERT_TRUE(TestImage(8, 4).save(QString::fromStdString(Path("plain.png"))));
+    // One colour, which the import and the export keep exactly.
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 120, 210));
+    ASSERT_TRUE(picture.save(QString::fromStdString(Path("plain.png"))));
     fs::rename(Path("plain.png"), Path("picture\xfc.png"));
     run = Start(GridTool, {"import", Path("picture\xfc.png"), "-o", Path("cells\xfd.dat")});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -806,7 +934,7 @@ TEST_F(Tools, FileNamesAreTheBytesGiven) {
     run = Start(GridTool, {"info", Path("cells\xfd.dat")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, 19), "width: 8\nheight: 4\n");
-    ExpectSamePixels(PixelsOf(image(Path("back\xfb.bmp"))), PixelsOf(TestImage(8, 4)), 8);
+    ExpectSamePixels(PixelsOf(image(Path("back\xfb.bmp"))), PixelsOf(picture), 8);
     EXPECT_EQ(Listing(), (std::set<std::string>{"grid\xff\xfe.dat", "map\xe9.png", "picture\xfc.png",
                                                 "cells\xfd.dat", "back\xfb.bmp"}));
 }
