@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include "cli/render_output.h"
 #include "overlay/atlas.h"
 #include "overlay/readout.h"
 #include "paint/overlay_painter.h"
@@ -144,6 +145,17 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
         request.options.ringStep = ParseNumberIn(
             "--ring-step", options.Value(QStringLiteral("ring-step")), 0, MaxRingStep);
         if (!(request.options.ringStep > 0)) UsageError("--ring-step must be above 0");
+        // Rings closer than a row of the tallest map the tool draws cannot be
+        // told apart on any map.
+        const double kmPerUnit = KmPerUnit(request.options.units);
+        if (DistanceRow(request.options.ringStep * kmPerUnit, MaxRenderSide) < 1) {
+            char smallest[64];
+            std::snprintf(smallest, sizeof smallest, "%.6g %s",
+                          1 / DistanceRow(1, MaxRenderSide) / kmPerUnit, UnitName(request.options.units));
+            UsageError("--ring-step " + options.Value(QStringLiteral("ring-step")) +
+                       " is below one pixel of the largest map (" + smallest +
+                       "): rings that close cannot be drawn");
+        }
     }
     request.atlasPath = options.IsSet(QStringLiteral("atlas"))
                             ? PathArgument("--atlas", parser.value(QStringLiteral("atlas")))
