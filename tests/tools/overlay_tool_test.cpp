@@ -314,6 +314,30 @@ TEST_F(OverlayTool, DescribePrintsWhatAPixelShows) {
     }
 }
 
+// --describe takes any pixel of the map, however wide, and nothing outside
+// it: past its last column or row, a sign, a number beyond 64 bits.
+TEST_F(OverlayTool, DescribeTakesEveryPixelOfTheMap) {
+    struct Case {
+        const char *size;
+        const char *pixel;
+        int status;
+    };
+    const Case cases[] = {
+        {"5965232x2", "5965231,1", 0},     {"5965232x5965232", "0,5965231", 0},
+        {"2000000x1000000", "1000000,999999", 0}, {"400x200", "0000399,0199", 0},
+        {"5965232x2", "5965232,1", 2},     {"5965232x2", "1,2", 2},
+        {"400x200", "+5,3", 2},            {"400x200", "5,-3", 2},
+        {"400x200", "99999999999999999999999,1", 2}, {"400x200", "5,3,", 2},
+    };
+    for (const Case &c : cases) {
+        const ToolRun run = Run({"--lat", "10", "--lon", "20", "--size", c.size, "--describe", c.pixel});
+        const std::string what = std::string(c.size) + " " + c.pixel + ": " + run.err;
+        EXPECT_EQ(run.status, c.status) << what;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), c.status == 0 ? 1 : 0) << what;
+        if (c.status != 0) EXPECT_NE(run.err.find("is not a pixel X,Y of the"), std::string::npos) << what;
+    }
+}
+
 TEST_F(OverlayTool, BadOverlayOptionsGiveOneLineAndExitStatus2) {
     const std::vector<std::string> base{"--lat", "10", "--lon", "10", "--size", "100x50"};
     const std::vector<std::vector<std::string>> bad{
