@@ -65,7 +65,11 @@ QStringList WithDefaultValue(QStringList args, const QString &option, const QStr
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--")) break;
         if (args[i] != option) continue;
-        const bool alone = i + 1 == args.size() || args[i + 1].startsWith(QLatin1Char('-'));
+        const auto isOption = [](const QString &arg) {
+            return arg.startsWith(QLatin1String("--")) ||
+                   (arg.size() >= 2 && arg[0] == QLatin1Char('-') && arg[1].isLetter());
+        };
+        const bool alone = i + 1 == args.size() || isOption(args[i + 1]);
         if (alone) args[i] = option + QLatin1Char('=') + value;
     }
     return args;
