@@ -334,7 +334,9 @@ TEST_F(OverlayTool, DescribeTakesEveryPixelOfTheMap) {
         const std::string what = std::string(c.size) + " " + c.pixel + ": " + run.err;
         EXPECT_EQ(run.status, c.status) << what;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), c.status == 0 ? 1 : 0) << what;
-        if (c.status != 0) EXPECT_NE(run.err.find("is not a pixel X,Y of the"), std::string::npos) << what;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find("is not a pixel X,Y of the"), std::string::npos) << what;
+        }
     }
 }
 
