@@ -118,6 +118,9 @@ Form1::Form1(std::string gridPath, Clock clock)
     lblReadout->setStyleSheet(QStringLiteral("QLabel { color: #f0f0f0; background: transparent; }"));
     lblReadout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblReadout->setContentsMargins(4, 0, 4, 0);
+    // Notices name maps and files from the settings or the user: shown as
+    // they are, never read as markup.
+    lblReadout->setTextFormat(Qt::PlainText);
     lblReadout->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     pctProgress = NewBox(this, Kind::ShowsPicture, Black, layout::ProgressBar);

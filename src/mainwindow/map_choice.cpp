@@ -100,7 +100,9 @@ void Form1::AddMapSection() {
             menu.addAction(action);
         }
         if (choices.imageFile) {
-            m_ownImage->setText(QFileInfo(choices.map).fileName());
+            // The name as it is: a "&" in it is no shortcut mark.
+            m_ownImage->setText(QFileInfo(choices.map).fileName().replace(QLatin1Char('&'),
+                                                                         QLatin1String("&&")));
             m_ownImage->setChecked(true);
             menu.addAction(m_ownImage);
         }
@@ -237,6 +239,9 @@ void Form1::RedrawMaps() {
 
 void Form1::ShowMessageBox(const QString &text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillon"), text, QMessageBox::Ok, this);
+    // Messages name the file and quote its image library: shown as they are,
+    // never read as markup.
+    box.setTextFormat(Qt::PlainText);
     showMessage(box);
 }
 
