@@ -64,12 +64,7 @@ int main(int argc, char *argv[]) {
     quillon::Form1 form1;
     if (const quillon::GridError error = form1.Load()) {
         // Shown while the splash window is still up; the main window never is.
-        // The message names the grid file: shown as it is, never read as
-        // markup.
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillon"),
-                        QString::fromStdString(error.message));
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        quillon::ShowStartFailure(error, [](QMessageBox &box) { return box.exec(); });
         return 1;
     }
     form1.show();

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QThread>
 #include <QSplashScreen>
 #include <QTimer>
@@ -502,6 +503,12 @@ void Form1::closeEvent(QCloseEvent *event) {
     // A typing pause still waiting ends at once and checks nothing.
     m_closed = true;
     SkinnedForm::closeEvent(event);
+}
+
+int ShowStartFailure(const GridError &error, const std::function<int(QMessageBox &)> &show) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillon"), QString::fromStdString(error.message));
+    box.setTextFormat(Qt::PlainText);
+    return show(box);
 }
 
 }  // namespace quillon

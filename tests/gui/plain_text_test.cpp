@@ -1,8 +1,8 @@
 // Text that the user, a file name or a stored setting supplies is shown as it
 // is wherever the main window shows it: the Go to… message, the message of a
-// map that cannot be used, the notice of a stored map that is gone, and the
-// menu item of the user's own map. Markup in it (bold, a picture from a local
-// file, a link) is never read.
+// grid the program cannot start with or a map that cannot be used, the notice
+// of a stored map that is gone, and the menu item of the user's own map.
+// Markup in it (bold, a picture from a local file, a link) is never read.
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -74,6 +74,24 @@ TEST_F(PlainText, AMapThatCannotBeUsedIsNamedAsItIs) {
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_TRUE(seen[0].text.contains(name)) << seen[0].text.toStdString();
         EXPECT_TRUE(ShownAsItIs(seen[0].format, seen[0].text));
+    }
+}
+
+// The message of a grid the program cannot start with names the file as it
+// is.
+TEST(PlainTextAtStart, TheStartFailureNamesTheFileAsItIs) {
+    for (const QString &name : MarkupTexts()) {
+        SCOPED_TRACE(name.toStdString());
+        const GridError error{name.toStdString() + ": width -1"};
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        ShowStartFailure(error, [&](QMessageBox &box) {
+            text = box.text();
+            format = box.textFormat();
+            return int(QMessageBox::Ok);
+        });
+        EXPECT_EQ(text, QString::fromStdString(error.message));
+        EXPECT_TRUE(ShownAsItIs(format, text));
     }
 }
 
