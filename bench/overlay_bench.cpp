@@ -190,6 +190,19 @@ void AtlasLoad(benchmark::State &state) {
     }
 }
 
+// Tracing one zig-zag line of n points whose every Douglas–Peucker split
+// would take off one point (n² / 2 measurements unbounded).
+void TraceZigZag(benchmark::State &state) {
+    const int n = int(state.range(0));
+    AtlasLine line;
+    for (int i = 0; i < n; ++i) {
+        const double tooth = double(n - i) * 60 / n;
+        line.push_back({i % 2 == 0 ? tooth : -tooth, -170 + 340.0 * i / n});
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(TraceLine(line));
+    state.SetComplexityN(n);
+}
+
 // Wall-clock time (the render and the overlay use every core), and the
 // processor time of all threads together beside it.
 BENCHMARK(PlainRender)->Arg(500)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
@@ -202,6 +215,7 @@ BENCHMARK(PlainDisc)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 BENCHMARK(DiscOverlayBuild)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(DiscOverlayAll)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(AtlasLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TraceZigZag)->RangeMultiplier(4)->Range(10000, 160000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace quillon

@@ -20,7 +20,7 @@ packages=(
   libgeographiclib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # the grid reader fuzzer: clang with its libFuzzer and sanitizer runtimes
+  # the readers' fuzzers: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the real-window test and screenshots
   xvfb xauth xdotool x11-utils imagemagick

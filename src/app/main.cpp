@@ -64,8 +64,7 @@ int main(int argc, char *argv[]) {
     quillon::Form1 form1;
     if (const quillon::GridError error = form1.Load()) {
         // Shown while the splash window is still up; the main window never is.
-        QMessageBox::critical(nullptr, QStringLiteral("Quillon"),
-                              QString::fromStdString(error.message));
+        quillon::ShowStartFailure(error, [](QMessageBox &box) { return box.exec(); });
         return 1;
     }
     form1.show();

@@ -78,6 +78,7 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
     lblReadout->setFont(readoutFont);
     lblReadout->setStyleSheet(QStringLiteral("QLabel { color: #f0f0f0; background: transparent; }"));
     lblReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblReadout->setTextFormat(Qt::PlainText);
     // The band stays a drag zone under the text.
     lblReadout->setAttribute(Qt::WA_TransparentForMouseEvents);
     pctPreview->setMouseTracking(true);
@@ -246,6 +247,9 @@ void FormLarge::ShowSaveFailure(const QString &F, const QString &reason) {
     QMessageBox message(QMessageBox::Warning, QStringLiteral("Quillon"),
                         QStringLiteral("The map was not saved.\n\n%1: %2").arg(F, reason),
                         QMessageBox::Ok, this);
+    // The file name and the system's reason are shown as they are, never
+    // read as markup.
+    message.setTextFormat(Qt::PlainText);
     showMessage(message);
 }
 

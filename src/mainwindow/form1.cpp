@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QThread>
 #include <QSplashScreen>
 #include <QTimer>
@@ -118,6 +119,9 @@ Form1::Form1(std::string gridPath, Clock clock)
     lblReadout->setStyleSheet(QStringLiteral("QLabel { color: #f0f0f0; background: transparent; }"));
     lblReadout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblReadout->setContentsMargins(4, 0, 4, 0);
+    // Notices name maps and files from the settings or the user: shown as
+    // they are, never read as markup.
+    lblReadout->setTextFormat(Qt::PlainText);
     lblReadout->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     pctProgress = NewBox(this, Kind::ShowsPicture, Black, layout::ProgressBar);
@@ -500,6 +504,12 @@ void Form1::closeEvent(QCloseEvent *event) {
     // A typing pause still waiting ends at once and checks nothing.
     m_closed = true;
     SkinnedForm::closeEvent(event);
+}
+
+int ShowStartFailure(const GridError &error, const std::function<int(QMessageBox &)> &show) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillon"), QString::fromStdString(error.message));
+    box.setTextFormat(Qt::PlainText);
+    return show(box);
 }
 
 }  // namespace quillon

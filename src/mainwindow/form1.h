@@ -368,4 +368,10 @@ private:
     bool m_closed = false;
 };
 
+// The message box of a grid the program cannot start with (error names the
+// file and the fault), its text shown as it is, never read as markup; show
+// shows it (QMessageBox::exec in the program, which has no window yet).
+// Returns what show returns.
+int ShowStartFailure(const GridError &error, const std::function<int(QMessageBox &)> &show);
+
 }  // namespace quillon

@@ -20,8 +20,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "mainwindow/form1.h"
 #include "layout/window_layout.h"
+#include "mapdata/file_io.h"
 #include "mapimport/map_image.h"
 
 namespace quillon {
@@ -100,7 +103,9 @@ void Form1::AddMapSection() {
             menu.addAction(action);
         }
         if (choices.imageFile) {
-            m_ownImage->setText(QFileInfo(choices.map).fileName());
+            // The name as it is: a "&" in it is no shortcut mark.
+            m_ownImage->setText(QFileInfo(choices.map).fileName().replace(QLatin1Char('&'),
+                                                                         QLatin1String("&&")));
             m_ownImage->setChecked(true);
             menu.addAction(m_ownImage);
         }
@@ -121,9 +126,15 @@ GridError Form1::LoadChosenMap() {
             choices.imageFile ? nullptr : FindBundledMap(choices.map.toStdString());
         const std::string path = bundled ? MapPath(*bundled)
                                          : QFile::encodeName(choices.map).toStdString();
-        const bool present = QFileInfo(QString::fromStdString(path)).isFile();
+        // Only a regular file (or a link to one) is read; anything else
+        // there is named for what it is.
+        struct stat st {};
+        const bool present = ::stat(path.c_str(), &st) == 0;
         if (!present || (!choices.imageFile && !bundled)) {
             error.message = choices.map.toStdString() + ": no such map";
+        } else if (!S_ISREG(st.st_mode)) {
+            error.message = QFile::decodeName(path.c_str()).toStdString() + ": is " +
+                            FileKindName(st.st_mode) + ", not a map";
         } else if (choices.imageFile) {
             error = ImportMapImage(path, worldGrid);
         } else {
@@ -237,6 +248,9 @@ void Form1::RedrawMaps() {
 
 void Form1::ShowMessageBox(const QString &text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillon"), text, QMessageBox::Ok, this);
+    // Messages name the file and quote its image library: shown as they are,
+    // never read as markup.
+    box.setTextFormat(Qt::PlainText);
     showMessage(box);
 }
 

@@ -77,6 +77,8 @@ GoToDialog::GoToDialog(Form1 &form)
     txtPlace->setPlaceholderText(QStringLiteral("51.5, -0.12 · IO91wm · New Zealand"));
     lblMessage = new QLabel(this);
     lblMessage->setWordWrap(true);
+    // The message quotes what was typed: shown as it is, never read as markup.
+    lblMessage->setTextFormat(Qt::PlainText);
     lblMessage->setStyleSheet(QStringLiteral("QLabel { color: #ffd27a; }"));
     cmdTopPoint = new QPushButton(QStringLiteral("Top point"), this);
     cmdTarget = new QPushButton(QStringLiteral("Target"), this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -143,7 +144,9 @@ private:
     bool m_degenerate = false;
 };
 
-Atlas::Trace TraceOf(const AtlasLine &line) {
+}  // namespace
+
+Atlas::Trace TraceLine(const AtlasLine &line, std::uint64_t *steps) {
     Atlas::Trace trace;
     trace.points.reserve(line.size());
     for (const AtlasPoint &p : line) trace.points.push_back(GlobeVectorOf(p));
@@ -155,14 +158,26 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
     // distance from the run's chord, but no more than the point that split
     // the run off (so that leaving out all points below a threshold leaves
     // the lines Douglas–Peucker keeps for it).
+    //
+    // The runs of one depth do not overlap, so each depth of the tree costs
+    // at most n steps; but a line can make every split fall next to a run's
+    // end (a zig-zag whose teeth shrink towards its last point), n depths in
+    // all. A run deeper than Deepest is therefore split at its middle point
+    // instead, which still matters as much as the run's farthest point (up
+    // to the limit), so that leaving out the points below a threshold keeps
+    // the line within it; below such a run every depth halves the runs. Real
+    // coastlines stay far above that depth (the bundled atlas's trees are at
+    // most 2 log2 n + 2 deep) and keep their Douglas–Peucker splits.
     struct Run {
         std::size_t first, last;
         float limit;
+        std::size_t depth;
     };
+    const std::size_t Deepest = 2 * std::size_t(std::bit_width(n - 1)) + 16;
     trace.tree.reserve(n);
     std::vector<Atlas::Halves> halves;  // each node's, for the bounds below
     halves.reserve(n);
-    std::vector<Run> runs{{0, n - 1, HUGE_VALF}};
+    std::vector<Run> runs{{0, n - 1, HUGE_VALF, 0}};
     while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
@@ -177,6 +192,8 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
                 index = i;
             }
         }
+        if (steps) *steps += run.last - run.first - 1;
+        if (run.depth >= Deepest) index = run.first + (run.last - run.first) / 2;
         const float importance = std::min(run.limit, float(farthest));
         trace.importance[index] = importance;
         const auto node = std::uint32_t(trace.tree.size());
@@ -184,8 +201,8 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
         halves.push_back(Atlas::HalvesOf(node, trace.tree.back(), run.first, run.last));
         // The first half next, so that the nodes lie in the order in which
         // drawing visits them (a node, its first half, its second half).
-        runs.push_back({index, run.last, importance});
-        runs.push_back({run.first, index, importance});
+        runs.push_back({index, run.last, importance, run.depth + 1});
+        runs.push_back({run.first, index, importance, run.depth + 1});
     }
     // Each run's bounds from its point's and its halves', halves first.
     // Single precision rounds a coordinate (at most 1) by less than 6e-8:
@@ -209,8 +226,6 @@ Atlas::Trace TraceOf(const AtlasLine &line) {
     }
     return trace;
 }
-
-}  // namespace
 
 void Atlas::PrepareVectors() {
     const std::size_t count = coast.size() + borders.size();
@@ -241,9 +256,9 @@ void Atlas::PrepareVectors() {
         for (std::size_t b = next++; b + 1 < starts.size(); b = next++) {
             for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
                 if (i < coast.size()) {
-                    coastTraces[i] = TraceOf(coast[i]);
+                    coastTraces[i] = TraceLine(coast[i]);
                 } else {
-                    borderTraces[i - coast.size()] = TraceOf(borders[i - coast.size()]);
+                    borderTraces[i - coast.size()] = TraceLine(borders[i - coast.size()]);
                 }
             }
         }

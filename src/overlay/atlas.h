@@ -114,6 +114,13 @@ struct Atlas {
     bool Empty() const noexcept { return coast.empty() && borders.empty() && countries.empty(); }
 };
 
+// The trace of one line, as PrepareVectors makes it for each. steps, when
+// given, is raised by the number of times a point's distance from a run's
+// chord is measured: at most n · (3 ⌈log2 n⌉ + 18) for a line of n points,
+// whatever its shape (a run more than 2 ⌈log2 n⌉ + 16 splits deep is split at
+// its middle point rather than its farthest).
+Atlas::Trace TraceLine(const AtlasLine &line, std::uint64_t *steps = nullptr);
+
 // Reads the atlas file at path into atlas. Returns "" when it is read, or a
 // one-line message naming the file and the fault (missing, unreadable,
 // damaged); then atlas is left empty, and the map is drawn without coasts and

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 #include "geometry/sphere.h"
@@ -664,6 +665,10 @@ double RingStep(Units units, double step, std::int32_t height) noexcept {
     const bool given = step > 0;
     if (!given) step = units == Units::Km ? 1000 : 500;
     if (!std::isfinite(step) || height < 1) return step;
+    // Below the smallest normal number the powers of ten below lose their
+    // digits (down to 0), and the steps would stop growing: a step that
+    // small, far below a pixel of any map, starts from that number.
+    step = std::max(step, std::numeric_limits<double>::min());
     const double minimum = given ? RingSpacingGiven : RingSpacing;
     // Once a step passes half a turn there is at most one ring: stop there.
     const double halfTurn = ExactPi * EarthRadiusKm / KmPerUnit(units);

@@ -53,7 +53,7 @@ bool ParseLayers(const std::string &list, OverlayOptions &options);
 // step (or the default: 1000 km, 500 mi or 500 nmi when step is 0) grown
 // through the steps 1, 2, 5 × 10ⁿ until rings lie about 40 px apart (at
 // least 35 px, so that 1000 km rings stay on an 800-row map; a given step at
-// least 8 px apart).
+// least 8 px apart). A step below the smallest normal double grows from it.
 double RingStep(Units units, double step, std::int32_t height) noexcept;
 
 enum class LineKind : std::uint8_t {

@@ -33,6 +33,7 @@ struct PromptSeen {
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+    Qt::TextFormat textFormat = Qt::AutoText;
 };
 
 // What it saw in one showing of the save dialog.
@@ -58,6 +59,7 @@ inline PromptSeen Seen(const QMessageBox &box) {
     seen.buttons = box.standardButtons();
     seen.defaultButton = box.standardButton(box.defaultButton());
     seen.escapeButton = box.standardButton(box.escapeButton());
+    seen.textFormat = box.textFormat();
     return seen;
 }
 

@@ -24,6 +24,7 @@
 #include "assets.h"
 #include "export/form_large.h"
 #include "export_test_support.h"
+#include "support/markup_text.h"
 
 namespace quillon {
 namespace {
@@ -395,6 +396,23 @@ void ExpectFailureMessage(const std::vector<testing::PromptSeen> &messages, cons
 }
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The name in the message of a failed save is shown as it is: markup in it
+// is not read.
+TEST_F(LargeWindow, FailureMessageShowsTheNameAsItIs) {
+    form.show();
+    for (const QString &name : test::MarkupNames()) {
+        SCOPED_TRACE(name.toStdString());
+        ScriptedUser script;
+        script.AnswerFor(form);
+        const QString F = Path(QStringLiteral("missing/") + name + QStringLiteral(".bmp"));
+        script.names = {F};
+        ClickSave();
+        ExpectFailureMessage(script.messages, F, SystemReason(ENOENT));
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_TRUE(test::ShownAsItIs(script.messages[0].textFormat, script.messages[0].text));
+    }
+}
 
 // Names that cannot be written end the save with a message that says why:
 // nothing is written, nothing that was there changes, and the window stays

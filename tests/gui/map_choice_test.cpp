@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "gui_support.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/window_choices.h"
 #include "mapimport/map_image.h"
 #include "paint/image_target.h"
 #include "render/render_map.h"
+#include "support/file_nodes.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +310,46 @@ TEST(MapChoiceAtStart, VanishedMapFallsBackToTheDefault) {
         // The pointer over a map replaces the notice with the readout.
         test::Mouse::Move(form.pctNormal, {250, 125});
         EXPECT_EQ(form.lblReadout->text(), QStringLiteral("0.00° N 0.00° E"));
+    }
+}
+
+struct NodeCase {
+    const char *name;
+    const char *kind;  // as the notice names it
+};
+
+// A stored map file that names a folder, a named pipe, a socket or a device
+// is named for what it is (a pipe is never opened, so nothing waits), and the
+// default map is shown.
+TEST(MapChoiceAtStart, AStoredMapThatIsNoFileIsNamedForWhatItIs) {
+    test::TempFolder folder;
+    const std::string gridPath = folder.Path("Zarnscr.dat");
+    test::WriteGrid(gridPath, 72, 36);
+    ASSERT_EQ(::mkdir(folder.Path("folder.png").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(folder.Path("pipe.png").c_str(), 0644), 0);
+    const bool socket = test::MakeSocket(folder.Path("socket.png"));
+    const NodeCase cases[] = {
+        {"folder.png", "is a folder, not a map"},
+        {"pipe.png", "is a named pipe (FIFO), not a map"},
+        {"socket.png", "is a socket, not a map"},
+        {"/dev/null", "is a character device, not a map"},
+    };
+    for (const NodeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "socket.png" && !socket) continue;
+        WindowChoices choices;
+        choices.map = c.name[0] == '/' ? QString::fromLatin1(c.name)
+                                       : QString::fromStdString(folder.Path(c.name));
+        choices.imageFile = true;
+        SaveWindowChoices(choices);
+        Form1 form(gridPath);
+        ASSERT_FALSE(form.Load());
+        const QString notice = form.lblReadout->text();
+        EXPECT_TRUE(notice.contains(choices.map + QStringLiteral(": ") + QString::fromLatin1(c.kind)))
+            << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral("no such map"))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("Shaded relief"))) << notice.toStdString();
+        EXPECT_FALSE(LoadWindowChoices().imageFile);
     }
 }
 

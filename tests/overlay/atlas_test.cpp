@@ -105,6 +105,78 @@ TEST(Atlas, PointsLeftOutLieWithinTheThresholdOfTheLineKept) {
     EXPECT_NEAR(atlas.coastTraces[0].importance[3], std::sin(OneDegree), 1e-4);
 }
 
+// A zig-zag of n points across the globe whose teeth shrink towards its last
+// point: the farthest point of every run from a point to the last is the
+// point next to it, so that each Douglas–Peucker split takes off one point.
+AtlasLine ShrinkingZigZag(int n) {
+    AtlasLine line;
+    for (int i = 0; i < n; ++i) {
+        const double tooth = double(n - i) * 60 / n;
+        line.push_back({i % 2 == 0 ? tooth : -tooth, -170 + 340.0 * i / n});
+    }
+    return line;
+}
+
+// Importance that only grows towards the root of each run: every node
+// matters at least as much as the nodes of its halves, and each node's point
+// as much as its node.
+void ExpectTreeOrdered(const Atlas::Trace &trace) {
+    const std::size_t n = trace.points.size();
+    ASSERT_EQ(trace.tree.size() + 2, n);
+    struct Run {
+        std::uint32_t node;
+        std::size_t first, last;
+        float limit;
+    };
+    std::vector<Run> runs{{0, 0, n - 1, HUGE_VALF}};
+    std::size_t visited = 0;
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        ++visited;
+        const Atlas::Node &node = trace.tree[run.node];
+        ASSERT_GT(node.point, run.first);
+        ASSERT_LT(node.point, run.last);
+        ASSERT_LE(node.importance, run.limit);
+        ASSERT_EQ(trace.importance[node.point], node.importance);
+        const Atlas::Halves halves = Atlas::HalvesOf(run.node, node, run.first, run.last);
+        if (halves.first != Atlas::NoNode) runs.push_back({halves.first, run.first, node.point, node.importance});
+        if (halves.second != Atlas::NoNode) runs.push_back({halves.second, node.point, run.last, node.importance});
+    }
+    EXPECT_EQ(visited, trace.tree.size());
+}
+
+// A line that makes every split take off one point is traced with
+// O(n log n) measurements, not n²/2, into a tree of the same kind: each
+// point left out below a threshold lies within it of the line kept.
+TEST(Atlas, ALineThatSplitsAtItsEndsTakesBoundedWork) {
+    for (const int n : {1000, 10000, 40000}) {
+        SCOPED_TRACE(n);
+        const AtlasLine line = ShrinkingZigZag(n);
+        std::uint64_t steps = 0;
+        const Atlas::Trace trace = TraceLine(line, &steps);
+        const std::uint64_t log2n = std::uint64_t(std::ceil(std::log2(n)));
+        EXPECT_LE(steps, std::uint64_t(n) * (3 * log2n + 18));
+        ExpectTreeOrdered(trace);
+    }
+    const AtlasLine line = ShrinkingZigZag(2000);
+    const Atlas::Trace trace = TraceLine(line);
+    for (const double threshold : {1e-3, 1e-2, 0.1, 0.5}) {
+        std::vector<std::size_t> kept;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (trace.importance[i] > threshold) kept.push_back(i);
+        }
+        ASSERT_GE(kept.size(), 2u);
+        for (std::size_t k = 1; k < kept.size(); ++k) {
+            for (std::size_t i = kept[k - 1] + 1; i < kept[k]; ++i) {
+                ASSERT_LE(OffPiece(trace.points[i], trace.points[kept[k - 1]], trace.points[kept[k]]),
+                          threshold + 1e-12)
+                    << "point " << i << " at threshold " << threshold;
+            }
+        }
+    }
+}
+
 struct Damage {
     const char *name;
     std::function<void(std::string &)> apply;

@@ -167,6 +167,24 @@ TEST(OverlayGeometry, RingStepGrowsUntilRingsStandApart) {
     }
 }
 
+// A step far below a pixel grows to rings 8 to 20 px apart, whatever its
+// size: subnormal steps (down to the smallest, 5e-324) included, whose powers
+// of ten underflow.
+TEST(OverlayGeometry, RingStepGrowsFromStepsFarBelowAPixel) {
+    const double steps[] = {5e-324, 1e-320, 1e-312, 1e-311, 1e-310, std::numeric_limits<double>::min(),
+                            1e-300, 1e-12, 1e-3};
+    for (const Units units : {Units::Km, Units::Mi, Units::Nmi}) {
+        for (const std::int32_t height : {1, 200, 800, 5965232}) {
+            for (const double given : steps) {
+                const double step = RingStep(units, given, height);
+                const double apart = DistanceRow(step * KmPerUnit(units), height);
+                EXPECT_TRUE((apart >= 8 && apart < 20.1) || step * KmPerUnit(units) > 20015)
+                    << UnitName(units) << " " << given << " " << height << ": " << step;
+            }
+        }
+    }
+}
+
 std::vector<const OverlayLine *> LinesOf(const Overlay &overlay, LineKind kind) {
     std::vector<const OverlayLine *> lines;
     for (const OverlayLine &line : overlay.lines) {

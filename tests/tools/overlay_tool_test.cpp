@@ -314,6 +314,32 @@ TEST_F(OverlayTool, DescribePrintsWhatAPixelShows) {
     }
 }
 
+// --describe takes any pixel of the map, however wide, and nothing outside
+// it: past its last column or row, a sign, a number beyond 64 bits.
+TEST_F(OverlayTool, DescribeTakesEveryPixelOfTheMap) {
+    struct Case {
+        const char *size;
+        const char *pixel;
+        int status;
+    };
+    const Case cases[] = {
+        {"5965232x2", "5965231,1", 0},     {"5965232x5965232", "0,5965231", 0},
+        {"2000000x1000000", "1000000,999999", 0}, {"400x200", "0000399,0199", 0},
+        {"5965232x2", "5965232,1", 2},     {"5965232x2", "1,2", 2},
+        {"400x200", "+5,3", 2},            {"400x200", "5,-3", 2},
+        {"400x200", "99999999999999999999999,1", 2}, {"400x200", "5,3,", 2},
+    };
+    for (const Case &c : cases) {
+        const ToolRun run = Run({"--lat", "10", "--lon", "20", "--size", c.size, "--describe", c.pixel});
+        const std::string what = std::string(c.size) + " " + c.pixel + ": " + run.err;
+        EXPECT_EQ(run.status, c.status) << what;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), c.status == 0 ? 1 : 0) << what;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find("is not a pixel X,Y of the"), std::string::npos) << what;
+        }
+    }
+}
+
 TEST_F(OverlayTool, BadOverlayOptionsGiveOneLineAndExitStatus2) {
     const std::vector<std::string> base{"--lat", "10", "--lon", "10", "--size", "100x50"};
     const std::vector<std::vector<std::string>> bad{
@@ -341,6 +367,37 @@ TEST_F(OverlayTool, BadOverlayOptionsGiveOneLineAndExitStatus2) {
     }
     const ToolRun thumb = Run({"--thumbnail", "--overlay", "all", "-o", Path("x.png")});
     EXPECT_EQ(thumb.status, 2) << thumb.err;
+}
+
+struct RingStepCase {
+    const char *units;
+    const char *step;
+    int status;  // 0 drawn, 2 refused
+};
+
+// A ring step below one row of the tallest map (5965232 rows: 0.0033553 km,
+// 0.0020849 mi, 0.0018117 nmi) is refused with one line; one just above it
+// grows until the rings stand apart and is drawn. The subnormal steps are
+// those whose powers of ten underflow.
+TEST_F(OverlayTool, RingStepsBelowAPixelOfTheLargestMapAreRefused) {
+    const RingStepCase cases[] = {
+        {"km", "5e-324", 2},  {"km", "1e-320", 2},  {"km", "1e-312", 2}, {"km", "1e-311", 2},
+        {"km", "1e-300", 2},  {"km", "0.00335", 2}, {"km", "0.00336", 0}, {"mi", "0.00208", 2},
+        {"mi", "0.00209", 0}, {"nmi", "0.00181", 2}, {"nmi", "0.00182", 0}, {"km", "1000", 0},
+    };
+    for (const RingStepCase &c : cases) {
+        std::vector<std::string> args = MapArgs("rings.png");
+        args.insert(args.end(), {"--overlay", "rings", "--units", c.units, "--ring-step", c.step});
+        const ToolRun run = Run(args);
+        const std::string what = std::string(c.step) + " " + c.units + ": " + run.err;
+        EXPECT_EQ(run.status, c.status) << what;
+        EXPECT_EQ(fs::exists(Path("rings.png")), c.status == 0) << what;
+        if (c.status != 0) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what;
+            EXPECT_NE(run.err.find("below one pixel of the largest map"), std::string::npos) << what;
+        }
+        fs::remove(Path("rings.png"));
+    }
 }
 
 }  // namespace

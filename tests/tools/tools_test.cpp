@@ -1361,6 +1361,49 @@ TEST_F(Tools, RenderRoundAndNightRefuseBadOptions) {
     EXPECT_NE(thumb.err.find("--thumbnail cannot be combined with --shape"), std::string::npos);
 }
 
+struct DashCase {
+    std::vector<std::string> args;
+    int status;
+    const char *has;  // in the one line on stderr ("" when it is to be empty)
+};
+
+// A value that starts with "-" after an option that takes one is that
+// option's value, --night's included; a bare --night (before another option
+// or at the end) is now.
+TEST_F(Tools, ValuesStartingWithADashBelongToTheirOption) {
+    const std::string grid = WriteGrid("grid.dat", 8, 4);
+    const std::string out = Path("map.png");
+    const DashCase cases[] = {
+        {{"--lat", "-10", "--lon", "-20", "--heading", "-90", "-o", out}, 0, ""},
+        {{"--lat", "1", "--lon", "2", "--night", "-5000-01-01T00:00Z", "-o", out}, 2,
+         "--night '-5000-01-01T00:00Z' is not a moment"},
+        {{"--lat", "1", "--lon", "2", "--night", "-1", "-o", out}, 2, "--night '-1' is not a moment"},
+        {{"--lat", "1", "--lon", "2", "--night", "-", "-o", out}, 2, "--night '-' is not a moment"},
+        {{"--night", "--lat", "-10", "--lon", "-20", "-o", out}, 0, ""},
+        {{"--lat", "1", "--lon", "2", "--night", "-o", out}, 0, ""},
+        {{"--lat", "1", "--lon", "2", "-o", out, "--night"}, 0, ""},
+        {{"--lat", "1", "--lon", "2", "--target", "-33.9, 18.4", "-o", out}, 0, ""},
+        {{"--lat", "1", "--lon", "2", "--size", "-64x32", "-o", out}, 2, "--size '-64x32' is not a size"},
+    };
+    for (const DashCase &c : cases) {
+        std::vector<std::string> args{"--grid", grid, "--size", "64x32"};
+        if (std::find(c.args.begin(), c.args.end(), "--size") != c.args.end()) args.resize(2);
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string line;
+        for (const std::string &a : c.args) line += a + " ";
+        const ToolRun run = Start(RenderTool, args);
+        EXPECT_EQ(run.status, c.status) << line << ": " << run.err;
+        EXPECT_EQ(fs::exists(out), c.status == 0) << line;
+        if (c.status == 0) {
+            EXPECT_EQ(run.err, "") << line;
+        } else {
+            EXPECT_NE(run.err.find(c.has), std::string::npos) << line << ": " << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << line;
+        }
+        fs::remove(out);
+    }
+}
+
 // --night shades the grid for the moment (the same moment however its zone
 // is written) with the bundled city lights, on every kind of map; a bare
 // --night, before another option or at the end, is now.

@@ -1,5 +1,6 @@
 #include "cli/overlay_cli.h"
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include "cli/render_output.h"
 #include "overlay/atlas.h"
 #include "overlay/readout.h"
 #include "paint/overlay_painter.h"
@@ -19,21 +21,24 @@ namespace {
 // The largest ring step, in any unit: beyond half the globe there is no ring.
 constexpr double MaxRingStep = 100000;
 
-// "X,Y" as two whole numbers.
-bool ParsePixel(std::string_view text, std::int32_t &x, std::int32_t &y) {
+// "X,Y" as two whole numbers below width and height, decimal digits only.
+bool ParsePixel(std::string_view text, Size size, std::int32_t &x, std::int32_t &y) {
     const std::size_t comma = text.find(',');
     if (comma == std::string_view::npos) return false;
-    const auto whole = [](std::string_view digits, std::int32_t &out) {
-        if (digits.empty() || digits.size() > 6) return false;
-        std::int32_t v = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return false;
-            v = v * 10 + (c - '0');
+    const auto whole = [](std::string_view digits, std::int32_t below, std::int32_t &out) {
+        // Unsigned parsing refuses a sign; a number too large for 64 bits is
+        // an error of its own.
+        std::uint64_t v = 0;
+        const char *end = digits.data() + digits.size();
+        const auto [ptr, ec] = std::from_chars(digits.data(), end, v);
+        if (digits.empty() || ec != std::errc() || ptr != end || v >= std::uint64_t(below)) {
+            return false;
         }
-        out = v;
+        out = std::int32_t(v);
         return true;
     };
-    return whole(text.substr(0, comma), x) && whole(text.substr(comma + 1), y);
+    return whole(text.substr(0, comma), size.width, x) &&
+           whole(text.substr(comma + 1), size.height, y);
 }
 
 // text, a comma-separated list of layers, without its "terminator" items
@@ -144,6 +149,17 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
         request.options.ringStep = ParseNumberIn(
             "--ring-step", options.Value(QStringLiteral("ring-step")), 0, MaxRingStep);
         if (!(request.options.ringStep > 0)) UsageError("--ring-step must be above 0");
+        // Rings closer than a row of the tallest map the tool draws cannot be
+        // told apart on any map.
+        const double kmPerUnit = KmPerUnit(request.options.units);
+        if (DistanceRow(request.options.ringStep * kmPerUnit, MaxRenderSide) < 1) {
+            char smallest[64];
+            std::snprintf(smallest, sizeof smallest, "%.6g %s",
+                          1 / DistanceRow(1, MaxRenderSide) / kmPerUnit, UnitName(request.options.units));
+            UsageError("--ring-step " + options.Value(QStringLiteral("ring-step")) +
+                       " is below one pixel of the largest map (" + smallest +
+                       "): rings that close cannot be drawn");
+        }
     }
     request.atlasPath = options.IsSet(QStringLiteral("atlas"))
                             ? PathArgument("--atlas", parser.value(QStringLiteral("atlas")))
@@ -155,8 +171,7 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
         if (thumbnail) UsageError("--describe cannot be combined with --thumbnail");
         if (options.IsSet(QStringLiteral("o"))) UsageError("--describe writes no map: leave out -o");
         const std::string text = options.Value(QStringLiteral("describe"));
-        if (!ParsePixel(text, request.x, request.y) || request.x >= size.width ||
-            request.y >= size.height) {
+        if (!ParsePixel(text, size, request.x, request.y)) {
             UsageError("--describe '" + text + "' is not a pixel X,Y of the " +
                        std::to_string(size.width) + "x" + std::to_string(size.height) + " map");
         }

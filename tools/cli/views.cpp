@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "cli/cli.h"
+#include "cli/moment.h"
 #include "overlay/atlas.h"
 #include "overlay/round_overlay.h"
 #include "overlay/terminator_overlay.h"
@@ -44,15 +45,12 @@ std::int32_t ParseDiscSize(std::string_view option, std::string_view text) {
 
 double ParseMoment(std::string_view option, std::string_view text) {
     if (text == "now") return double(QDateTime::currentMSecsSinceEpoch()) / 1000;
-    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    QDateTime moment = QDateTime::fromString(value, Qt::ISODateWithMs);
-    if (!moment.isValid()) {
+    const std::optional<double> moment = ReadMoment(text);
+    if (!moment) {
         UsageError(std::string(option) + " '" + std::string(text) +
                    "' is not a moment like 2026-06-21T12:00Z (ISO 8601) or now");
     }
-    // Without a zone, ISO 8601 means local time; here it means UTC.
-    if (moment.timeSpec() == Qt::LocalTime) moment.setTimeSpec(Qt::UTC);
-    return double(moment.toMSecsSinceEpoch()) / 1000;
+    return *moment;
 }
 
 std::string MomentText(double posixSeconds) {
@@ -65,7 +63,11 @@ QStringList WithDefaultValue(QStringList args, const QString &option, const QStr
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--")) break;
         if (args[i] != option) continue;
-        const bool alone = i + 1 == args.size() || args[i + 1].startsWith(QLatin1Char('-'));
+        const auto isOption = [](const QString &arg) {
+            return arg.startsWith(QLatin1String("--")) ||
+                   (arg.size() >= 2 && arg[0] == QLatin1Char('-') && arg[1].isLetter());
+        };
+        const bool alone = i + 1 == args.size() || isOption(args[i + 1]);
         if (alone) args[i] = option + QLatin1Char('=') + value;
     }
     return args;

@@ -32,7 +32,9 @@ std::string MomentText(double posixSeconds);
 
 // args with an option that may stand alone (a bare "--night", followed by
 // nothing or by another option) given its value for the parser:
-// "--night" → "--night=now". "--night VALUE" and "--night=VALUE" stay.
+// "--night" → "--night=now". "--night VALUE" and "--night=VALUE" stay, VALUE
+// starting with "-" too ("--night -0044-03-15T12:00Z"): another option is a
+// "-" followed by a letter, or "--" and anything.
 QStringList WithDefaultValue(QStringList args, const QString &option, const QString &value);
 
 // Writes image (a map picture, 0xAABBGGRR pixels, alpha in the top byte) as
