@@ -140,7 +140,12 @@ QString Form1::NightReadout(double moment) {
 }
 
 QString Form1::IdleReadout() const {
-    const QString target = targetControls ? targetControls->Readout() : QString();
+    QString target = targetControls ? targetControls->Readout() : QString();
+    // At the station, with nothing else to say, the groove names it.
+    if (target.isEmpty() && !m_nightMoment) {
+        const QString station = StationLocator();
+        return station.isEmpty() ? QString() : QStringLiteral("Station %1").arg(station);
+    }
     if (!m_nightMoment) return target;
     const QDateTime moment = Utc(*m_nightMoment);
     if (target.isEmpty()) return NightReadout(*m_nightMoment);

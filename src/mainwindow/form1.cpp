@@ -168,6 +168,7 @@ Form1::Form1(std::string gridPath, Clock clock)
     AddLayerAndUnitSections();
     AddNightSection();
     AddMapSection();
+    AddStationSection();
     for (PictureBox *strip : {pctNew, pctTwo}) {
         strip->onMouseDown = [this, strip](std::int16_t b, float x, float y) {
             if (b == forms::RightButton) {
@@ -312,8 +313,13 @@ GridError Form1::Load() {
     pctSourceSmall->resize(lThumbWidth, lThumbHeight);
     DrawShownThumbnail();
 
-    // 8. The north pole, longitude 0.
-    SetTopPoint(-90, 0);
+    // 8. The north pole, longitude 0; or the station once one is kept.
+    if (choices.station) {
+        dHeading = DegToRad(choices.station->heading);
+        SetTopPoint(-choices.station->lat, choices.station->lon);
+    } else {
+        SetTopPoint(-90, 0);
+    }
 
     // 9. - 10.
     m_splash->close();
@@ -330,6 +336,8 @@ void Form1::SetTopPoint(double lat, double lon) {
     dTopLat = DegToRad(lat);
     dTopLon = DegToRad(lon);
     m_topLatAsGiven = dTopLat;
+    m_topLatDeg = lat;
+    m_topLonDeg = lon;
 
     bUpdating = true;
     // Rounding to a tenth (ties to even) is symmetric, so formatting -lat

@@ -270,6 +270,23 @@ public:
     // The top latitude as SetTopPoint was given it, before the rotated map's
     // render raised dTopLat: the round map is drawn for it.
     double m_topLatAsGiven = 0;
+
+    // The station (kept with the choices): "Make this my station" (H, in the
+    // preview's menu) keeps the top point and the heading, "Go to my station"
+    // (Home) returns to them, and once one is kept the program starts there.
+    QAction *mnuMakeStation;
+    QAction *mnuGoToStation;
+    // "Turn with the dial" (W, kept): the export window's round map turned
+    // by the heading, as the rectangle is; unchecked it is north up, as the
+    // command line draws it.
+    QAction *mnuTurnDisc;
+    void MakeStation();
+    void GoToStation();
+    // The station's locator ("IO91wm") while the top point is the station's,
+    // "" otherwise.
+    QString StationLocator() const;
+    // The heading the export window's round map is turned by.
+    double RoundHeading() const { return choices.turnDiscWithDial ? dHeading : 0.0; }
     WorldGrid worldGrid;
 
     // DescribePixel of the rotated map (view, SW × SH) for the readouts,
@@ -330,6 +347,9 @@ private:
     QImage m_previewRender;  // the preview as rendered, no layers
 
     void AddNightSection();
+    void AddStationSection();
+    // The top point as SetTopPoint was given it, degrees (screen latitude).
+    double m_topLatDeg = 0, m_topLonDeg = 0;
     // Shades worldGrid for m_nightMoment into m_nightGrid.
     void ShadeMaps();
     // Draws the plain map of the shown grid into pctSourceSmall, with the

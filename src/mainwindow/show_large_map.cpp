@@ -34,16 +34,24 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     }
     // With day and night on, the title band tells the moment the export
     // was shaded for while the pointer is off the map, as the groove does.
-    if (m_nightMoment) formLarge.SetIdleReadout(NightReadout(*m_nightMoment));
+    // Around the station, the band names it first.
+    QString idle = m_nightMoment ? NightReadout(*m_nightMoment) : QString();
+    const QString station = StationLocator();
+    if (!station.isEmpty()) {
+        const QString name = QStringLiteral("Station %1").arg(station);
+        idle = idle.isEmpty() ? name : name + QStringLiteral(" \u00B7 ") + idle;
+    }
+    if (!idle.isEmpty()) formLarge.SetIdleReadout(idle);
     const Units units = choices.units;
     formLarge.describe = [this, view, width, height](int x, int y) {
         return QString::fromStdString(RotatedReadout(view, x, y, width, height));
     };
 
     // The round map, drawn when first asked for: a disc as high as the
-    // export, around the same top point, turned by the same heading (straight
-    // up shows the direction of the rectangle's middle column).
-    const RoundView round{m_topLatAsGiven, dTopLon, dHeading};
+    // export, around the same top point as given, north up, or with "Turn
+    // with the dial" turned by the same heading (straight up then shows the
+    // direction of the rectangle's middle column).
+    const RoundView round{m_topLatAsGiven, dTopLon, RoundHeading()};
     // The grid of the rectangle and the moment of its terminator, kept: day
     // and night may move on meanwhile.
     std::shared_ptr<const WorldGrid> night = m_nightGrid;

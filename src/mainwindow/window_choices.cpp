@@ -17,6 +17,22 @@ const QString MapKey = QStringLiteral("map/name");
 const QString MapFileKey = QStringLiteral("map/file");
 const QString NightKey = QStringLiteral("view/night");
 const QString TerminatorKey = QStringLiteral("view/terminator");
+const QString StationLatKey = QStringLiteral("station/latitude");
+const QString StationLonKey = QStringLiteral("station/longitude");
+const QString StationHeadingKey = QStringLiteral("station/heading");
+const QString TurnDiscKey = QStringLiteral("view/turnRoundMapWithDial");
+
+// A stored number within lo … hi ("." as the decimal point, as written), or
+// nothing.
+std::optional<double> ReadNumber(const QSettings &settings, const QString &key, double lo,
+                                 double hi) {
+    bool ok = false;
+    const double v = settings.value(key).toString().toDouble(&ok);
+    if (!ok || !(v >= lo && v <= hi)) return std::nullopt;
+    return v;
+}
+
+QString NumberText(double v) { return QString::number(v, 'g', 17); }
 
 // A stored switch: only "true" turns it on. (QVariant reads any other
 // non-empty text, "perhaps" say, as true too.)
@@ -58,6 +74,11 @@ WindowChoices LoadWindowChoices(const QLocale &locale) {
     if (ParseUnits(units.toStdString(), c.units)) c.unitsChosen = true;
 
     c.night = ReadSwitch(settings, NightKey);
+    c.turnDiscWithDial = ReadSwitch(settings, TurnDiscKey);
+    const auto lat = ReadNumber(settings, StationLatKey, -90, 90);
+    const auto lon = ReadNumber(settings, StationLonKey, -180, 180);
+    const auto heading = ReadNumber(settings, StationHeadingKey, -720, 720);
+    if (lat && lon && heading) c.station = WindowChoices::Station{*lat, *lon, *heading};
     c.terminator = ReadSwitch(settings, TerminatorKey);
 
     const QString file = settings.value(MapFileKey).toString();
@@ -79,6 +100,16 @@ void SaveWindowChoices(const WindowChoices &c) {
     settings.setValue(BordersKey, c.borders);
     settings.setValue(NightKey, c.night);
     settings.setValue(TerminatorKey, c.terminator);
+    settings.setValue(TurnDiscKey, c.turnDiscWithDial);
+    if (c.station) {
+        settings.setValue(StationLatKey, NumberText(c.station->lat));
+        settings.setValue(StationLonKey, NumberText(c.station->lon));
+        settings.setValue(StationHeadingKey, NumberText(c.station->heading));
+    } else {
+        for (const QString &key : {StationLatKey, StationLonKey, StationHeadingKey}) {
+            settings.remove(key);
+        }
+    }
     if (c.unitsChosen) settings.setValue(UnitsKey, QString::fromLatin1(UnitName(c.units)));
     if (c.imageFile) {
         settings.remove(MapKey);

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 #include "overlay/overlay.h"
 
 namespace quillon {
@@ -38,6 +40,19 @@ struct WindowChoices {
     // The terminator drawn as a line on every map while day and night is
     // on; off at first.
     bool terminator = false;
+
+    // The station ("Make this my station"): a top point, geographic degrees
+    // (north and east positive), and a heading, degrees counter-clockwise
+    // from straight up, as the window had them; none at first. Once there
+    // is one the program starts there.
+    struct Station {
+        double lat = 0, lon = 0, heading = 0;
+        friend bool operator==(const Station &, const Station &) = default;
+    };
+    std::optional<Station> station;
+    // Whether the export window's round map turns with the dial's heading
+    // ("Turn with the dial"); off at first: north up, as on the command line.
+    bool turnDiscWithDial = false;
 
     bool AnyLayer() const { return rings || bearings || graticule || coast || borders; }
     // The layers and units as the overlay takes them (default ring step).

@@ -302,17 +302,22 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
         int width, height;
         bool layers;  // rings and bearings turned on (and left on)
         bool target;  // a target set (and left set)
+        bool turned;  // "Turn with the dial" checked: turned by the heading, else north up
     };
-    const Case cases[] = {{1000, 500, false, false}, {1000, 500, false, true}, {1600, 800, true, true}};
+    const Case cases[] = {{1000, 500, false, false, false},
+                          {1000, 500, false, true, false},
+                          {1600, 800, true, true, true}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << (c.target ? " with a target" : ""));
+        SCOPED_TRACE(::testing::Message() << c.width << (c.target ? " with a target" : "")
+                                          << (c.turned ? ", turned" : ""));
         if (c.layers) {
             main->mnuRings->trigger();
             main->mnuBearings->trigger();
         }
         if (c.target) main->targetControls->SetTarget({-41.3, 174.8});
+        if (c.turned != main->mnuTurnDisc->isChecked()) main->mnuTurnDisc->trigger();
         const int n = c.height;
-        const RoundView view{main->m_topLatAsGiven, main->dTopLon, main->dHeading};
+        const RoundView view{main->m_topLatAsGiven, main->dTopLon, c.turned ? main->dHeading : 0.0};
         QImage disc = NewMapImage(n, n);
         RenderRound(main->worldGrid, view, ImageTarget(disc), 0);
         disc.reinterpretAsFormat(QImage::Format_RGBA8888);

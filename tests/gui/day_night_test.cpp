@@ -237,7 +237,7 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
     const RotatedView turned{form->dTopLat, form->dTopLon, form->dHeading};
     EXPECT_EQ(picture1, withLine(Render(shaded, 1000, 500, form->dHeading), turned));
     // The disc is drawn for the top point as given, the rectangle for the raised one.
-    const RoundView round{form->m_topLatAsGiven, form->dTopLon, form->dHeading};
+    const RoundView round{form->m_topLatAsGiven, form->dTopLon, 0};  // north up
     QImage expected = NewMapImage(500, 500);
     RenderRound(shaded, round, ImageTarget(expected), 0);
     expected.reinterpretAsFormat(QImage::Format_RGBA8888);
