@@ -5,6 +5,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -123,6 +126,16 @@ Form1::Form1(std::string gridPath, Clock clock)
     // they are, never read as markup.
     lblReadout->setTextFormat(Qt::PlainText);
     lblReadout->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // The heading beside the dial, shown while it is turned or pointed at.
+    lblHeading = new QLabel(this);
+    lblHeading->setGeometry(int(DialX + DialRadius) + 4, int(DialY) - 9, 46, 18);
+    lblHeading->setFont(readoutFont);
+    lblHeading->setStyleSheet(lblReadout->styleSheet());
+    lblHeading->setTextFormat(Qt::PlainText);
+    lblHeading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblHeading->hide();
+    setMouseTracking(true);  // the heading shows while the pointer rests on the dial
 
     pctProgress = NewBox(this, Kind::ShowsPicture, Black, layout::ProgressBar);
     pctProgress->SetPicture(QImage(QString::fromLatin1(assets::progress)));
@@ -474,7 +487,10 @@ bool Form1::WaitForQuiet() {
     return !m_closed;
 }
 
-void Form1::TextBox_GotFocus(forms::TextBox *box) { box->setSelection(0, int(box->text().size())); }
+void Form1::TextBox_GotFocus(forms::TextBox *box) {
+    m_dialFocused = false;
+    box->setSelection(0, int(box->text().size()));
+}
 
 void Form1::FormMouseDown(std::int16_t button, float x, float y) {
     SkinnedForm::FormMouseDown(button, x, y);
@@ -484,13 +500,64 @@ void Form1::FormMouseDown(std::int16_t button, float x, float y) {
 void Form1::FormMouseMove(std::int16_t button, float x, float y) {
     SkinnedForm::FormMouseMove(button, x, y);
     if (button == forms::LeftButton && iMouseMode == 2) DialMove(button, x, y);
+    ShowHeadingNumber(iMouseMode == 2 || (iMouseMode == 0 && InDial(x, y)));
+}
+
+void Form1::FormMouseUp(std::int16_t button, float x, float y) {
+    SkinnedForm::FormMouseUp(button, x, y);
+    ShowHeadingNumber(InDial(x, y));
+}
+
+bool Form1::InDial(float x, float y) {
+    const double dx = double(x) - DialX;
+    const double dy = double(y) - DialY;
+    return std::sqrt(dx * dx + dy * dy) <= DialRadius;
+}
+
+void Form1::ShowHeadingNumber(bool show) {
+    if (show) {
+        double degrees = std::fmod(dHeading * 180 / Pi, 360.0);
+        if (degrees < 0) degrees += 360;
+        int whole = RoundToInt32(degrees);
+        if (whole == 360) whole = 0;
+        lblHeading->setText(QStringLiteral("%1\u00B0").arg(whole));
+    }
+    lblHeading->setVisible(show);
+}
+
+void Form1::SetHeadingDegrees(double degrees) {
+    while (degrees > 90) degrees -= 360;
+    while (degrees <= -270) degrees += 360;
+    dHeading = DegToRad(degrees);
+    DrawOverlay();
+    if (lblHeading->isVisible()) ShowHeadingNumber(true);
+}
+
+void Form1::mouseDoubleClickEvent(QMouseEvent *event) {
+    SkinnedForm::mouseDoubleClickEvent(event);
+    const QPointF p = event->position();
+    if (event->button() != Qt::LeftButton || !InDial(float(p.x()), float(p.y()))) return;
+    // North up; the rest of this press turns nothing.
+    iMouseMode = 0;
+    SetHeadingDegrees(0);
+    ShowHeadingNumber(true);
+}
+
+void Form1::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if (!m_dialFocused || (key != Qt::Key_Left && key != Qt::Key_Right)) {
+        SkinnedForm::keyPressEvent(event);
+        return;
+    }
+    const double step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+    SetHeadingDegrees(dHeading * 180 / Pi + (key == Qt::Key_Left ? step : -step));
 }
 
 void Form1::DialPress(std::int16_t button, float x, float y) {
-    const double dx = double(x) - DialX;
-    const double dy = double(y) - DialY;
-    if (std::sqrt(dx * dx + dy * dy) > DialRadius) return;
+    if (!InDial(x, y)) return;
     iMouseMode = 2;
+    m_dialFocused = true;
+    setFocus(Qt::MouseFocusReason);
     DialMove(button, x, y);
 }
 
@@ -505,7 +572,13 @@ void Form1::DialMove(std::int16_t, float x, float y) {
         if (y >= DialY) a = -a;
         dHeading = a - HalfPi;
     }
+    // With Shift held the heading snaps to whole 5°.
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        const double degrees = std::nearbyint(dHeading * 180 / Pi / 5) * 5;
+        dHeading = DegToRad(degrees == -270 ? 90 : degrees);
+    }
     DrawOverlay();
+    ShowHeadingNumber(true);
 }
 
 void Form1::closeEvent(QCloseEvent *event) {

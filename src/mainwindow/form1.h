@@ -171,6 +171,9 @@ public:
     // The readout in the bottom groove, under the progress bar: what lies
     // under the pointer while it is over a map, or a one-line notice.
     QLabel *lblReadout;
+    // The heading as a number beside the dial ("37°"), shown while the dial
+    // is dragged and while the pointer rests on it.
+    QLabel *lblHeading;
     // Shows text in the readout groove until the pointer next moves over a
     // map or leaves one.
     void ShowNotice(const QString &text);
@@ -301,6 +304,12 @@ protected:
     friend class TargetControls;
     void FormMouseDown(std::int16_t button, float x, float y) override;
     void FormMouseMove(std::int16_t button, float x, float y) override;
+    void FormMouseUp(std::int16_t button, float x, float y) override;
+    // A double-click on the dial turns it to north up (heading 0).
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // With the dial last pressed, Left and Right turn it by 1° (with Shift
+    // 10°) counter-clockwise and clockwise.
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -310,6 +319,11 @@ private:
     void pctNormal_MouseDown(std::int16_t button, float x, float y);
     void TextBox_GotFocus(forms::TextBox *box);
     void SetBoxColors(forms::ColorRef back, forms::ColorRef fore);
+    bool m_dialFocused = false;  // the dial was pressed last: the arrow keys turn it
+    static bool InDial(float x, float y);
+    void ShowHeadingNumber(bool show);
+    // Sets the heading, degrees, taken into the dial's range (-270°, 90°].
+    void SetHeadingDegrees(double degrees);
     void DialPress(std::int16_t button, float x, float y);
     void DialMove(std::int16_t button, float x, float y);
     QAction *NewMenuAction(const QString &text, const QKeySequence &key, bool checkable);

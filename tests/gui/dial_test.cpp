@@ -1,5 +1,6 @@
 // The heading dial: the press test, the heading formula, the overlay that
 // follows, and the mouse modes of a dial drag.
+#include <QLabel>
 #include <QTest>
 
 #include <cmath>
@@ -142,6 +143,51 @@ TEST_F(DialTest, MovesWithBothButtonsDoNotTurn) {
     QApplication::sendEvent(&form, &move);
     EXPECT_EQ(form.dHeading, 0);
     QTest::mouseRelease(&form, Qt::LeftButton, {}, {276, 600});
+}
+
+// The heading as a number: shown while the dial is dragged and while the
+// pointer rests on it; Shift snaps a drag to whole 5°, a double-click turns
+// the dial north up, and with the dial pressed last the arrow keys turn it
+// by 1° (Shift: 10°).
+TEST_F(DialTest, HeadingAsANumberSnapsAndKeys) {
+    EXPECT_FALSE(form.lblHeading->isVisible());
+    const QPoint centre(276, 610);
+    // A drag towards the upper right: 37.2° clockwise of up.
+    const double t = 37.2 * Pi / 180;
+    const QPoint at(276 + int(std::lround(30 * std::sin(t))), 610 - int(std::lround(30 * std::cos(t))));
+    QTest::mousePress(&form, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(form.lblHeading->isVisible());
+    const int shown = std::lround(std::fmod(form.dHeading * 180 / Pi + 720, 360.0)) % 360;
+    EXPECT_EQ(form.lblHeading->text(), QString::number(shown) + QStringLiteral("\u00B0"));
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, at);
+
+    // With Shift the same press snaps to a multiple of 5°.
+    QTest::mousePress(&form, Qt::LeftButton, Qt::ShiftModifier, at);
+    const double degrees = form.dHeading * 180 / Pi;
+    EXPECT_NEAR(degrees, -35, 1e-9);
+    QTest::mouseRelease(&form, Qt::LeftButton, Qt::ShiftModifier, at);
+
+    // The arrow keys, the dial pressed last.
+    QTest::keyClick(&form, Qt::Key_Left);
+    EXPECT_NEAR(form.dHeading * 180 / Pi, -34, 1e-9);
+    QTest::keyClick(&form, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(form.dHeading * 180 / Pi, -44, 1e-9);
+    form.dHeading = DegToRad(89.5);
+    QTest::keyClick(&form, Qt::Key_Left);  // past 90°: taken round to -269.5°
+    EXPECT_NEAR(form.dHeading * 180 / Pi, -269.5, 1e-9);
+
+    // A double-click: north up, and the strip unscrolled as for heading 0.
+    QTest::mouseDClick(&form, Qt::LeftButton, {}, at);
+    EXPECT_EQ(form.dHeading, 0);
+    EXPECT_EQ(form.pctNew->x(), 0);
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, at);
+
+    // Off the dial the number goes; on it, it shows.
+    test::Mouse::Move(&form, QPoint(100, 700));
+    EXPECT_FALSE(form.lblHeading->isVisible());
+    test::Mouse::Move(&form, centre);
+    EXPECT_TRUE(form.lblHeading->isVisible());
+    EXPECT_EQ(form.lblHeading->text(), QStringLiteral("0\u00B0"));
 }
 
 }  // namespace
