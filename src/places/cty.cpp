@@ -165,7 +165,7 @@ std::string ReadCty(std::string_view text, CtyFile &file) {
             entity.dxcc = false;
             primary.remove_prefix(1);
         }
-        entity.primaryPrefix = UpperAscii(primary);
+        entity.primaryPrefix = std::string(primary);
         if (entity.primaryPrefix.empty()) return fail(at, Shown(entity.name) + " has no primary prefix");
         const std::size_t index = out.entities.size();
         out.entities.push_back(std::move(entity));

@@ -202,7 +202,11 @@ PlaceReading PlaceBook::ReadName(std::string_view text) const {
     if (countries.size() > 1) {
         std::vector<std::string> names;
         for (const std::size_t i : countries) names.push_back(m_countries[i].Shown());
-        return Refusal(Quoted(text) + " may be " + Listed(names, names.size()) + ": say which", names);
+        std::string list;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            list += (k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
+        }
+        return Refusal(Quoted(text) + " may be " + list + ": say which", names);
     }
     if (countries.size() == 1) {
         const Country &c = m_countries[countries[0]];
@@ -258,7 +262,9 @@ PlaceReading PlaceBook::ReadName(std::string_view text) const {
         return Refusal(qualifierKnown ? "no city called " + Quoted(cityText) + " lies in " + Quoted(qualifier)
                                       : Quoted(qualifier) + " is no country, country code or division code");
     }
-    if (IsCallText(text)) {
+    // A word of letters alone is a prefix only when the file lists it
+    // whole ("VK"), never by its beginning ("Londn" is no "LO" call).
+    if (IsCallText(text) && m_cty.prefixes.count(UpperAscii(text)) > 0) {
         PlaceReading r = ReadCall(text);
         if (r) return r;
     }
@@ -282,7 +288,14 @@ PlaceReading PlaceBook::Read(std::string_view typed) const {
         }
     }
     if (IsNameText(text)) return ReadName(text);
-    if (IsLocatorText(text)) return ReadPlace(text);
+    // Two letters and two digits are a locator, well formed or not
+    // ("JN18DU56H" is no Japanese call).
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (IsLocatorText(text) ||
+        (text.size() >= 4 && letter(text[0]) && letter(text[1]) && digit(text[2]) && digit(text[3]))) {
+        return ReadPlace(text);
+    }
     // Letters and digits: a call sign before degrees ("51N" is no call).
     if (IsCallText(text) && std::any_of(text.begin(), text.end(), [](char c) {
             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

@@ -171,7 +171,7 @@ TEST(PathTool, BadInputIsOneLineAndStatus2) {
     };
     const Case cases[] = {
         {{"IO9", "IO91"},
-         "quillon-path: FROM: 'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters\n"},
+         "quillon-path: FROM: 'IO9' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters\n"},
         {{"IO91", "91N"}, "quillon-path: TO: the latitude '91N' is beyond 90 degrees\n"},
         {{"51\xC2\xB0" "70'", "IO91"},
          "quillon-path: FROM: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
@@ -333,7 +333,7 @@ TEST_F(RenderPlaces, BadPlacesAreOneLineAndStatus2) {
     const std::string out = (dir_ / "x.png").string();
     const Case cases[] = {
         {{"--at", "IO9", "-o", out},
-         "quillon-render: --at: 'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters\n"},
+         "quillon-render: --at: 'IO9' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters\n"},
         {{"--at", "IO91", "--target", "51\xC2\xB0" "70'", "-o", out},
          "quillon-render: --target: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
         {{"--at", "IO91", "--lat", "5", "-o", out},
