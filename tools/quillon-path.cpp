@@ -193,7 +193,7 @@ std::string CsvField(const std::string &s) {
 
 // The beam-heading table of list from the place from, in text, CSV or JSON.
 int PrintTable(const Options &options, const PlaceReading &from, const std::string &fromText,
-               Units units) {
+               Units units, const QStringList &shielded) {
     const std::string listText = options.Value(QStringLiteral("table"));
     BeamList list = BeamList::Countries;
     if (listText == "countries") list = BeamList::Countries;
@@ -211,7 +211,11 @@ int PrintTable(const Options &options, const PlaceReading &from, const std::stri
     }
     std::int64_t minPopulation = 0;
     if (options.IsSet(QStringLiteral("min-population"))) {
-        const std::string text = options.Value(QStringLiteral("min-population"));
+        std::string text = options.Value(QStringLiteral("min-population"));
+        // A negative number was shielded from the parser as a place.
+        if (!text.empty() && text[0] == '\x01') {
+            text = shielded.value(QString::fromStdString(text.substr(1)).toInt()).toStdString();
+        }
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), minPopulation);
         if (ec != std::errc{} || ptr != text.data() + text.size() || minPopulation < 0) {
             UsageError("--min-population '" + text + "' is not a number of people");
@@ -358,7 +362,7 @@ int Main(const QStringList &rawArgs) {
     }
     const std::string fromText = places[0].toStdString();
     const PlaceReading from = PlaceArgument("FROM", fromText);
-    if (table) return PrintTable(options, from, fromText, units);
+    if (table) return PrintTable(options, from, fromText, units, shielded);
     const std::string toText = places[1].toStdString();
     const PlaceReading to = PlaceArgument("TO", toText);
     const LatLon a = *from.position, b = *to.position;
@@ -391,7 +395,10 @@ int Main(const QStringList &rawArgs) {
 
     const auto placeLine = [](const char *label, const PlaceReading &r) {
         std::string line = std::string(label) + TextPosition(*r.position);
-        if (r.kind != PlaceKind::Degrees) line += "  " + r.understood;
+        if (r.kind == PlaceKind::Country || r.kind == PlaceKind::City ||
+            r.kind == PlaceKind::CallSign) {
+            line += "  " + r.understood;
+        }
         return line + "\n";
     };
     std::string out = placeLine("from              ", from) + placeLine("to                ", to);

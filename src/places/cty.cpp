@@ -71,6 +71,9 @@ std::string ReadAlias(std::string_view token, std::string &name, bool &exact, Ct
     }
     while (i < token.size()) {
         const char open = token[i];
+        if (std::string_view("([<{~").find(open) == std::string_view::npos) {
+            return "the prefix " + Shown(token) + " has text after its overrides";
+        }
         const char close = open == '(' ? ')' : open == '[' ? ']' : open == '<' ? '>' : open == '{' ? '}' : '~';
         const std::size_t end = token.find(close, i + 1);
         if (end == std::string_view::npos) return "the prefix " + Shown(token) + " has an unclosed " + std::string(1, open);

@@ -301,7 +301,11 @@ PlaceReading PlaceBook::Read(std::string_view typed) const {
             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         })) {
         PlaceReading call = ReadCall(text);
-        if (call) return call;
+        // Two letters and a digit begin a locator too: a call sign matched
+        // by its first letter alone ("IO9" by Italy's "I") is too weak a
+        // reading, and the locator's reason is given.
+        const bool locatorLike = letter(text[0]) && text.size() >= 3 && letter(text[1]) && digit(text[2]);
+        if (call && (!locatorLike || call.prefix.size() >= 2)) return call;
         PlaceReading degrees = ReadPlace(text);
         if (degrees) return degrees;
         const std::size_t letters = std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
@@ -352,6 +356,30 @@ std::vector<std::string> PlaceBook::Complete(std::string_view text, std::size_t 
         for (const std::string &p : prefixes) offer(p);
     }
     return out;
+}
+
+PlaceBook LoadPlaceBook(std::vector<NamedPlace> atlas, const std::string &isoPath,
+                        const std::string &cityPath, const std::string &ctyPath,
+                        std::string &problems) {
+    problems.clear();
+    const auto note = [&problems](const std::string &why) {
+        if (!why.empty()) problems += (problems.empty() ? "" : "; ") + why;
+    };
+    std::string text;
+    std::vector<Country> countries;
+    std::string why = ReadSmallFile(isoPath, std::size_t{4} << 20, text);
+    if (why.empty() && !(why = ReadIsoCountries(text, countries)).empty()) why = isoPath + ": " + why;
+    note(why.empty() ? why : "country codes need iso-codes: " + why);
+    std::vector<City> cities;
+    why = ReadSmallFile(cityPath, MaxCityBytes, text);
+    if (why.empty() && !(why = ReadCities(text, cities)).empty()) {
+        why = "the city file " + cityPath + ", " + why;
+    }
+    note(why);
+    CtyFile cty;
+    std::string ctyProblem = LoadCty(ctyPath, cty);
+    return PlaceBook(std::move(atlas), std::move(countries), std::move(cities), std::move(cty),
+                     std::move(ctyProblem));
 }
 
 }  // namespace quillon

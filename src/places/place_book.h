@@ -77,4 +77,13 @@ private:
     std::vector<NamedPlace> m_suggestions;  // names offered when nothing matches
 };
 
+// A book read from files: the ISO 3166-1 JSON at isoPath, the city file at
+// cityPath and the country file at ctyPath, with atlas's countries. A file
+// that cannot be read is left out; problems receives the reasons for the
+// ISO and city files ("; " between them, "" when both were read), the book
+// itself the country file's.
+PlaceBook LoadPlaceBook(std::vector<NamedPlace> atlas, const std::string &isoPath,
+                        const std::string &cityPath, const std::string &ctyPath,
+                        std::string &problems);
+
 }  // namespace quillon

@@ -131,6 +131,9 @@ TEST(Cty, DamagedFilesAreRefusedWithTheLine) {
         {"Japan: 25: 45: AS: 36.40: 1: -9.0: JA: JA<1/x>;",
          "line 1: the position in 'JA<1/x>' is not latitude/longitude"},
         {"Japan: 25: 45: AS: 36.40: 1: -9.0: JA: J A;", "line 1: the prefix 'J A' is not letters and digits"},
+        // a missing comma between two lines: the second line is no override
+        {"Japan: 25: 45: AS: 36.40: 1: -9.0: JA: JA(25)\n    JE;",
+         "line 1: the prefix 'JA(25)?    JE' has text after its overrides"},
         {std::string("Japan: 25: 45: AS: 36.40: 1: -9.0: JA: J\0A;", 44),
          "line 1: the prefix 'J?A' is not letters and digits"},
     };
@@ -237,6 +240,10 @@ TEST_F(RealBook, NamesPeopleType) {
         {"KH6XX", PlaceKind::CallSign, "Hawaii", 21.12, -157.48, ""},
         {"VK", PlaceKind::CallSign, "Australia", -23.70, 132.33, "VK: Australia (cty.dat"},
         {"F/G4ABC", PlaceKind::CallSign, "France", 46.00, 2.00, ""},
+        {"KH6", PlaceKind::CallSign, "Hawaii", 21.12, -157.48, ""},
+        // listed whole in cty.dat, though it begins like a locator
+        {"IO9", PlaceKind::CallSign, "Sicily", 37.50, 14.00, "IO9: Sicily (cty.dat"},
+        {"JA1", PlaceKind::CallSign, "Japan", 36.40, 138.38, ""},
         {"G4ABC/P", PlaceKind::CallSign, "England", 52.77, -1.47, ""},
         {"JN18DU56HD", PlaceKind::Locator, "", 48.86, 2.29, "locator JN18DU56HD (the centre"},
         {"IO91wm", PlaceKind::Locator, "", 51.52, -0.13, ""},

@@ -39,10 +39,6 @@ std::string &Problems() {
     return problems;
 }
 
-void NoteProblem(const std::string &why) {
-    if (!why.empty()) Problems() += (Problems().empty() ? "" : "; ") + why;
-}
-
 }  // namespace
 
 void SetCtyPath(const std::string &path) { CtyPath() = path; }
@@ -52,27 +48,9 @@ std::string PlaceSourceProblems() { return Problems(); }
 const PlaceBook &Places(const std::string &atlasPath) {
     static std::map<std::string, PlaceBook> read;
     if (const auto found = read.find(atlasPath); found != read.end()) return found->second;
-    std::vector<Country> countries;
-    std::string text;
-    std::string why = ReadSmallFile(DefaultIsoCountriesPath, std::size_t{4} << 20, text);
-    if (why.empty()) {
-        why = ReadIsoCountries(text, countries);
-        if (!why.empty()) why = std::string(DefaultIsoCountriesPath) + ": " + why;
-    }
-    NoteProblem(why.empty() ? why : "country codes need iso-codes: " + why);
-    std::vector<City> cities;
-    const std::string cityPath = DefaultCityPath();
-    why = ReadSmallFile(cityPath, MaxCityBytes, text);
-    if (why.empty()) {
-        why = ReadCities(text, cities);
-        if (!why.empty()) why = "the city file " + cityPath + ", " + why;
-    }
-    NoteProblem(why);
-    CtyFile cty;
-    const std::string ctyProblem = LoadCty(CtyPath(), cty);
     return read
-        .emplace(atlasPath, PlaceBook(AtlasPlaces(atlasPath), std::move(countries),
-                                      std::move(cities), std::move(cty), ctyProblem))
+        .emplace(atlasPath, LoadPlaceBook(AtlasPlaces(atlasPath), DefaultIsoCountriesPath,
+                                          DefaultCityPath(), CtyPath(), Problems()))
         .first->second;
 }
 
