@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QCompleter>
+#include <QFileDialog>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -37,6 +39,7 @@ namespace {
 
 // Where the target is kept among the window's choices.
 const QString TargetKey = QStringLiteral("target/set");
+const QString CtyPathKey = QStringLiteral("places/ctyPath");
 const QString TargetLatKey = QStringLiteral("target/latitude");
 const QString TargetLonKey = QStringLiteral("target/longitude");
 
@@ -58,11 +61,18 @@ QFont WindowFont() {
 // once for each atlas.
 }  // namespace
 
+std::string WindowCtyPath() {
+    const QString path = QSettings().value(CtyPathKey).toString();
+    return path.isEmpty() ? std::string(DefaultCtyPath) : path.toStdString();
+}
+
 const PlaceBook &WindowPlaces(const std::string &atlasPath) {
-    static std::string readFrom;
+    static std::string readFrom, ctyFrom;
     static std::optional<PlaceBook> book;
-    if (!book || readFrom != atlasPath) {
+    const std::string ctyPath = WindowCtyPath();
+    if (!book || readFrom != atlasPath || ctyFrom != ctyPath) {
         readFrom = atlasPath;
+        ctyFrom = ctyPath;
         std::vector<NamedPlace> places;
         Atlas atlas;
         if (LoadAtlas(atlasPath, atlas).empty()) {
@@ -72,7 +82,7 @@ const PlaceBook &WindowPlaces(const std::string &atlasPath) {
         }
         std::string problems;
         book.emplace(LoadPlaceBook(std::move(places), DefaultIsoCountriesPath, DefaultCityPath(),
-                                   DefaultCtyPath, problems));
+                                   ctyPath, problems));
     }
     return *book;
 }
@@ -214,12 +224,19 @@ TargetControls::TargetControls(Form1 &form) : QObject(&form), m_form(form) {
                                  false);
     mnuClearTarget = form.NewMenuAction(QStringLiteral("C&lear target"), Qt::Key_Escape, false);
     mnuBeamHeadings = form.NewMenuAction(QStringLiteral("&Beam headings\u2026"), QKeySequence(), false);
+    mnuCountryFile = form.NewMenuAction(QStringLiteral("Country file (cty.dat)\u2026"), QKeySequence(), false);
+    connect(mnuCountryFile, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            &m_form, QStringLiteral("Country file for call signs"),
+            QString::fromStdString(WindowCtyPath()), QStringLiteral("Country files (*.dat);;All files (*)"));
+        if (!path.isEmpty()) SetCtyPath(path);
+    });
     connect(mnuGoTo, &QAction::triggered, this, [this] { ShowGoTo(); });
     connect(mnuBeamHeadings, &QAction::triggered, this, [this] { ShowBeamHeadings(); });
     connect(mnuClearTarget, &QAction::triggered, this, [this] { ClearTarget(); });
     form.previewMenuSections.Add([this](QMenu &menu) {
         mnuClearTarget->setEnabled(m_target.has_value());
-        menu.addActions({mnuGoTo, mnuClearTarget, mnuBeamHeadings});
+        menu.addActions({mnuGoTo, mnuClearTarget, mnuBeamHeadings, mnuCountryFile});
     });
 
     for (QWidget *map : {static_cast<QWidget *>(form.pctNormal),
@@ -301,6 +318,15 @@ QString TargetControls::Readout() const {
         text += gc.sigma < 1 ? "at the top point" : "antipode: every bearing";
     }
     return QString::fromStdString(text);
+}
+
+QString TargetControls::SetCtyPath(const QString &path) {
+    QSettings().setValue(CtyPathKey, path);
+    const std::string problem = WindowPlaces(m_form.atlasPath).CtyProblem();
+    if (!problem.empty()) {
+        QMessageBox::warning(&m_form, QStringLiteral("Country file"), QString::fromStdString(problem));
+    }
+    return QString::fromStdString(problem);
 }
 
 void TargetControls::ShowBeamHeadings() {

@@ -107,8 +107,14 @@ public:
     void ShowBeamHeadings();
     BeamDialog *beamDialog() const { return m_beams; }
 
+    // Reads call signs from the country file at path from now on (kept with
+    // the window's choices; "" is Debian's copy); the file's problem, shown
+    // in a message box, or "" when it was read.
+    QString SetCtyPath(const QString &path);
+
     QAction *mnuGoTo;
     QAction *mnuBeamHeadings;
+    QAction *mnuCountryFile;
     QAction *mnuClearTarget;
 
 protected:

@@ -514,7 +514,7 @@ std::optional<LatLon> LocatorCentre(std::string_view s, std::string *why) {
         {2.0 / 24, 1.0 / 24, 'A', 'X', "subsquare letters run from A to X"},
         {2.0 / 240, 1.0 / 240, '0', '9', "extended square digits run from 0 to 9"},
         {2.0 / 5760, 1.0 / 5760, 'A', 'X', "extended subsquare letters run from A to X"},
-        {2.0 / 57600, 1.0 / 57600, '0', '9', "the twelfth and eleventh digits run from 0 to 9"},
+        {2.0 / 57600, 1.0 / 57600, '0', '9', "the eleventh and twelfth characters run from 0 to 9"},
     };
     double lon = -180, lat = -90;
     std::size_t pairs = s.size() / 2;

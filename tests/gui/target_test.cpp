@@ -234,6 +234,27 @@ TEST_F(Target, BeamHeadingsTable) {
     QApplication::processEvents();
 }
 
+// The country file chosen in the window is read for call signs from then on.
+TEST_F(Target, CountryFileFromTheSettings) {
+    const QString path = QDir::temp().filePath(QStringLiteral("quillon-window-cty.dat"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Testland: 14: 27: EU: 10.00: -20.00: -1.0: T9Z:\n    T9Z;\n");
+    file.close();
+    EXPECT_EQ(form.targetControls->SetCtyPath(path), QString());
+    form.targetControls->ShowGoTo();
+    GoToDialog *dialog = form.targetControls->goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->txtPlace->setText(QStringLiteral("T9ZAB"));
+    dialog->cmdTarget->click();
+    ASSERT_TRUE(form.targetControls->Target()) << dialog->lblMessage->text().toStdString();
+    EXPECT_EQ(form.targetControls->Target()->lat, 10.0);
+    EXPECT_EQ(form.targetControls->Target()->lon, 20.0);
+    QApplication::processEvents();
+    EXPECT_EQ(form.targetControls->SetCtyPath(QString()), QString());  // Debian's copy again
+    file.remove();
+}
+
 // The target is kept with the window's choices: a new window starts with it.
 TEST_F(Target, Persists) {
     form.targetControls->SetTarget({-41.3, 174.8});

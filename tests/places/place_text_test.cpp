@@ -74,6 +74,17 @@ TEST(PlaceText, AcceptedTexts) {
          -180 + 8 * 20 + 9 * 2 + 22 * (2.0 / 24) + 4 * (2.0 / 240) + 1.0 / 240, PlaceKind::Locator,
          ""},
         {"AA00aa00", -90 + 1.0 / 480, -180 + 1.0 / 240, PlaceKind::Locator, ""},
+        // 10 and 12 characters: a 24 × 24 and then a 10 × 10 division more
+        {"IO91wm42ab",
+         -90 + 14 * 10 + 1 * 1 + 12 * (1.0 / 24) + 2 * (1.0 / 240) + 1 * (1.0 / 5760) + (1.0 / 5760) / 2,
+         -180 + 8 * 20 + 9 * 2 + 22 * (2.0 / 24) + 4 * (2.0 / 240) + 0 * (2.0 / 5760) + (2.0 / 5760) / 2,
+         PlaceKind::Locator, ""},
+        {"io91WM42AB37",
+         -90 + 14 * 10 + 1 * 1 + 12 * (1.0 / 24) + 2 * (1.0 / 240) + 1 * (1.0 / 5760) +
+             7 * (1.0 / 57600) + (1.0 / 57600) / 2,
+         -180 + 8 * 20 + 9 * 2 + 22 * (2.0 / 24) + 4 * (2.0 / 240) + 0 * (2.0 / 5760) +
+             3 * (2.0 / 57600) + (2.0 / 57600) / 2,
+         PlaceKind::Locator, ""},
         {"RR99xx99", -90 + 17 * 10 + 9 + 23.0 / 24 + 9.0 / 240 + 1.0 / 480,
          -180 + 17 * 20 + 9 * 2 + 23 * (2.0 / 24) + 9 * (2.0 / 240) + 1.0 / 240,
          PlaceKind::Locator, ""},
@@ -114,6 +125,9 @@ TEST(PlaceText, RejectedTexts) {
         {"IS91", "'IS91' is not a locator: field letters run from A to R"},
         {"IO91wy", "'IO91wy' is not a locator: subsquare letters run from A to X"},
         {"IO91wmx2", "'IO91wmx2' is not a locator: extended square digits run from 0 to 9"},
+        {"IO91wm42ay", "'IO91wm42ay' is not a locator: extended subsquare letters run from A to X"},
+        {"IO91wm42ab3x", "'IO91wm42ab3x' is not a locator: the eleventh and twelfth characters run from 0 to 9"},
+        {"IO91wm42ab37a", "'IO91wm42ab37a' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters"},
         {"51\xC2\xB0" "70'", "the minutes '70' in '51\xC2\xB0" "70'' are not below 60"},
         {"51\xC2\xB0" "30'60\"N 0W", "the seconds '60' in '51\xC2\xB0" "30'60\"N' are not below 60"},
         {"51N", "'51N' is only one coordinate; the longitude is missing"},
