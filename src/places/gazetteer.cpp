@@ -50,24 +50,21 @@ std::string ReadCities(std::string_view text, std::vector<City> &cities) {
         if (row.empty()) continue;
         if (header) {
             header = false;
-            if (row.substr(0, 9) != "geonameid") return "line 1 is not the city file's header";
+            if (row.substr(0, 9) != "geonameid") {
+                return "line " + std::to_string(line) + " is not the city file's header";
+            }
             continue;
         }
+        // Exactly eight tab-separated fields.
         std::string_view f[8];
         std::size_t n = 0;
-        for (std::size_t from = 0; n < 8; ++n) {
+        for (std::size_t from = 0;; ++n) {
             const std::size_t tab = row.find('\t', from);
-            f[n] = row.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
-            if (tab == std::string_view::npos) {
-                ++n;
-                break;
-            }
+            if (n < 8) f[n] = row.substr(from, tab == std::string_view::npos ? tab : tab - from);
+            if (tab == std::string_view::npos) break;
             from = tab + 1;
-            if (n == 7) {
-                n = 9;  // more than eight fields
-                break;
-            }
         }
+        ++n;
         City city;
         double lat = 0, lon = 0;
         const auto broken = [&](const char *why) {

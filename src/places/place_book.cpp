@@ -344,7 +344,7 @@ std::vector<std::string> PlaceBook::Complete(std::string_view text, std::size_t 
     }
     for (const City &c : m_cities) {
         if (out.size() >= limit) break;
-        if (c.folded.rfind(folded, 0) == 0) offer(c.name + ", " + c.country + (c.admin1.empty() ? "" : ""));
+        if (c.folded.rfind(folded, 0) == 0) offer(c.name + ", " + c.country);
     }
     if (out.size() < limit && IsCallText(text)) {
         const std::string upper = UpperAscii(TrimText(text));
