@@ -107,7 +107,7 @@ public:
     void ShowBeamHeadings();
     BeamDialog *beamDialog() const { return m_beams; }
 
-    // Reads call signs from the country file at path from now on (kept with
+    // Makes path the country file that call signs are read from (kept with
     // the window's choices; "" is Debian's copy); the file's problem, shown
     // in a message box, or "" when it was read.
     QString SetCtyPath(const QString &path);
