@@ -121,7 +121,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Debian packages of the shared libraries the programs link, found by
 # dpkg-shlibdeps; the text boxes are laid out for DejaVu Sans.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# ISO 3166-1 country names and codes are read from iso-codes at run time;
+# call signs from hamradio-files' cty.dat, without which the rest works.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, iso-codes")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hamradio-files")
 # TIFF, WebP and other image formats for quillon-grid import.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

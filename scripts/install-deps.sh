@@ -18,6 +18,11 @@ packages=(
   qt6-image-formats-plugins
   # WGS84 geodesics for quillon-path
   libgeographiclib-dev
+  # country names and codes (ISO 3166-1), read at run time, and the amateur
+  # radio country file cty.dat for call signs and prefixes
+  iso-codes hamradio-files
+  # reading the ISO 3166-1 JSON of iso-codes
+  nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the readers' fuzzers: clang with its libFuzzer and sanitizer runtimes

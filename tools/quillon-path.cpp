@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "cli/place_cli.h"
 #include "overlay/number_text.h"
 #include "overlay/overlay.h"
+#include "places/beam_table.h"
 #include "places/great_circle.h"
 #include "places/place_text.h"
 #include "quillon_version.h"
@@ -30,7 +32,10 @@ constexpr const char *Tool = "quillon-path";
 
 QString Help() {
     return QStringLiteral(
-        "Usage: quillon-path FROM TO [--units km|mi|nmi] [--json]\n"
+        "Usage: quillon-path FROM TO [--units km|mi|nmi] [--json] [--cty FILE]\n"
+        "       quillon-path FROM --table countries|prefixes|capitals|cities\n"
+        "                    [--min-population N] [--sort bearing|distance|name]\n"
+        "                    [--units km|mi|nmi] [--csv|--json] [--cty FILE]\n"
         "\n"
         "Prints the great-circle path from FROM to TO: the distance, the initial\n"
         "bearing of the short path and of the long path (the other way round the\n"
@@ -41,12 +46,25 @@ QString Help() {
         "\n"
         "A place is one argument (quote it in the shell), written as decimal degrees\n"
         "(51.5, -0.12 or 51.5N 0.12W), degrees, minutes and seconds (51\u00B030'26\"N\n"
-        "0\u00B07'39\"W or 51 30 26 N 0 7 39 W), a Maidenhead locator of 2, 4, 6 or 8\n"
-        "characters (IO91wm: the centre of the square) or a country name (New\n"
-        "Zealand).\n"
+        "0\u00B07'39\"W or 51 30 26 N 0 7 39 W), a Maidenhead locator of 2 to 12\n"
+        "characters (IO91wm: the centre of the square), a country by any ISO name\n"
+        "or code (New Zealand, USA, UK: one point for the whole country), a city\n"
+        "(Tokyo, London, Canada, Paris, TX: the most populous of a name, the others\n"
+        "named), or a call sign or prefix (JA1ABC, VK9X, F/G4ABC: the entity's\n"
+        "point in the country file cty.dat). Each place line says what was read.\n"
+        "\n"
+        "--table prints a beam-heading table from FROM: one row per country,\n"
+        "cty.dat entity (with its primary prefix, continent and zones), capital or\n"
+        "city, with the short-path and long-path bearing and distance and the\n"
+        "WGS84 azimuth beside the sphere's.\n"
         "\n"
         "  --units UNITS  km (default), mi (statute miles) or nmi (nautical miles)\n"
         "  --json         print one JSON object instead of text\n"
+        "  --table LIST   a beam-heading table: countries, prefixes, capitals or cities\n"
+        "  --min-population N  leave out cities of fewer people (capitals, cities)\n"
+        "  --sort KEY     order the table by bearing, distance or name (default)\n"
+        "  --csv          print the table as CSV\n"
+        "  --cty FILE     read call signs from FILE instead of Debian's cty.dat\n"
         "  -h, --help     show this help\n"
         "  --version      show the version\n"
         "\n"
@@ -89,11 +107,23 @@ std::string JsonPosition(LatLon p) {
 }
 
 std::string JsonPlace(const std::string &text, const PlaceReading &r) {
-    const char *kind = r.kind == PlaceKind::Country   ? "country"
-                       : r.kind == PlaceKind::Locator ? "locator"
-                                                      : "degrees";
+    const char *kind = r.kind == PlaceKind::Country    ? "country"
+                       : r.kind == PlaceKind::City     ? "city"
+                       : r.kind == PlaceKind::CallSign ? "call sign"
+                       : r.kind == PlaceKind::Locator  ? "locator"
+                                                       : "degrees";
     std::string out = "{\"text\":" + JsonString(text) + ",\"kind\":\"" + kind + "\"";
-    if (r.kind == PlaceKind::Country) out += ",\"name\":" + JsonString(r.name);
+    if (!r.name.empty()) out += ",\"name\":" + JsonString(r.name);
+    out += ",\"understood\":" + JsonString(r.understood);
+    if (r.kind == PlaceKind::City) {
+        out += ",\"others\":[";
+        for (std::size_t i = 0; i < r.others.size(); ++i) out += (i ? "," : "") + JsonString(r.others[i]);
+        out += "]";
+    }
+    if (r.kind == PlaceKind::CallSign) {
+        out += ",\"prefix\":" + JsonString(r.prefix) + ",\"continent\":" + JsonString(r.continent) +
+               ",\"cq_zone\":" + std::to_string(r.cqZone) + ",\"itu_zone\":" + std::to_string(r.ituZone);
+    }
     return out + ",\"latitude\":" + JsonNumber(r.position->lat) +
            ",\"longitude\":" + JsonNumber(r.position->lon) +
            ",\"locator\":" + JsonString(Locator(*r.position, 6)) + "}";
@@ -154,6 +184,133 @@ QStringList ShieldNegativePlaces(const QStringList &args, QStringList &shielded)
     return out;
 }
 
+std::string CsvField(const std::string &s) {
+    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// The beam-heading table of list from the place from, in text, CSV or JSON.
+int PrintTable(const Options &options, const PlaceReading &from, const std::string &fromText,
+               Units units, const QStringList &shielded) {
+    const std::string listText = options.Value(QStringLiteral("table"));
+    BeamList list = BeamList::Countries;
+    if (listText == "countries") list = BeamList::Countries;
+    else if (listText == "prefixes") list = BeamList::Prefixes;
+    else if (listText == "capitals") list = BeamList::Capitals;
+    else if (listText == "cities") list = BeamList::Cities;
+    else UsageError("--table '" + listText + "' is not countries, prefixes, capitals or cities");
+    BeamSort sort = BeamSort::Name;
+    if (options.IsSet(QStringLiteral("sort"))) {
+        const std::string text = options.Value(QStringLiteral("sort"));
+        if (text == "bearing") sort = BeamSort::Bearing;
+        else if (text == "distance") sort = BeamSort::Distance;
+        else if (text == "name") sort = BeamSort::Name;
+        else UsageError("--sort '" + text + "' is not bearing, distance or name");
+    }
+    std::int64_t minPopulation = 0;
+    if (options.IsSet(QStringLiteral("min-population"))) {
+        std::string text = options.Value(QStringLiteral("min-population"));
+        // A negative number was shielded from the parser as a place.
+        if (!text.empty() && text[0] == '\x01') {
+            text = shielded.value(QString::fromStdString(text.substr(1)).toInt()).toStdString();
+        }
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), minPopulation);
+        if (ec != std::errc{} || ptr != text.data() + text.size() || minPopulation < 0) {
+            UsageError("--min-population '" + text + "' is not a number of people");
+        }
+    }
+    const bool csv = options.IsSet(QStringLiteral("csv"));
+    const bool json = options.IsSet(QStringLiteral("json"));
+    if (csv && json) UsageError("--csv cannot be combined with --json");
+    const PlaceBook &book = Places();
+    if (list == BeamList::Prefixes && book.Cty().entities.empty()) {
+        Failure("the prefixes table needs the country file: " + book.CtyProblem());
+    }
+    if ((list == BeamList::Capitals || list == BeamList::Cities) && book.Cities().empty()) {
+        Failure("the " + listText + " table needs the city file: " + PlaceSourceProblems());
+    }
+    if (list == BeamList::Countries && book.Countries().empty()) {
+        Failure("the countries table needs iso-codes: " + PlaceSourceProblems());
+    }
+    const LatLon a = *from.position;
+    const std::vector<BeamRow> rows = BeamRows(book, a, list, minPopulation, sort);
+    const bool withPrefix = list == BeamList::Prefixes;
+    const bool withCountry = list == BeamList::Capitals || list == BeamList::Cities;
+    std::string out;
+    if (json) {
+        out = "{\"from\":" + JsonPlace(fromText, from) + ",\"table\":\"" + listText +
+              "\",\"units\":\"" + UnitName(units) + "\",\"rows\":[";
+    } else if (csv) {
+        out = std::string("name,") + (withCountry ? "country,population," : "") +
+              (withPrefix ? "prefix,continent,cq_zone,itu_zone," : "") +
+              "latitude,longitude,short_bearing,short_distance,long_bearing,long_distance,"
+              "wgs84_azimuth,wgs84_distance\n";
+    } else {
+        out = "from " + from.understood + ", distances in " + UnitName(units) + "\n";
+    }
+    std::size_t index = 0;
+    for (const BeamRow &row : rows) {
+        const Geodesic wgs = SolveWgs84(a, row.position);
+        const double shortDistance = ArcLength(row.path.sigma, units);
+        const double longDistance = ArcLength(2 * std::numbers::pi - row.path.sigma, units);
+        const double wgsDistance = wgs.metres / 1000 / KmPerUnit(units);
+        if (json) {
+            out += std::string(index++ ? "," : "") + "{\"name\":" + JsonString(row.name);
+            if (withCountry) {
+                out += ",\"country\":" + JsonString(row.country) +
+                       ",\"population\":" + std::to_string(row.population);
+            }
+            if (withPrefix) {
+                out += ",\"prefix\":" + JsonString(row.prefix) + ",\"continent\":" +
+                       JsonString(row.continent) + ",\"cq_zone\":" + std::to_string(row.cqZone) +
+                       ",\"itu_zone\":" + std::to_string(row.ituZone);
+            }
+            out += ",\"latitude\":" + JsonNumber(row.position.lat) +
+                   ",\"longitude\":" + JsonNumber(row.position.lon) +
+                   ",\"short_path\":{\"bearing\":" + JsonOptional(row.path.shortBearing) +
+                   ",\"distance\":" + JsonNumber(shortDistance) +
+                   "},\"long_path\":{\"bearing\":" + JsonOptional(row.path.longBearing) +
+                   ",\"distance\":" + JsonNumber(longDistance) +
+                   "},\"wgs84\":{\"azimuth\":" + JsonNumber(wgs.azimuthFrom) +
+                   ",\"distance\":" + JsonNumber(wgsDistance) + "}}";
+            continue;
+        }
+        const auto bearing = [](const std::optional<double> &b) {
+            return b ? TextBearing(*b) : std::string("-");
+        };
+        const auto number = [](double v) { return FixedText(v, 1, false, false); };
+        if (csv) {
+            const auto plain = [&](const std::optional<double> &b) {
+                return b ? FixedText(*b >= 359.95 ? 0 : *b, 1, false, false) : std::string();
+            };
+            out += CsvField(row.name) + "," +
+                   (withCountry ? CsvField(row.country) + "," + std::to_string(row.population) + "," : "") +
+                   (withPrefix ? CsvField(row.prefix) + "," + row.continent + "," +
+                                     std::to_string(row.cqZone) + "," + std::to_string(row.ituZone) + ","
+                               : "") +
+                   FormatDegrees(row.position, 4).replace(FormatDegrees(row.position, 4).find(", "), 2, ",") +
+                   "," + plain(row.path.shortBearing) + "," + number(shortDistance) + "," +
+                   plain(row.path.longBearing) + "," + number(longDistance) + "," +
+                   plain(wgs.azimuthFrom) + "," + number(wgsDistance) + "\n";
+            continue;
+        }
+        std::string label = row.name;
+        if (withCountry) label += ", " + row.country;
+        if (withPrefix) {
+            label = row.prefix + "  " + row.name + "  " + row.continent + " CQ " +
+                    std::to_string(row.cqZone) + " ITU " + std::to_string(row.ituZone);
+        }
+        out += label + "  short " + bearing(row.path.shortBearing) + " " + number(shortDistance) +
+               "  long " + bearing(row.path.longBearing) + " " + number(longDistance) + "  WGS84 " +
+               TextBearing(wgs.azimuthFrom) + " " + number(wgsDistance) + "\n";
+    }
+    if (json) out += "]}\n";
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
 int Main(const QStringList &rawArgs) {
     QStringList shielded;
     const QStringList args = ShieldNegativePlaces(rawArgs, shielded);
@@ -163,6 +320,11 @@ int Main(const QStringList &rawArgs) {
         {QStringLiteral("version"), QString()},
         {QStringLiteral("units"), QString(), QStringLiteral("UNITS")},
         {QStringLiteral("json"), QString()},
+        {QStringLiteral("cty"), QString(), QStringLiteral("FILE")},
+        {QStringLiteral("table"), QString(), QStringLiteral("LIST")},
+        {QStringLiteral("min-population"), QString(), QStringLiteral("N")},
+        {QStringLiteral("sort"), QString(), QStringLiteral("KEY")},
+        {QStringLiteral("csv"), QString()},
     });
     Options options(parser);
     if (!options.Parse(args, Help(), 2)) return 0;
@@ -174,7 +336,20 @@ int Main(const QStringList &rawArgs) {
     for (QString &place : places) {
         if (place.startsWith(QChar(1))) place = shielded[place.mid(1).toInt()];
     }
-    if (places.size() < 2) {
+    if (options.IsSet(QStringLiteral("cty"))) SetCtyPath(options.Value(QStringLiteral("cty")));
+    const bool table = options.IsSet(QStringLiteral("table"));
+    if (table && places.size() > 1) {
+        UsageError("unexpected argument '" + places[1].toStdString() + "' (see --help)");
+    }
+    if (!table) {
+        for (const char *name : {"min-population", "sort", "csv"}) {
+            if (options.IsSet(QString::fromLatin1(name))) {
+                UsageError(std::string("--") + name + " belongs to --table");
+            }
+        }
+    }
+    if (table && places.empty()) UsageError("FROM is missing (see --help)");
+    if (places.size() < 2 && !table) {
         UsageError(places.empty() ? "FROM and TO are missing (see --help)"
                                   : "TO is missing (see --help)");
     }
@@ -186,8 +361,9 @@ int Main(const QStringList &rawArgs) {
         }
     }
     const std::string fromText = places[0].toStdString();
-    const std::string toText = places[1].toStdString();
     const PlaceReading from = PlaceArgument("FROM", fromText);
+    if (table) return PrintTable(options, from, fromText, units, shielded);
+    const std::string toText = places[1].toStdString();
     const PlaceReading to = PlaceArgument("TO", toText);
     const LatLon a = *from.position, b = *to.position;
 
@@ -219,7 +395,10 @@ int Main(const QStringList &rawArgs) {
 
     const auto placeLine = [](const char *label, const PlaceReading &r) {
         std::string line = std::string(label) + TextPosition(*r.position);
-        if (r.kind == PlaceKind::Country) line += "  " + r.name;
+        if (r.kind == PlaceKind::Country || r.kind == PlaceKind::City ||
+            r.kind == PlaceKind::CallSign) {
+            line += "  " + r.understood;
+        }
         return line + "\n";
     };
     std::string out = placeLine("from              ", from) + placeLine("to                ", to);

@@ -39,12 +39,15 @@ _quillon_render() {
         --atlas)
             _filedir dat
             return ;;
+        --cty)
+            _filedir
+            return ;;
         --ring-step | --describe)
             return ;;
     esac
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --overlay --units --ring-step --atlas --describe --json
-        --at --target --shape --night
+        --at --target --cty --shape --night
         --help --version' -- "$cur"))
 }
 
@@ -110,9 +113,21 @@ _quillon_path() {
         --units)
             COMPREPLY=($(compgen -W 'km mi nmi' -- "$cur"))
             return ;;
+        --table)
+            COMPREPLY=($(compgen -W 'countries prefixes capitals cities' -- "$cur"))
+            return ;;
+        --sort)
+            COMPREPLY=($(compgen -W 'bearing distance name' -- "$cur"))
+            return ;;
+        --cty)
+            _filedir
+            return ;;
+        --min-population)
+            return ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--units --json --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '--units --json --csv --table --min-population --sort --cty
+            --help --version' -- "$cur"))
     fi
 }
 complete -F _quillon_path quillon-path

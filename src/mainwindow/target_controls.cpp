@@ -1,28 +1,36 @@
 #include "mainwindow/target_controls.h"
 
 #include <QAction>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <numbers>
+#include <optional>
 #include <vector>
 
+#include "mainwindow/beam_dialog.h"
 #include "mainwindow/form1.h"
 #include "overlay/atlas.h"
 #include "overlay/number_text.h"
 #include "overlay/readout.h"
 #include "overlay/target_overlay.h"
 #include "paint/overlay_painter.h"
+#include "paths/install_paths.h"
+#include "places/place_book.h"
 #include "places/place_text.h"
 
 namespace quillon {
@@ -31,6 +39,7 @@ namespace {
 
 // Where the target is kept among the window's choices.
 const QString TargetKey = QStringLiteral("target/set");
+const QString CtyPathKey = QStringLiteral("places/ctyPath");
 const QString TargetLatKey = QStringLiteral("target/latitude");
 const QString TargetLonKey = QStringLiteral("target/longitude");
 
@@ -47,22 +56,40 @@ QFont WindowFont() {
     return font;
 }
 
-// The countries of the atlas beside the grid, read once, as named places.
-const std::vector<NamedPlace> &Countries(const std::string &atlasPath) {
-    static std::string readFrom;
-    static std::vector<NamedPlace> places;
-    if (readFrom != atlasPath) {
+// Every name of a place: the countries of the atlas beside the grid, ISO
+// 3166-1 names and codes, the bundled cities and cty.dat's call signs, read
+// once for each atlas.
+}  // namespace
+
+std::string WindowCtyPath() {
+    const QString path = QSettings().value(CtyPathKey).toString();
+    return path.isEmpty() ? std::string(DefaultCtyPath) : path.toStdString();
+}
+
+const PlaceBook &WindowPlaces(const std::string &atlasPath) {
+    static std::string readFrom, ctyFrom;
+    static std::optional<PlaceBook> book;
+    const std::string ctyPath = WindowCtyPath();
+    if (!book || readFrom != atlasPath || ctyFrom != ctyPath) {
         readFrom = atlasPath;
-        places.clear();
+        ctyFrom = ctyPath;
+        std::vector<NamedPlace> places;
         Atlas atlas;
         if (LoadAtlas(atlasPath, atlas).empty()) {
             for (const AtlasCountry &c : atlas.countries) {
                 places.push_back({c.name, {c.label.lat, c.label.lon}});
             }
         }
+        std::string problems;
+        book.emplace(LoadPlaceBook(std::move(places), DefaultIsoCountriesPath, DefaultCityPath(),
+                                   ctyPath, problems));
     }
-    return places;
+    return *book;
 }
+
+namespace {
+
+const PlaceBook &Places(const std::string &atlasPath) { return WindowPlaces(atlasPath); }
 
 }  // namespace
 
@@ -74,7 +101,25 @@ GoToDialog::GoToDialog(Form1 &form)
     setFixedSize(GoToWidth, GoToHeight);
     setFont(WindowFont());
     txtPlace = new QLineEdit(this);
-    txtPlace->setPlaceholderText(QStringLiteral("51.5, -0.12 · IO91wm · New Zealand"));
+    txtPlace->setPlaceholderText(QStringLiteral("51.5, -0.12 · IO91wm · Tokyo · USA · JA1ABC"));
+    // Completion as the user types: countries, cities and prefixes whose
+    // names begin with the text.
+    auto *completer = new QCompleter(new QStringListModel(this), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    txtPlace->setCompleter(completer);
+    connect(txtPlace, &QLineEdit::textEdited, this, [this, completer](const QString &text) {
+        QStringList names;
+        if (ReadPlace(text.toStdString()).kind == PlaceKind::Degrees && !IsNameText(text.toStdString()) &&
+            text.size() > 2) {
+            // Numbers complete to nothing.
+        } else {
+            for (const std::string &name : Places(m_form.atlasPath).Complete(text.toStdString())) {
+                names.append(QString::fromStdString(name));
+            }
+        }
+        static_cast<QStringListModel *>(completer->model())->setStringList(names);
+    });
     lblMessage = new QLabel(this);
     lblMessage->setWordWrap(true);
     // The message quotes what was typed: shown as it is, never read as markup.
@@ -113,10 +158,18 @@ GoToDialog::GoToDialog(Form1 &form)
 
 std::optional<LatLon> GoToDialog::Place() {
     const std::string text = txtPlace->text().toStdString();
-    const std::span<const NamedPlace> names =
-        IsNameText(text) ? std::span<const NamedPlace>(Countries(m_form.atlasPath))
-                         : std::span<const NamedPlace>();
-    const PlaceReading r = ReadPlace(text, names);
+    // Degrees and longer locators need none of the files.
+    PlaceReading r = ReadPlace(text);
+    if (!r || (r.kind != PlaceKind::Degrees && text.size() <= 2)) r = Places(m_form.atlasPath).Read(text);
+    // A name not found whole is the first of its completions ("Toky" is
+    // Tokyo), as the popup offers it.
+    if (!r && IsNameText(text)) {
+        const std::vector<std::string> first = Places(m_form.atlasPath).Complete(text, 1);
+        if (!first.empty()) {
+            PlaceReading completed = Places(m_form.atlasPath).Read(first.front());
+            if (completed) r = std::move(completed);
+        }
+    }
     if (!r) {
         QString why = QString::fromStdString(r.error);
         if (!why.isEmpty()) why[0] = why[0].toUpper();
@@ -172,11 +225,20 @@ TargetControls::TargetControls(Form1 &form) : QObject(&form), m_form(form) {
     mnuGoTo = form.NewMenuAction(QStringLiteral("&Go to\u2026"), QKeySequence(Qt::CTRL | Qt::Key_L),
                                  false);
     mnuClearTarget = form.NewMenuAction(QStringLiteral("C&lear target"), Qt::Key_Escape, false);
+    mnuBeamHeadings = form.NewMenuAction(QStringLiteral("&Beam headings\u2026"), QKeySequence(), false);
+    mnuCountryFile = form.NewMenuAction(QStringLiteral("Country file (cty.dat)\u2026"), QKeySequence(), false);
+    connect(mnuCountryFile, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            &m_form, QStringLiteral("Country file for call signs"),
+            QString::fromStdString(WindowCtyPath()), QStringLiteral("Country files (*.dat);;All files (*)"));
+        if (!path.isEmpty()) SetCtyPath(path);
+    });
     connect(mnuGoTo, &QAction::triggered, this, [this] { ShowGoTo(); });
+    connect(mnuBeamHeadings, &QAction::triggered, this, [this] { ShowBeamHeadings(); });
     connect(mnuClearTarget, &QAction::triggered, this, [this] { ClearTarget(); });
     form.previewMenuSections.Add([this](QMenu &menu) {
         mnuClearTarget->setEnabled(m_target.has_value());
-        menu.addActions({mnuGoTo, mnuClearTarget});
+        menu.addActions({mnuGoTo, mnuClearTarget, mnuBeamHeadings, mnuCountryFile});
     });
 
     for (QWidget *map : {static_cast<QWidget *>(form.pctNormal),
@@ -258,6 +320,28 @@ QString TargetControls::Readout() const {
         text += gc.sigma < 1 ? "at the top point" : "antipode: every bearing";
     }
     return QString::fromStdString(text);
+}
+
+QString TargetControls::SetCtyPath(const QString &path) {
+    QSettings().setValue(CtyPathKey, path);
+    const std::string problem = WindowPlaces(m_form.atlasPath).CtyProblem();
+    if (!problem.empty()) {
+        QMessageBox::warning(&m_form, QStringLiteral("Country file"), QString::fromStdString(problem));
+    }
+    return QString::fromStdString(problem);
+}
+
+void TargetControls::ShowBeamHeadings() {
+    if (m_beams) {
+        m_beams->Fill();
+        m_beams->raise();
+        m_beams->activateWindow();
+        return;
+    }
+    m_beams = new BeamDialog(m_form);
+    m_beams->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_beams, &QObject::destroyed, this, [this] { m_beams = nullptr; });
+    m_beams->show();
 }
 
 void TargetControls::ShowGoTo() {

@@ -12,6 +12,7 @@
 // antipode). The target is kept with the window's other choices.
 
 #include <optional>
+#include <string>
 
 #include <QDialog>
 #include <QObject>
@@ -21,6 +22,7 @@
 #include "geometry/round_view.h"
 #include "overlay/overlay.h"
 #include "places/great_circle.h"
+#include "places/place_book.h"
 
 class QAction;
 class QLabel;
@@ -58,6 +60,13 @@ private:
     bool m_dragging = false;
 };
 
+// Every name of a place for the window: the countries of the atlas at
+// atlasPath, ISO 3166-1 names and codes, the bundled cities and cty.dat's
+// call signs, read once for each atlas.
+const PlaceBook &WindowPlaces(const std::string &atlasPath);
+
+class BeamDialog;
+
 class TargetControls : public QObject {
 public:
     // Made by the window's constructor before it installs its own readout
@@ -93,7 +102,19 @@ public:
     void ShowGoTo();
     GoToDialog *goToDialog() const { return m_goTo; }
 
+    // Opens "Beam headings…" for the top point; the dialog, or nullptr once
+    // it has closed.
+    void ShowBeamHeadings();
+    BeamDialog *beamDialog() const { return m_beams; }
+
+    // Makes path the country file that call signs are read from (kept with
+    // the window's choices; "" is Debian's copy); the file's problem, shown
+    // in a message box, or "" when it was read.
+    QString SetCtyPath(const QString &path);
+
     QAction *mnuGoTo;
+    QAction *mnuBeamHeadings;
+    QAction *mnuCountryFile;
     QAction *mnuClearTarget;
 
 protected:
@@ -107,6 +128,7 @@ private:
     Form1 &m_form;
     std::optional<LatLon> m_target;
     GoToDialog *m_goTo = nullptr;
+    BeamDialog *m_beams = nullptr;
 };
 
 }  // namespace quillon

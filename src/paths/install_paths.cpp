@@ -28,4 +28,6 @@ namespace quillon {
 
 std::string DefaultAtlasPath() { return GetSystemPath() + AtlasFileName; }
 
+std::string DefaultCityPath() { return GetSystemPath() + "cities-15000.tsv"; }
+
 }  // namespace quillon

@@ -26,4 +26,7 @@ std::string BundledMapPath(const BundledMap &map);
 // The world atlas file in the data folder: GetSystemPath() + AtlasFileName.
 std::string DefaultAtlasPath();
 
+// The city file in the data folder: GetSystemPath() + "cities-15000.tsv".
+std::string DefaultCityPath();
+
 }  // namespace quillon

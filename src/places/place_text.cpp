@@ -26,6 +26,12 @@ std::size_t BlankLength(std::string_view s, std::size_t i) {
     return 0;
 }
 
+std::string FixedTwo(double v) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    return ec == std::errc{} ? std::string(buf, end) : std::string("nan");
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && BlankLength(s, 0) > 0) s.remove_prefix(BlankLength(s, 0));
     for (;;) {
@@ -408,9 +414,11 @@ bool LooksLikeLocator(std::string_view s) {
 
 // ---- Names --------------------------------------------------------------------
 
-// Lower case, Latin-1 accents dropped (é → e, Å → a, ç → c), runs of blanks
-// as one space: names compare in this form.
-std::string Fold(std::string_view s) {
+std::string Fold(std::string_view s) { return FoldName(s); }
+
+}  // namespace
+
+std::string FoldName(std::string_view s) {
     // Base letters of U+00C0 … U+00FF; '\0' for the few with none.
     static constexpr char Base[] =
         "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyts"  // U+00C0 … U+00DF
@@ -424,6 +432,10 @@ std::string Fold(std::string_view s) {
             continue;
         }
         const auto c = static_cast<unsigned char>(s[i]);
+        if (i + 1 < s.size() && (c == 0xCC || (c == 0xCD && static_cast<unsigned char>(s[i + 1]) <= 0xAF))) {
+            i += 2;  // a combining mark U+0300 … U+036F
+            continue;
+        }
         if (c == 0xC3 && i + 1 < s.size()) {
             const auto d = static_cast<unsigned char>(s[i + 1]);
             if (d >= 0x80 && d <= 0xBF && Base[d - 0x80] != '\0') {
@@ -438,6 +450,8 @@ std::string Fold(std::string_view s) {
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
+
+namespace {
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
@@ -484,8 +498,8 @@ std::optional<LatLon> LocatorCentre(std::string_view s, std::string *why) {
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
-    if (s.size() != 2 && s.size() != 4 && s.size() != 6 && s.size() != 8) {
-        return fail(Quoted(s) + " is not a locator: a locator has 2, 4, 6 or 8 characters");
+    if (s.size() < 2 || s.size() > 12 || s.size() % 2 != 0) {
+        return fail(Quoted(s) + " is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters");
     }
     // Each pair: longitude step then latitude step, in degrees; the letters
     // or digits allowed.
@@ -499,6 +513,8 @@ std::optional<LatLon> LocatorCentre(std::string_view s, std::string *why) {
         {2, 1, '0', '9', "square digits run from 0 to 9"},
         {2.0 / 24, 1.0 / 24, 'A', 'X', "subsquare letters run from A to X"},
         {2.0 / 240, 1.0 / 240, '0', '9', "extended square digits run from 0 to 9"},
+        {2.0 / 5760, 1.0 / 5760, 'A', 'X', "extended subsquare letters run from A to X"},
+        {2.0 / 57600, 1.0 / 57600, '0', '9', "the eleventh and twelfth characters run from 0 to 9"},
     };
     double lon = -180, lat = -90;
     std::size_t pairs = s.size() / 2;
@@ -594,7 +610,84 @@ bool IsNameText(std::string_view text) {
     return !Tokenize(s, toks, why) || toks.empty();
 }
 
-PlaceReading ReadPlace(std::string_view text, std::span<const NamedPlace> names) {
+std::string FormatLatLonShort(LatLon p) {
+    const auto one = [](double v, char positive, char negative) {
+        const std::string digits = FixedTwo(std::fabs(v));
+        const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+        return digits + "\u00B0 " + (zero || v >= 0 ? positive : negative);
+    };
+    return one(p.lat, 'N', 'S') + ", " + one(p.lon, 'E', 'W');
+}
+
+std::string CheckPlaceText(std::string_view s) {
+    if (s.size() > MaxPlaceBytes) {
+        return "the text is " + std::to_string(s.size()) + " bytes long; a place has at most " +
+               std::to_string(MaxPlaceBytes);
+    }
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t') || c == 0x7F) {
+                return "the text holds a control character at byte " + std::to_string(i + 1);
+            }
+            ++i;
+            continue;
+        }
+        // The length of a UTF-8 sequence from its lead byte, and the range
+        // its second byte must lie in (no overlong forms, no surrogates,
+        // nothing beyond U+10FFFF).
+        std::size_t n = 0;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) n = 2;
+        else if (c == 0xE0) n = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) n = 3;
+        else if (c == 0xED) n = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) n = 3;
+        else if (c == 0xF0) n = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) n = 4;
+        else if (c == 0xF4) n = 4, hi = 0x8F;
+        bool valid = n > 0 && i + n <= s.size();
+        for (std::size_t k = 1; valid && k < n; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            valid = k == 1 ? (d >= lo && d <= hi) : (d >= 0x80 && d <= 0xBF);
+        }
+        if (!valid) return "the text is not valid UTF-8 at byte " + std::to_string(i + 1);
+        if (c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
+            return "the text holds a control character at byte " + std::to_string(i + 1);
+        }
+        i += n;
+    }
+    return {};
+}
+
+bool IsLocatorText(std::string_view text) {
+    const std::string_view s = Trim(text);
+    return LooksLikeLocator(s) && LocatorCentre(s).has_value();
+}
+
+void DescribePlace(PlaceReading &r, std::string_view typed) {
+    if (!r.position || !r.understood.empty()) return;
+    const std::string at = FormatLatLonShort(*r.position);
+    switch (r.kind) {
+    case PlaceKind::Degrees: r.understood = at; break;
+    case PlaceKind::Locator:
+        r.understood = "locator " + std::string(Trim(typed)) + " (the centre of the square, " + at + ")";
+        break;
+    case PlaceKind::Country:
+        r.understood = r.name + " (" + at +
+                       "; one point for the whole country: a city or a call sign gives a finer place)";
+        break;
+    case PlaceKind::City: r.understood = r.name + " (" + at + ")"; break;
+    case PlaceKind::CallSign:
+        r.understood = std::string(Trim(typed)) + ": " + r.name + " (cty.dat, " + at + ")";
+        break;
+    }
+}
+
+namespace {
+
+PlaceReading ReadPlaceText(std::string_view text, std::span<const NamedPlace> names) {
+    if (std::string why = CheckPlaceText(text); !why.empty()) return Refuse(why);
     const std::string_view s = Trim(text);
     if (s.empty()) return Refuse("no place was given");
     if (IsNameText(s)) return ReadName(s, names);
@@ -609,6 +702,14 @@ PlaceReading ReadPlace(std::string_view text, std::span<const NamedPlace> names)
     }
     if (std::none_of(s.begin(), s.end(), IsDigit)) return Refuse(Quoted(s) + " has no number");
     return ReadDegrees(s);
+}
+
+}  // namespace
+
+PlaceReading ReadPlace(std::string_view text, std::span<const NamedPlace> names) {
+    PlaceReading r = ReadPlaceText(text, names);
+    DescribePlace(r, text);
+    return r;
 }
 
 }  // namespace quillon

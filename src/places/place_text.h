@@ -9,8 +9,11 @@
 //   decimal degrees   "51.5, -0.12"  "51.5 -0.12"  "51.5N 0.12W"  "N51.5 W0.12"
 //   degrees, minutes  "51°30'26"N 0°7'39"W"  "51 30 26 N 0 7 39 W"
 //   and seconds       marks ° (or º), ' ′ ’ for minutes, " ″ ” '' for seconds
-//   locators          "IO", "IO91", "IO91wm", "IO91wm42", any case
+//   locators          "IO", "IO91", "IO91wm", "IO91wm42", "JN18du56hd",
+//                     "JN18du56hd12" (2 to 12 characters), any case
 //   country names     "New Zealand", any case, accents optional
+// With a place book (places/place_book.h) also cities, countries by every
+// ISO 3166-1 name and code, and call signs and prefixes.
 // The latitude comes first unless hemisphere letters say otherwise
 // ("0.12W 51.5N"). Text that could be read in two ways, or only in part, is
 // refused with a message naming the part not understood; nothing is guessed.
@@ -32,17 +35,32 @@ struct NamedPlace {
     LatLon position;
 };
 
-enum class PlaceKind { Degrees, Locator, Country };
+enum class PlaceKind { Degrees, Locator, Country, City, CallSign };
 
 struct PlaceReading {
     std::optional<LatLon> position;  // set when the text was understood
     PlaceKind kind = PlaceKind::Degrees;
-    std::string name;   // the country's listed name (kind Country), else ""
+    std::string name;   // the country's listed name (kind Country), "Tokyo,
+                        // Japan" (kind City), the entity (kind CallSign),
+                        // else ""
+    // What was understood, for the user: "Tokyo, Japan (35.69° N,
+    // 139.69° E)"; set with position.
+    std::string understood;
+    // The other places the text names, when the most populous was taken
+    // ("London, Canada"); the candidates when it was refused as ambiguous.
+    std::vector<std::string> others;
+    // Kind CallSign: the prefix or "=call" that decided, and the zones and
+    // continent there.
+    std::string prefix, continent;
+    int cqZone = 0, ituZone = 0;
     std::string error;  // why the text was refused, one sentence without a
                         // full stop; "" when position is set
 
     explicit operator bool() const noexcept { return position.has_value(); }
 };
+
+// The longest text read as a place, in bytes; longer text is refused unread.
+inline constexpr std::size_t MaxPlaceBytes = 256;
 
 // Reads text as a place. names are the places that may be named (countries);
 // an empty list refuses every name. Latitudes beyond ±90 and longitudes
@@ -54,8 +72,8 @@ PlaceReading ReadPlace(std::string_view text, std::span<const NamedPlace> names 
 // hemisphere letters), so that a caller may load the names only then.
 bool IsNameText(std::string_view text);
 
-// The centre of the Maidenhead square named by locator (2, 4, 6 or 8
-// characters, any case); none when it is not a locator. why, when given,
+// The centre of the Maidenhead square named by locator (2, 4, 6, 8, 10 or
+// 12 characters, any case); none when it is not a locator. why, when given,
 // receives the reason.
 std::optional<LatLon> LocatorCentre(std::string_view locator, std::string *why = nullptr);
 
@@ -69,6 +87,25 @@ std::string Locator(LatLon p, int length = 6);
 // A place as decimal degrees, "51.520833, -0.125000", with decimals places
 // after the point, "." always, no "-" on a value that prints as zero.
 std::string FormatDegrees(LatLon p, int decimals = 6);
+
+// Lower case, accents dropped (Latin-1 letters to their base letter,
+// combining marks U+0300 … U+036F left out: "São" and "Sa\u0303o" both
+// fold to "sao"), runs of blanks as one space: names compare in this form.
+std::string FoldName(std::string_view s);
+
+// "35.69° N, 139.69° E": two decimals and hemisphere letters.
+std::string FormatLatLonShort(LatLon p);
+
+// "" when text may be read: at most MaxPlaceBytes, valid UTF-8, no control
+// characters; else why not.
+std::string CheckPlaceText(std::string_view text);
+
+// Sets r.understood from its kind, name and position when it has a position
+// and no such text yet; typed is the text as given.
+void DescribePlace(PlaceReading &r, std::string_view typed);
+
+// Whether text is a Maidenhead locator that LocatorCentre reads.
+bool IsLocatorText(std::string_view text);
 
 // The listed names nearest to text (case and accents ignored): those it is
 // a part of, and those within a few typing errors, best first, at most

@@ -1,17 +1,25 @@
 // The target in the main window: Ctrl+click and a click on the preview set
 // it, the plain clicks keep their meaning, Escape clears it, the readout
 // gives its figures off the maps, "Go to…" reads places, and it persists.
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include <string>
 
 #include "geometry/sphere.h"
 #include "gui_support.h"
+#include "mainwindow/beam_dialog.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/target_controls.h"
 #include "overlay/readout.h"
@@ -125,12 +133,12 @@ TEST_F(Target, GoToReadsPlaces) {
     form.targetControls->mnuGoTo->trigger();
     GoToDialog *dialog = form.targetControls->goToDialog();
     ASSERT_NE(dialog, nullptr);
-    dialog->txtPlace->setText(QStringLiteral("IO9"));
+    dialog->txtPlace->setText(QStringLiteral("IO91w"));
     dialog->cmdTopPoint->click();
     ASSERT_EQ(form.targetControls->goToDialog(), dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->lblMessage->text(),
-              QStringLiteral("'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters."));
+              QStringLiteral("'IO91w' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters."));
     EXPECT_FALSE(form.targetControls->Target());
 
     dialog->txtPlace->setText(QStringLiteral("IO91wm"));
@@ -149,6 +157,102 @@ TEST_F(Target, GoToReadsPlaces) {
     ASSERT_TRUE(form.targetControls->Target());
     EXPECT_EQ(form.targetControls->Target()->lat, LocatorCentre("FN20xr")->lat);
     EXPECT_EQ(form.txtLat->text(), QStringLiteral("51.5"));  // the top point stays
+}
+
+// Go to… reads cities, countries and call signs, and a name typed in part
+// is the first place its completion offers.
+TEST_F(Target, GoToCompletesNames) {
+    form.targetControls->mnuGoTo->trigger();
+    GoToDialog *dialog = form.targetControls->goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->txtPlace, QStringLiteral("Toky"));
+    const QAbstractItemModel *offers = dialog->txtPlace->completer()->model();
+    ASSERT_GE(offers->rowCount(), 1);
+    EXPECT_EQ(offers->index(0, 0).data().toString(), QStringLiteral("Tokyo, JP"));
+    dialog->cmdTarget->click();
+    ASSERT_TRUE(form.targetControls->Target());
+    EXPECT_NEAR(form.targetControls->Target()->lat, 35.69, 0.01);
+    EXPECT_NEAR(form.targetControls->Target()->lon, 139.69, 0.01);
+    QApplication::processEvents();
+
+    for (const char *text : {"JA1ABC", "Koln", "USA"}) {
+        form.targetControls->ShowGoTo();
+        dialog = form.targetControls->goToDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->txtPlace->setText(QString::fromUtf8(text));
+        dialog->cmdTarget->click();
+        EXPECT_FALSE(dialog->isVisible()) << text << ": " << dialog->lblMessage->text().toStdString();
+        QApplication::processEvents();
+    }
+    EXPECT_NEAR(form.targetControls->Target()->lat, 39.2, 1);  // the United States' one point
+}
+
+// "Beam headings…": one row per place with the bearings and distances of
+// the path from the top point; the filter hides rows, a chosen row becomes
+// the target and the shown rows are saved as CSV.
+TEST_F(Target, BeamHeadingsTable) {
+    form.SetTopPoint(-51.5, -0.12);  // screen latitude: 51.5° N
+    form.targetControls->mnuBeamHeadings->trigger();
+    BeamDialog *dialog = form.targetControls->beamDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->cboList->setCurrentIndex(1);  // cty.dat's entities
+    QTableWidget *grid = dialog->grdRows;
+    ASSERT_GT(grid->rowCount(), 300);
+    const LatLon from = TopPointOf({form.dTopLat, form.dTopLon, 0});
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const LatLon at{grid->item(r, 0)->data(Qt::UserRole).toDouble(),
+                        grid->item(r, 0)->data(Qt::UserRole + 1).toDouble()};
+        const GreatCircle gc = Solve(from, at);
+        EXPECT_NEAR(grid->item(r, 2)->data(Qt::DisplayRole).toDouble(), gc.shortBearing.value_or(0), 0.051);
+        EXPECT_NEAR(grid->item(r, 3)->data(Qt::DisplayRole).toDouble(), ArcLength(gc.sigma, Units::Km), 0.051);
+    }
+    dialog->txtFilter->setText(QStringLiteral("japan"));
+    int shown = 0, japan = -1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (!grid->isRowHidden(r)) {
+            ++shown;
+            japan = r;
+        }
+    }
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(grid->item(japan, 1)->text(), QStringLiteral("JA"));
+    const QString csv = dialog->Csv();
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("Name,Prefix,Short \u00B0,Short km,Long \u00B0,Long km\nJapan,JA,")))
+        << csv.toStdString();
+    EXPECT_EQ(csv.count(QLatin1Char('\n')), 2);
+    const QString path = QDir::temp().filePath(QStringLiteral("quillon-beam-test.csv"));
+    ASSERT_TRUE(dialog->SaveCsv(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), csv);
+    saved.remove();
+    dialog->ChooseRow(japan);
+    ASSERT_TRUE(form.targetControls->Target());
+    EXPECT_EQ(form.targetControls->Target()->lat, 36.40);
+    EXPECT_EQ(form.targetControls->Target()->lon, 138.38);
+    dialog->close();
+    QApplication::processEvents();
+}
+
+// The country file chosen in the window is read for call signs from then on.
+TEST_F(Target, CountryFileFromTheSettings) {
+    const QString path = QDir::temp().filePath(QStringLiteral("quillon-window-cty.dat"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Testland: 14: 27: EU: 10.00: -20.00: -1.0: T9Z:\n    T9Z;\n");
+    file.close();
+    EXPECT_EQ(form.targetControls->SetCtyPath(path), QString());
+    form.targetControls->ShowGoTo();
+    GoToDialog *dialog = form.targetControls->goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->txtPlace->setText(QStringLiteral("T9ZAB"));
+    dialog->cmdTarget->click();
+    ASSERT_TRUE(form.targetControls->Target()) << dialog->lblMessage->text().toStdString();
+    EXPECT_EQ(form.targetControls->Target()->lat, 10.0);
+    EXPECT_EQ(form.targetControls->Target()->lon, 20.0);
+    QApplication::processEvents();
+    EXPECT_EQ(form.targetControls->SetCtyPath(QString()), QString());  // Debian's copy again
+    file.remove();
 }
 
 // The target is kept with the window's choices: a new window starts with it.

@@ -3,6 +3,7 @@
 // --target against the plain render; bad input refused with one line and
 // exit status 2.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -170,13 +172,13 @@ TEST(PathTool, BadInputIsOneLineAndStatus2) {
         const char *message;
     };
     const Case cases[] = {
-        {{"IO9", "IO91"},
-         "quillon-path: FROM: 'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters\n"},
+        {{"IO91w", "IO91"},
+         "quillon-path: FROM: 'IO91w' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters\n"},
         {{"IO91", "91N"}, "quillon-path: TO: the latitude '91N' is beyond 90 degrees\n"},
         {{"51\xC2\xB0" "70'", "IO91"},
          "quillon-path: FROM: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
         {{"New Zeland", "IO91"},
-         "quillon-path: FROM: no country called 'New Zeland' was found; nearest names: New "
+         "quillon-path: FROM: no place called 'New Zeland' was found; nearest names: New "
          "Zealand\n"},
         {{"IO91"}, "quillon-path: TO is missing (see --help)\n"},
         {{}, "quillon-path: FROM and TO are missing (see --help)\n"},
@@ -189,6 +191,85 @@ TEST(PathTool, BadInputIsOneLineAndStatus2) {
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// Names in the users' words, end to end: each place line says what was
+// read; a call sign needs the country file, and --cty names another.
+TEST(PathTool, CitiesCountriesAndCallSigns) {
+    const QJsonObject tokyo = RunJson({"IO91wm", "Tokyo"})["to"].toObject();
+    EXPECT_EQ(tokyo["kind"].toString(), QStringLiteral("city"));
+    EXPECT_EQ(tokyo["understood"].toString(), QStringLiteral("Tokyo, Japan (35.69\u00B0 N, 139.69\u00B0 E)"));
+    const PathRun run = RunPath({"IO91wm", "London"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("London, United Kingdom (51.51\u00B0 N, 0.13\u00B0 W); the most populous of 2 "
+                           "places of that name, the others: London, Canada\n"),
+              std::string::npos)
+        << run.out;
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("quillon-cty-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string cty = (dir / "cty.dat").string();
+    std::FILE *f = std::fopen(cty.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Testland: 14: 27: EU: 10.00: -20.00: -1.0: T9Z:\n    T9Z;\n", f);
+    std::fclose(f);
+    const QJsonObject call = RunJson({"IO91wm", "T9ZAB", "--cty", cty})["to"].toObject();
+    EXPECT_EQ(call["kind"].toString(), QStringLiteral("call sign"));
+    EXPECT_EQ(call["understood"].toString(), QStringLiteral("T9ZAB: Testland (cty.dat, 10.00\u00B0 N, 20.00\u00B0 E)"));
+    EXPECT_EQ(call["cq_zone"].toInt(), 14);
+    const std::string missing = (dir / "missing.dat").string();
+    const PathRun refused = RunPath({"IO91wm", "JA1ABC", "--cty", missing});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "quillon-path: TO: 'JA1ABC' is read as a call sign, but the country file " +
+                               missing + " cannot be read\n");
+    // Everything else works without it.
+    EXPECT_EQ(RunPath({"IO91wm", "Tokyo", "--cty", missing}).status, 0);
+    std::filesystem::remove_all(dir);
+}
+
+// The beam-heading table: one row per place, each with the figures of the
+// path to it; CSV has a header and one line a row.
+TEST(PathTool, BeamHeadingTable) {
+    const QJsonObject json = RunJson({"IO91wm", "--table", "capitals", "--sort", "bearing"});
+    const QJsonArray rows = json["rows"].toArray();
+    ASSERT_GT(rows.size(), 150);
+    const LatLon from = *LocatorCentre("IO91wm");
+    double previous = -1;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const GreatCircle gc = Solve(from, {row["latitude"].toDouble(), row["longitude"].toDouble()});
+        EXPECT_EQ(row["short_path"]["bearing"].toDouble(), *gc.shortBearing);
+        EXPECT_EQ(row["long_path"]["bearing"].toDouble(), *gc.longBearing);
+        EXPECT_EQ(row["short_path"]["distance"].toDouble(), ArcLength(gc.sigma, Units::Km));
+        EXPECT_LE(previous, *gc.shortBearing);
+        previous = *gc.shortBearing;
+    }
+    const PathRun csv = RunPath({"IO91wm", "--table", "cities", "--min-population", "10000000", "--csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "name,country,population,latitude,longitude,short_bearing,short_distance,long_bearing,"
+              "long_distance,wgs84_azimuth,wgs84_distance");
+    EXPECT_GT(std::count(csv.out.begin(), csv.out.end(), '\n'), 10);
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"IO91wm", "--table", "rivers"},
+         "quillon-path: --table 'rivers' is not countries, prefixes, capitals or cities\n"},
+        {{"IO91wm", "--table", "cities", "--sort", "size"},
+         "quillon-path: --sort 'size' is not bearing, distance or name\n"},
+        {{"IO91wm", "--table", "cities", "--min-population", "-5"},
+         "quillon-path: --min-population '-5' is not a number of people\n"},
+        {{"IO91wm", "--table", "cities", "--csv", "--json"}, "quillon-path: --csv cannot be combined with --json\n"},
+        {{"IO91wm", "IO92", "--csv"}, "quillon-path: --csv belongs to --table\n"},
+    };
+    for (const Case &c : cases) {
+        const PathRun run = RunPath(c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, c.message);
     }
 }
 
@@ -332,8 +413,8 @@ TEST_F(RenderPlaces, BadPlacesAreOneLineAndStatus2) {
     };
     const std::string out = (dir_ / "x.png").string();
     const Case cases[] = {
-        {{"--at", "IO9", "-o", out},
-         "quillon-render: --at: 'IO9' is not a locator: a locator has 2, 4, 6 or 8 characters\n"},
+        {{"--at", "IO91w", "-o", out},
+         "quillon-render: --at: 'IO91w' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters\n"},
         {{"--at", "IO91", "--target", "51\xC2\xB0" "70'", "-o", out},
          "quillon-render: --target: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
         {{"--at", "IO91", "--lat", "5", "-o", out},

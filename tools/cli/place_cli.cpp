@@ -29,22 +29,60 @@ const std::vector<NamedPlace> &AtlasPlaces(const std::string &path) {
     return read.emplace(path, places).first->second;
 }
 
+std::string &CtyPath() {
+    static std::string path = DefaultCtyPath;
+    return path;
+}
+
+std::string &Problems() {
+    static std::string problems;
+    return problems;
+}
+
 }  // namespace
+
+void SetCtyPath(const std::string &path) { CtyPath() = path; }
+
+std::string PlaceSourceProblems() { return Problems(); }
+
+const PlaceBook &Places(const std::string &atlasPath) {
+    static std::map<std::string, PlaceBook> read;
+    if (const auto found = read.find(atlasPath); found != read.end()) return found->second;
+    return read
+        .emplace(atlasPath, LoadPlaceBook(AtlasPlaces(atlasPath), DefaultIsoCountriesPath,
+                                          DefaultCityPath(), CtyPath(), Problems()))
+        .first->second;
+}
 
 PlaceReading PlaceArgument(std::string_view what, const std::string &text,
                            const std::string &atlasPath) {
-    const std::span<const NamedPlace> names = IsNameText(text)
-                                                  ? std::span<const NamedPlace>(AtlasPlaces(atlasPath))
-                                                  : std::span<const NamedPlace>();
-    PlaceReading r = ReadPlace(text, names);
-    if (!r) UsageError(std::string(what) + ": " + r.error);
+    // Degrees and locators (but a two-letter text, which may be a country
+    // code) need none of the files.
+    PlaceReading r = ReadPlace(text);
+    const bool plain = r && (r.kind == PlaceKind::Degrees || text.size() > 2);
+    if (!plain) r = Places(atlasPath).Read(text);
+    if (!r) {
+        std::string why = std::string(what) + ": " + r.error;
+        if (!Problems().empty() && r.error.find("was found") != std::string::npos) {
+            why += " (" + Problems() + ")";
+        }
+        UsageError(why);
+    }
     return r;
+}
+
+QString CtyHelp() {
+    return QStringLiteral(
+        "  --cty FILE     read call signs and prefixes from FILE, a newer copy of\n"
+        "                 the country file cty.dat (default: the one of Debian's\n"
+        "                 hamradio-files package)\n");
 }
 
 QList<QCommandLineOption> PlaceCommandOptions() {
     return {
         {QStringLiteral("at"), QString(), QStringLiteral("PLACE")},
         {QStringLiteral("target"), QString(), QStringLiteral("PLACE")},
+        {QStringLiteral("cty"), QString(), QStringLiteral("FILE")},
     };
 }
 
@@ -53,15 +91,20 @@ QString PlaceHelp() {
         "  --at PLACE     the top point as a place, instead of --lat and --lon:\n"
         "                 decimal degrees (\"51.5, -0.12\"), degrees, minutes and\n"
         "                 seconds (\"51 30 26 N 0 7 39 W\"), a Maidenhead locator\n"
-        "                 (\"IO91wm\") or a country name (\"New Zealand\")\n"
+        "                 (\"IO91wm\", 2 to 12 characters), a country by any name or\n"
+        "                 code (\"New Zealand\", \"USA\", \"UK\"), a city (\"Tokyo\",\n"
+        "                 \"London, Canada\", \"Paris, TX\") or a call sign or prefix\n"
+        "                 (\"JA1ABC\", \"VK9X\")\n"
         "  --target PLACE draw a marker at PLACE, the short great-circle path to it\n"
         "                 (its bearing column, from the top edge down to it; on the\n"
-        "                 round map the radius out to it) and, fainter, the long path\n");
+        "                 round map the radius out to it) and, fainter, the long path\n") +
+           CtyHelp();
 }
 
 PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
                                const std::string &atlasPath) {
     PlaceRequest request;
+    if (options.IsSet(QStringLiteral("cty"))) SetCtyPath(options.Value(QStringLiteral("cty")));
     for (const char *name : {"at", "target"}) {
         const QString option = QString::fromLatin1(name);
         if (!options.IsSet(option)) continue;

@@ -18,6 +18,7 @@
 #include "geometry/round_view.h"
 #include "paths/install_paths.h"
 #include "overlay/overlay.h"
+#include "places/place_book.h"
 #include "places/place_text.h"
 
 namespace quillon::cli {
@@ -26,9 +27,26 @@ namespace quillon::cli {
 // "--at"). Text that is not understood is a UsageError: "<what>: <why>",
 // the reason quoting the text. A country name without a usable atlas file is a Failure naming
 // the file.
-// Country names come from the atlas file at atlasPath.
+// Country names come from the atlas file at atlasPath, ISO 3166-1 names and
+// codes from iso-codes, cities from the bundled city file and call signs
+// from the country file (SetCtyPath). A file that cannot be read leaves its
+// names out; the message for a name not found then says so.
 PlaceReading PlaceArgument(std::string_view what, const std::string &text,
                            const std::string &atlasPath = DefaultAtlasPath());
+
+// The country file cty.dat to read call signs from (--cty), instead of
+// Debian's hamradio-files copy; set before the first place is read.
+void SetCtyPath(const std::string &path);
+
+// All the names, read once for atlasPath.
+const PlaceBook &Places(const std::string &atlasPath = DefaultAtlasPath());
+
+// The reasons the sources that could not be read were left out, "; "
+// between them, "" when all were read.
+std::string PlaceSourceProblems();
+
+// The line of help for --cty.
+QString CtyHelp();
 
 // quillon-render's place options: --at TEXT (the top point, instead of --lat
 // and --lon) and --target TEXT.
