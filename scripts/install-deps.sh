@@ -8,9 +8,10 @@ packages=(
   # build (Ninja is the presets' generator; Make is still supported)
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  # quillon-render writes large PNGs band by band through libpng, and the map
-  # import reads them row by row through it
+  # the map import reads PNGs row by row through libpng
   libpng-dev
+  # every PNG is written through zlib's deflate, on all cores
+  zlib1g-dev
   # the map import tells a TIFF that Qt cannot read for its sample layout
   # from a damaged one (libtiff's own verdict)
   libtiff-dev
