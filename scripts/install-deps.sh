@@ -21,6 +21,8 @@ packages=(
   libgeographiclib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # GDAL's own programs read the georeferenced maps in the tests
+  gdal-bin
   # the grid reader fuzzer: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the real-window test and screenshots

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "cli/cli.h"
+#include "cli/georef.h"
 #include "cli/maps.h"
 #include "cli/overlay_cli.h"
 #include "cli/place_cli.h"
@@ -69,6 +70,9 @@ QString Help() {
                "                 without TIME: now\n"
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
                "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
+               "  --georef       also write where the map lies on the globe, for GIS programs:\n"
+               "                 a world file (OUT.pgw, OUT.bpw), OUT.png.aux.xml (GDAL: the\n"
+               "                 projection and the transform) and, for the round map, OUT.prj\n"
                "%6"
                "%7"
                "  -h, --help     show this help\n"
@@ -108,6 +112,7 @@ int Main(const QStringList &args) {
         {QStringLiteral("shape"), QString(), QStringLiteral("SHAPE")},
         {QStringLiteral("night"), QString(), QStringLiteral("TIME")},
         {QStringLiteral("o"), QString(), QStringLiteral("OUT")},
+        {QStringLiteral("georef"), QString()},
     });
     parser.addOptions(OverlayCommandOptions());
     parser.addOptions(PlaceCommandOptions());
@@ -203,6 +208,16 @@ int Main(const QStringList &args) {
     const QByteArray format = OutputFormat(out, {"bmp", "png"});
     const std::string outPath = PathArgument("-o", out);
     CheckOutput(outPath);
+    // Where the map lies, beside it: checked before the work, written after
+    // the picture.
+    std::optional<Georeference> georef;
+    if (options.IsSet(QStringLiteral("georef"))) {
+        if (thumbnail) UsageError("--georef cannot be combined with --thumbnail");
+        georef = round ? RoundGeoreference(roundView, size.width) : RectangleGeoreference(view, size);
+        for (const std::string &path : GeoreferencePaths(outPath, !georef->esriWkt.empty())) {
+            CheckOutput(path);
+        }
+    }
     if (!thumbnail && !round) CheckBandedOutput(format, size.width, size.height, outPath);
 
     const std::string gridPath = ChosenMapPath(parser);
@@ -250,6 +265,7 @@ int Main(const QStringList &args) {
         Progress progress(Tool, "rendering");
         SaveRenderedMap(grid, view, size, format, outPath, &progress, hook);
     }
+    if (georef) WriteGeoreference(*georef, outPath);
     if (gridMissing) {
         // Not an error: the program, too, shows black maps without its grid.
         std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,
