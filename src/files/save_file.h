@@ -56,7 +56,10 @@ SaveError OutputProblem(const std::string &path);
 // with the image's pixels and resolution. A library's own complaints (for
 // example libpng's "Write Error" line on stderr) are kept out of stderr: the
 // reason says what failed.
-SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format);
+// quality (0 … 100, -1: the writer's default) is the lossy writers' (JPEG,
+// WebP); the others ignore it.
+SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
+                    int quality = -1);
 
 // Writes size bytes from data to path as described above.
 SaveError SaveBytes(const char *data, std::size_t size, const std::string &path);

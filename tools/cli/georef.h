@@ -21,11 +21,13 @@
 // The round map is the azimuthal equidistant projection around T (aeqd),
 // turned by the heading: straight up is the direction α = heading, one pixel
 // is 360/N degrees of great circle. Its pixels show the nearest of its rings
-// and directions (round_view.h): up to 1/8 pixel from the exact point.
+// and directions (round_view.h): up to 1/8 pixel across the rings and 0.2
+// pixel along them from the exact point.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 
