@@ -1,6 +1,7 @@
 #include "files/png_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -72,21 +73,44 @@ void FilterRow(int type, const unsigned char *raw, const unsigned char *prior, s
     }
 }
 
+// |v| of the byte d read as a signed value.
+inline std::uint32_t Magnitude(int d) {
+    const std::uint32_t u = std::uint32_t(d) & 0xFF;
+    return u < 128 ? u : 256 - u;
+}
+
 // The filter whose output, its bytes read as signed values, has the smallest
 // sum of absolute values for the row raw under prior (the usual measure of
-// how well a row will compress), found in one pass over the row.
+// how well a row will compress, as libpng chooses), found in one pass over
+// the row, written without branches so that the compiler can vectorise it.
 int BestFilter(const unsigned char *raw, const unsigned char *prior, std::size_t n,
                std::size_t bpp) {
-    const auto mag = [](int v) { return std::uint32_t(std::abs(int(std::int8_t(v)))); };
     std::uint64_t sums[5] = {};
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t head = std::min(bpp, n);
+    for (std::size_t i = 0; i < head; ++i) {  // no left neighbour: a = c = 0
         const int x = raw[i], b = prior[i];
-        const int a = i >= bpp ? raw[i - bpp] : 0, c = i >= bpp ? prior[i - bpp] : 0;
-        sums[0] += mag(x);
-        sums[1] += mag(x - a);
-        sums[2] += mag(x - b);
-        sums[3] += mag(x - ((a + b) >> 1));
-        sums[4] += mag(x - Paeth(a, b, c));
+        sums[0] += Magnitude(x);
+        sums[1] += Magnitude(x);
+        sums[2] += Magnitude(x - b);
+        sums[3] += Magnitude(x - (b >> 1));
+        sums[4] += Magnitude(x - b);
+    }
+    // In runs of 1 Mi bytes, whose 32-bit sums (at most 128 a byte) cannot
+    // overflow.
+    for (std::size_t start = head; start < n; start += std::size_t{1} << 20) {
+        const std::size_t end = std::min(n, start + (std::size_t{1} << 20));
+        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            const int x = raw[i], b = prior[i], a = raw[i - bpp], c = prior[i - bpp];
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            const int paeth = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            s0 += Magnitude(x);
+            s1 += Magnitude(x - a);
+            s2 += Magnitude(x - b);
+            s3 += Magnitude(x - ((a + b) >> 1));
+            s4 += Magnitude(x - paeth);
+        }
+        sums[0] += s0, sums[1] += s1, sums[2] += s2, sums[3] += s3, sums[4] += s4;
     }
     return int(std::min_element(sums, sums + 5) - sums);
 }
@@ -95,7 +119,8 @@ struct Piece {
     std::vector<unsigned char> raw;       // rows × rowBytes pixel bytes
     std::int32_t rows = 0;
     std::vector<unsigned char> filtered;  // rows × (1 + rowBytes): filter byte and row
-    std::vector<unsigned char> out;       // the piece's deflate stream
+    std::vector<unsigned char> out;       // the piece's deflate stream: its first outBytes
+    std::size_t outBytes = 0;
     uLong adler = 0;
 };
 
@@ -135,15 +160,21 @@ struct PngWriter::State {
     std::size_t rowBytes = 0;
     std::int32_t pieceRows = 1;
 
-    std::vector<Piece> batch;
-    std::size_t filling = 0;      // the piece rows go into
+    // Rows go into batch while the batch before, in working, is filtered,
+    // compressed and written in the background (pending), so that the
+    // caller draws the next band meanwhile.
+    std::vector<Piece> batch, working;
+    std::size_t filling = 0;      // the piece of batch rows go into
     std::int32_t rowsAdded = 0;
+    // Touched only by the batch being written, one batch after another.
     std::vector<unsigned char> prior;       // the last row of the batch before
     std::vector<unsigned char> dictionary;  // its last filtered bytes
     uLong adler = 1;              // Adler-32 of the data so far
     bool begun = false;
     bool headerWritten = false;  // the zlib header
-    bool failed = false;
+    std::atomic<bool> failed = false;
+    // Declared last, so that it is waited for before anything above goes.
+    std::future<void> pending;
 
     bool Write(const void *data, std::size_t size) {
         if (failed) return false;
@@ -219,7 +250,9 @@ struct PngWriter::State {
             ~End() { deflateEnd(z); }
         } end{&z};
         if (dictBytes != 0) deflateSetDictionary(&z, dict, uInt(dictBytes));
-        piece.out.resize(deflateBound(&z, uLong(piece.filtered.size())) + 16);
+        // Kept from piece to piece: grown, never shrunk (nor filled anew).
+        const std::size_t bound = deflateBound(&z, uLong(piece.filtered.size())) + 16;
+        if (piece.out.size() < bound) piece.out.resize(bound);
         z.next_in = piece.filtered.data();
         z.avail_in = uInt(piece.filtered.size());
         std::size_t done = 0;
@@ -232,35 +265,58 @@ struct PngWriter::State {
             if (status != Z_OK && status != Z_BUF_ERROR) throw std::bad_alloc();
             piece.out.resize(piece.out.size() * 2);
         }
-        piece.out.resize(done);
+        piece.outBytes = done;
     }
 
-    // Filters, compresses and writes the first n pieces of the batch.
+    // Waits for the batch being written; passes on its exception.
+    void Wait() {
+        if (pending.valid()) pending.get();
+    }
+
+    // Hands the first n pieces of batch over to be written in the
+    // background, and batch the pieces written before; false when a write
+    // has failed.
     bool Flush(std::size_t n) {
-        if (!begun && !Begin()) return false;
+        Wait();
+        if (failed) return false;
+        std::swap(batch, working);
+        if (batch.size() != working.size()) batch.resize(working.size());
+        for (Piece &piece : batch) {
+            piece.raw.resize(std::size_t(pieceRows) * rowBytes);
+            piece.rows = 0;
+        }
+        filling = 0;
         const bool last = rowsAdded == height;
+        pending = std::async(std::launch::async, [this, n, last] { Process(n, last); });
+        return true;
+    }
+
+    // Filters, compresses and writes the first n pieces of working; last:
+    // they end the picture.
+    void Process(std::size_t n, bool last) {
+        if (!begun && !Begin()) return;
         RunAll(n, [&](std::size_t i) {
             const unsigned char *above =
-                i == 0 ? prior.data() : batch[i - 1].raw.data() + std::size_t(batch[i - 1].rows - 1) * rowBytes;
-            Filter(batch[i], above);
+                i == 0 ? prior.data() : working[i - 1].raw.data() + std::size_t(working[i - 1].rows - 1) * rowBytes;
+            Filter(working[i], above);
         });
         RunAll(n, [&](std::size_t i) {
             const unsigned char *dict = dictionary.data();
             std::size_t dictBytes = dictionary.size();
             if (i > 0) {
-                const std::vector<unsigned char> &before = batch[i - 1].filtered;
+                const std::vector<unsigned char> &before = working[i - 1].filtered;
                 dictBytes = std::min(WindowBytes, before.size());
                 dict = before.data() + before.size() - dictBytes;
             }
-            Compress(batch[i], dict, dictBytes, last && i + 1 == n);
+            Compress(working[i], dict, dictBytes, last && i + 1 == n);
         });
-        const Piece &end = batch[n - 1];
+        const Piece &end = working[n - 1];
         std::memcpy(prior.data(), end.raw.data() + std::size_t(end.rows - 1) * rowBytes, rowBytes);
         const std::size_t keep = std::min(WindowBytes, end.filtered.size());
         dictionary.assign(end.filtered.end() - std::ptrdiff_t(keep), end.filtered.end());
 
         for (std::size_t i = 0; i < n; ++i) {
-            Piece &piece = batch[i];
+            Piece &piece = working[i];
             // The zlib header (deflate, 32 KiB window, no dictionary, the
             // fastest compression) comes before the first piece; the Adler-32
             // of the whole after the last.
@@ -271,16 +327,13 @@ struct PngWriter::State {
             adler = adler32_combine(adler, piece.adler, z_off_t(piece.filtered.size()));
             if (final) PutBig32(trailer, std::uint32_t(adler));
             if (!Chunk("IDAT", {{zlibHeader, first ? 2u : 0u},
-                                {piece.out.data(), piece.out.size()},
+                                {piece.out.data(), piece.outBytes},
                                 {trailer, final ? 4u : 0u}})) {
-                return false;
+                return;
             }
             headerWritten = true;
-            piece.rows = 0;
         }
-        filling = 0;
-        if (last) return Chunk("IEND", {});
-        return true;
+        if (last) Chunk("IEND", {});
     }
 };
 
@@ -304,7 +357,14 @@ PngWriter::PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t h
     s.prior.assign(s.rowBytes, 0);
 }
 
-PngWriter::~PngWriter() = default;
+PngWriter::~PngWriter() {
+    // A batch still being written (the caller gave up, or threw) is waited
+    // for; what it failed with no longer matters.
+    try {
+        m_state->Wait();
+    } catch (...) {
+    }
+}
 
 QImage::Format PngWriter::RowFormat() const {
     return m_state->alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888;
@@ -344,7 +404,10 @@ bool PngWriter::Add(const QImage &rows) {
     return true;
 }
 
-bool PngWriter::Finish() { return !m_state->failed && m_state->rowsAdded == m_state->height; }
+bool PngWriter::Finish() {
+    m_state->Wait();
+    return !m_state->failed && m_state->rowsAdded == m_state->height;
+}
 
 bool WritePngImage(const QImage &image, const ByteWriter &write) {
     if (image.isNull()) return false;

@@ -12,8 +12,10 @@
 // 32 KiB before it and ended by a sync flush, so that the pieces joined make
 // one zlib stream whose Adler-32 is combined from theirs (as parallel gzip
 // does). The pieces of a batch are filtered and compressed on all the
-// processor's cores at once. The bytes of the file depend only on the pixels
-// and the resolution, never on the bands or the number of cores.
+// processor's cores at once, in the background while the caller makes the
+// next rows (two batches of pieces: a few MiB). The bytes of the file depend
+// only on the pixels and the resolution, never on the bands or the number of
+// cores.
 //
 // The file holds IHDR (8-bit RGB, or RGBA with an alpha channel), pHYs when a
 // resolution is given, one IDAT a piece and IEND. Its decoded pixels are

@@ -104,10 +104,12 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
         {false, "0", "0", "0", 97, 61, "png"},
         {false, "89.5", "100", "-120", 300, 150, "png"},  // raised to 88° N
         {false, "-70", "-179.5", "300", 400, 200, "png"},
+        {false, "35", "139.7", "90", 120, 60, "tif"},
         {true, "51.5", "-0.13", "0", 201, 201, "png"},
         {true, "-33.9", "151.2", "45", 301, 301, "bmp"},
         {true, "90", "0", "200", 101, 101, "png"},
         {true, "-90", "30", "-75", 151, 151, "png"},
+        {true, "-1", "-45", "10", 99, 99, "jpg"},
         {true, "12", "-170", "333", 1001, 1001, "png"},
     };
     const std::string render = QUILLON_RENDER;
