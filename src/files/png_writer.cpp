@@ -115,6 +115,12 @@ int BestFilter(const unsigned char *raw, const unsigned char *prior, std::size_t
     return int(std::min_element(sums, sums + 5) - sums);
 }
 
+// The pieces of a batch, one for each core, at most 8: each costs about
+// 6 MiB (its rows, filtered and compressed, in two batches).
+std::size_t WorkerCount() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
 struct Piece {
     std::vector<unsigned char> raw;       // rows × rowBytes pixel bytes
     std::int32_t rows = 0;
@@ -155,6 +161,7 @@ struct PngWriter::State {
     const ByteWriter *write = nullptr;
     std::int32_t width = 0, height = 0;
     bool alpha = false;
+    std::vector<QRgb> palette;  // not empty: indexed rows, one byte a pixel
     int dpmX = 0, dpmY = 0;
     std::size_t bpp = 3;
     std::size_t rowBytes = 0;
@@ -210,9 +217,24 @@ struct PngWriter::State {
         PutBig32(ihdr, std::uint32_t(width));
         PutBig32(ihdr + 4, std::uint32_t(height));
         ihdr[8] = 8;                 // bits a sample
-        ihdr[9] = alpha ? 6 : 2;     // RGBA or RGB
+        ihdr[9] = !palette.empty() ? 3 : alpha ? 6 : 2;  // indexed, RGBA or RGB
         ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filters, no interlace
         if (!Chunk("IHDR", {{ihdr, sizeof ihdr}})) return false;
+        if (!palette.empty()) {
+            // PLTE, and tRNS up to the last colour that is not opaque.
+            std::vector<unsigned char> plte, trns;
+            std::size_t opaqueFrom = 0;
+            for (std::size_t i = 0; i < palette.size(); ++i) {
+                const QRgb c = palette[i];
+                plte.insert(plte.end(), {static_cast<unsigned char>(qRed(c)),
+                                         static_cast<unsigned char>(qGreen(c)),
+                                         static_cast<unsigned char>(qBlue(c))});
+                trns.push_back(static_cast<unsigned char>(qAlpha(c)));
+                if (qAlpha(c) != 255) opaqueFrom = i + 1;
+            }
+            if (!Chunk("PLTE", {{plte.data(), plte.size()}})) return false;
+            if (opaqueFrom != 0 && !Chunk("tRNS", {{trns.data(), opaqueFrom}})) return false;
+        }
         if (dpmX > 0 || dpmY > 0) {
             unsigned char phys[9];
             PutBig32(phys, std::uint32_t(dpmX));
@@ -350,9 +372,25 @@ PngWriter::PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t h
     s.bpp = alpha ? 4 : 3;
     s.rowBytes = std::size_t(width) * s.bpp;
     s.pieceRows = std::int32_t(std::clamp<std::size_t>(PieceBytes / s.rowBytes, 1, std::size_t(height)));
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    const std::size_t threads = WorkerCount();
     const std::size_t pieces = (std::size_t(height) + std::size_t(s.pieceRows) - 1) / std::size_t(s.pieceRows);
     s.batch.resize(std::min(threads, pieces));
+    for (Piece &piece : s.batch) piece.raw.resize(std::size_t(s.pieceRows) * s.rowBytes);
+    s.prior.assign(s.rowBytes, 0);
+}
+
+PngWriter::PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t height,
+                     const QList<QRgb> &palette, int dotsPerMeterX, int dotsPerMeterY)
+    : PngWriter(write, width, height, false, dotsPerMeterX, dotsPerMeterY) {
+    State &s = *m_state;
+    s.palette.assign(palette.begin(), palette.end());
+    s.bpp = 1;
+    s.rowBytes = std::size_t(width);
+    s.pieceRows =
+        std::int32_t(std::clamp<std::size_t>(PieceBytes / s.rowBytes, 1, std::size_t(height)));
+    const std::size_t pieces =
+        (std::size_t(height) + std::size_t(s.pieceRows) - 1) / std::size_t(s.pieceRows);
+    s.batch.resize(std::min(WorkerCount(), pieces));
     for (Piece &piece : s.batch) piece.raw.resize(std::size_t(s.pieceRows) * s.rowBytes);
     s.prior.assign(s.rowBytes, 0);
 }
@@ -367,6 +405,7 @@ PngWriter::~PngWriter() {
 }
 
 QImage::Format PngWriter::RowFormat() const {
+    if (!m_state->palette.empty()) return QImage::Format_Indexed8;
     return m_state->alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888;
 }
 
@@ -381,7 +420,7 @@ bool PngWriter::Add(const QImage &rows) {
         Piece &piece = s.batch[s.filling];
         const unsigned char *src = rows.constScanLine(y);
         unsigned char *dst = piece.raw.data() + std::size_t(piece.rows) * s.rowBytes;
-        if (s.alpha) {
+        if (s.alpha || !s.palette.empty()) {
             std::memcpy(dst, src, s.rowBytes);
         } else {
             for (std::int32_t x = 0; x < s.width; ++x) {  // R G B X -> R G B
@@ -411,6 +450,13 @@ bool PngWriter::Finish() {
 
 bool WritePngImage(const QImage &image, const ByteWriter &write) {
     if (image.isNull()) return false;
+    if (image.format() == QImage::Format_Indexed8 && image.colorCount() >= 1 &&
+        image.colorCount() <= 256) {
+        // Indexed stays indexed, with its own colour table.
+        PngWriter writer(write, image.width(), image.height(), image.colorTable(),
+                         image.dotsPerMeterX(), image.dotsPerMeterY());
+        return writer.Add(image) && writer.Finish();
+    }
     const bool alpha = image.hasAlphaChannel();
     const QImage rows =
         image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);

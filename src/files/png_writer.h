@@ -17,14 +17,17 @@
 // only on the pixels and the resolution, never on the bands or the number of
 // cores.
 //
-// The file holds IHDR (8-bit RGB, or RGBA with an alpha channel), pHYs when a
-// resolution is given, one IDAT a piece and IEND. Its decoded pixels are
+// The file holds IHDR (8-bit RGB, RGBA with an alpha channel, or indexed
+// colour with PLTE and tRNS), pHYs when a resolution is given, one IDAT a
+// piece and IEND. Its decoded pixels are
 // those of the picture; its bytes are not those of Qt's writer.
 
 #include <cstdint>
 #include <memory>
 
 #include <QImage>
+#include <QList>
+#include <QRgb>
 
 #include "files/save_file.h"
 
@@ -37,12 +40,17 @@ public:
     // written). Output goes to write, which must outlive the writer.
     PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t height, bool alpha,
               int dotsPerMeterX, int dotsPerMeterY);
+    // An indexed picture of 1 … 256 colours (8 bits a pixel, with PLTE and,
+    // where a colour is not opaque, tRNS).
+    PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t height,
+              const QList<QRgb> &palette, int dotsPerMeterX, int dotsPerMeterY);
     ~PngWriter();
     PngWriter(const PngWriter &) = delete;
     PngWriter &operator=(const PngWriter &) = delete;
 
     // The format of the rows Add takes: RGBX8888 without an alpha channel
-    // (the X byte is dropped), RGBA8888 (not premultiplied) with one.
+    // (the X byte is dropped), RGBA8888 (not premultiplied) with one,
+    // Indexed8 for an indexed picture.
     QImage::Format RowFormat() const;
 
     // Adds the rows of rows (the picture's width, in RowFormat) below those
@@ -59,8 +67,9 @@ private:
 };
 
 // Writes image (any format; converted as needed) as a PNG to write, with the
-// image's resolution; false when a write failed or the conversion could not
-// be allocated.
+// image's resolution: an Indexed8 image as indexed colour with its colour
+// table, any other as RGBA when it has an alpha channel, else RGB. False
+// when a write failed.
 bool WritePngImage(const QImage &image, const ByteWriter &write);
 
 }  // namespace quillon::files

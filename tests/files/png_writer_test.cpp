@@ -1,8 +1,8 @@
 // The one PNG writer: the decoded pixels are the picture's (and the BMP's of
-// the same picture), with and without alpha, across piece and batch edges and
-// a row longer than a piece; every row filter is used and right; the zlib
-// stream is one valid stream (its Adler-32 combined from the pieces'); a
-// failed write is reported.
+// the same picture), with and without alpha, indexed, across piece and batch
+// edges and a row longer than a piece; every row filter is used and right;
+// the zlib stream is one valid stream (its Adler-32 combined from the
+// pieces'); a failed write is reported.
 
 #include <cstdint>
 #include <cstring>
@@ -146,6 +146,25 @@ TEST_F(PngWriterTest, PremultipliedPicturesAreWrittenStraight) {
                 picture.convertToFormat(QImage::Format_RGBA8888));
     EXPECT_EQ(decoded.dotsPerMeterX(), 3000);
     EXPECT_EQ(decoded.dotsPerMeterY(), 4000);
+}
+
+// An indexed picture stays indexed, its colours (some not opaque) and
+// indices kept.
+TEST_F(PngWriterTest, IndexedPicturesKeepTheirColourTable) {
+    QImage picture(37, 23, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 16; ++i) colours.append(qRgba(i * 16, 255 - i * 9, i * 5, i == 3 ? 0 : i == 7 ? 128 : 255));
+    picture.setColorTable(colours);
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) picture.setPixel(x, y, uint((x * 3 + y * 5) % 16));
+    }
+    const std::string path = Path("p.png");
+    ASSERT_FALSE(SaveImage(picture, path, "png"));
+    const QImage decoded(QString::fromStdString(path));
+    EXPECT_EQ(decoded.format(), QImage::Format_Indexed8);
+    EXPECT_TRUE(decoded.convertToFormat(QImage::Format_RGBA8888) ==
+                picture.convertToFormat(QImage::Format_RGBA8888));
+    EXPECT_NE(ReadAll(path).find("tRNS"), std::string::npos);
 }
 
 TEST_F(PngWriterTest, AFailedWriteIsReported) {
