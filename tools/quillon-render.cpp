@@ -64,7 +64,7 @@ QString Help() {
                "  --size WxH     size of the map in pixels (default 1600x800, at most %2 a side)\n"
                "  --shape SHAPE  rect (the default) or round: the round map, --size N or NxN\n"
                "                 (default 800, at most %8); outside the disc a PNG is\n"
-               "                 transparent, a BMP black\n"
+               "                 transparent, a BMP or another type black\n"
                "  --night [TIME] darken the night side for the moment TIME in ISO 8601, e.g.\n"
                "                 2026-06-21T12:00Z (no zone: UTC), in twilight bands at sun\n"
                "                 elevations 0, -6, -12 and -18 degrees, with the city lights;\n"
