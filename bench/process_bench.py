@@ -8,9 +8,12 @@ the ratios reference / quillon-render. The reference program
 loads the same grid, draws every pixel with one FindSourcePoint on one thread
 into a whole image and writes it with Qt.
 
-    bench/process_bench.py [BUILD_DIR] [--runs N]
+    bench/process_bench.py [BUILD_DIR] [--runs N] [--before PROGRAM]
 
-BUILD_DIR defaults to build/release. The machine's other load shows in the
+BUILD_DIR defaults to build/release. --before names another build of
+quillon-render (one from before a change): each map is then also drawn by it,
+and its time, memory and file size are printed beside this build's, PNG
+against BMP. The machine's other load shows in the
 wall times: run it when the machine is quiet. The CPU times are steadier
 under load, but a threaded program's CPU time is the sum over its threads.
 """
@@ -53,6 +56,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", nargs="?", default="build/release")
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--before", help="another quillon-render to compare with")
     args = parser.parse_args()
     bin_dir = os.path.join(args.build, "bin")
     fast = os.path.join(bin_dir, "quillon-render")
@@ -86,6 +90,41 @@ def main():
                   f"{ref_mem / 1024:7.1f} | {our_time * 1e3:8.1f} {our_cpu * 1e3:8.1f} "
                   f"{our_mem / 1024:6.1f} | {ref_time / our_time:10.2f} "
                   f"{our_time / help_time:8.2f}")
+        if args.before:
+            compare_before(args.before, fast, render, args.runs)
+
+
+def compare_before(before, fast, render, runs):
+    """Each map drawn by the build before and this one in turn, run by run, with
+    the files' sizes and the PNG's time as a multiple of the BMP's."""
+    print()
+    print(f"{'size':14} {'before ms':>10} {'MB':>6} {'bytes':>10} | {'after ms':>9} "
+          f"{'MB':>6} {'bytes':>10} | {'x BMP before':>12} {'x BMP after':>11}")
+    bmp_times = {}
+    for size in ("1600x800", "4800x2400"):
+        for ext in ("bmp", "png"):
+            pairs = []
+            for _ in range(runs):
+                pairs.append((run_once(render(before, size, ext)), run_once(render(fast, size, ext))))
+            old = [statistics.median(p[0][i] for p in pairs) for i in range(3)]
+            new = [statistics.median(p[1][i] for p in pairs) for i in range(3)]
+            old_bytes = file_size(render(before, size, ext))
+            new_bytes = file_size(render(fast, size, ext))
+            if ext == "bmp":
+                bmp_times[size] = (old[0], new[0])
+            ratios = ""
+            if ext == "png":
+                ratios = (f"{old[0] / bmp_times[size][0]:12.2f} "
+                          f"{new[0] / bmp_times[size][1]:11.2f}")
+            print(f"{size + ' ' + ext:14} {old[0] * 1e3:10.1f} {old[2] / 1024:6.1f} "
+                  f"{old_bytes:10d} | {new[0] * 1e3:9.1f} {new[2] / 1024:6.1f} "
+                  f"{new_bytes:10d} | {ratios}")
+
+
+def file_size(argv):
+    """Bytes of the file argv writes, after one more run."""
+    run_once(argv)
+    return os.path.getsize(argv[-1])
 
 
 if __name__ == "__main__":

@@ -8,9 +8,10 @@ packages=(
   # build (Ninja is the presets' generator; Make is still supported)
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  # quillon-render writes large PNGs band by band through libpng, and the map
-  # import reads them row by row through it
+  # the map import reads PNGs row by row through libpng
   libpng-dev
+  # every PNG is written through zlib's deflate, on all cores
+  zlib1g-dev
   # the map import tells a TIFF that Qt cannot read for its sample layout
   # from a damaged one (libtiff's own verdict)
   libtiff-dev
@@ -25,6 +26,8 @@ packages=(
   nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # GDAL's own programs read the georeferenced maps in the tests
+  gdal-bin
   # the readers' fuzzers: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the real-window test and screenshots

@@ -3,12 +3,14 @@
 // plain-map thumbnail of a grid.
 
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QImage>
 
 #include "cli/cli.h"
+#include "cli/georef.h"
 #include "cli/maps.h"
 #include "cli/overlay_cli.h"
 #include "cli/place_cli.h"
@@ -62,13 +64,18 @@ QString Help() {
                "  --size WxH     size of the map in pixels (default 1600x800, at most %2 a side)\n"
                "  --shape SHAPE  rect (the default) or round: the round map, --size N or NxN\n"
                "                 (default 800, at most %8); outside the disc a PNG is\n"
-               "                 transparent, a BMP black\n"
+               "                 transparent, a BMP or another type black\n"
                "  --night [TIME] darken the night side for the moment TIME in ISO 8601, e.g.\n"
                "                 2026-06-21T12:00Z (no zone: UTC), in twilight bands at sun\n"
                "                 elevations 0, -6, -12 and -18 degrees, with the city lights;\n"
                "                 without TIME: now\n"
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
-               "  -o OUT         output file: OUT.bmp (24-bit BMP) or OUT.png\n"
+               "  -o OUT         output file: OUT.bmp (24-bit BMP), OUT.png, or any other type\n"
+               "                 Qt writes whole (OUT.jpg, OUT.webp, OUT.tif, ...)\n"
+               "  --quality Q    0 ... 100, for the lossy types (.jpg, .webp)\n"
+               "  --georef       also write where the map lies on the globe, for GIS programs:\n"
+               "                 a world file (OUT.pgw, OUT.bpw), OUT.png.aux.xml (GDAL: the\n"
+               "                 projection and the transform) and, for the round map, OUT.prj\n"
                "%6"
                "%7"
                "  -h, --help     show this help\n"
@@ -108,6 +115,8 @@ int Main(const QStringList &args) {
         {QStringLiteral("shape"), QString(), QStringLiteral("SHAPE")},
         {QStringLiteral("night"), QString(), QStringLiteral("TIME")},
         {QStringLiteral("o"), QString(), QStringLiteral("OUT")},
+        {QStringLiteral("georef"), QString()},
+        {QStringLiteral("quality"), QString(), QStringLiteral("Q")},
     });
     parser.addOptions(OverlayCommandOptions());
     parser.addOptions(PlaceCommandOptions());
@@ -200,10 +209,35 @@ int Main(const QStringList &args) {
 
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
-    const QByteArray format = OutputFormat(out, {"bmp", "png"});
+    const QByteArray format = OutputFormat(out, FullSizeFormats());
     const std::string outPath = PathArgument("-o", out);
     CheckOutput(outPath);
-    if (!thumbnail && !round) CheckBandedOutput(format, size.width, size.height, outPath);
+    int quality = -1;
+    if (options.IsSet(QStringLiteral("quality"))) {
+        if (!IsLossyFormat(format)) {
+            UsageError("--quality is for the lossy types (.jpg, .jpeg, .webp), not ." +
+                       format.toStdString());
+        }
+        const std::string text = options.Value(QStringLiteral("quality"));
+        const double q = ParseNumberIn("--quality", text, 0, 100);
+        if (q != std::floor(q)) UsageError("--quality '" + text + "' is not a whole number");
+        quality = int(q);
+    }
+    CheckFormatHolds(format, thumbnail ? ThumbWidth : size.width,
+                     thumbnail ? ThumbHeight : size.height, outPath);
+    // Where the map lies, beside it: checked before the work, written after
+    // the picture.
+    std::optional<Georeference> georef;
+    if (options.IsSet(QStringLiteral("georef"))) {
+        if (thumbnail) UsageError("--georef cannot be combined with --thumbnail");
+        georef = round ? RoundGeoreference(roundView, size.width) : RectangleGeoreference(view, size);
+        for (const std::string &path : GeoreferencePaths(outPath, !georef->esriWkt.empty())) {
+            CheckOutput(path);
+        }
+    }
+    if (!thumbnail && !round && WrittenInBands(format)) {
+        CheckBandedOutput(format, size.width, size.height, outPath);
+    }
 
     const std::string gridPath = ChosenMapPath(parser);
     CheckNotTheInput(outPath, gridPath);
@@ -227,11 +261,11 @@ int Main(const QStringList &args) {
         Overlay more = RoundTargetOverlay(view, size.width, places);
         AddRoundTerminator(view, size.width, overlay, night, more);
         DrawRoundOverlay(image, view, overlay, more, Tool);
-        SaveImageWithAlpha(image, outPath, format);
+        SaveImageWithAlpha(image, outPath, format, quality);
     } else if (thumbnail) {
         QImage image = NewMapImage(ThumbWidth, ThumbHeight);
         DrawThumbnail(grid, TargetOf(image));
-        SaveImage(image, outPath, format);
+        SaveImage(image, outPath, format, quality);
     } else {
         // Drawn and written band by band; the layers and the target are built
         // once for the whole map and painted onto each band, which gives the
@@ -248,8 +282,9 @@ int Main(const QStringList &args) {
             };
         }
         Progress progress(Tool, "rendering");
-        SaveRenderedMap(grid, view, size, format, outPath, &progress, hook);
+        SaveRenderedMap(grid, view, size, format, outPath, &progress, hook, quality);
     }
+    if (georef) WriteGeoreference(*georef, outPath);
     if (gridMissing) {
         // Not an error: the program, too, shows black maps without its grid.
         std::fprintf(stderr, "%s: note: %s does not exist; the map is black\n", Tool,

@@ -14,9 +14,9 @@ _quillon_render() {
             COMPREPLY=($(compgen -W 'relief satellite city-lights' -- "$cur"))
             return ;;
         -o)
-            _filedir '@(bmp|png)'
+            _filedir '@(bmp|png|jpg|jpeg|webp|tif|tiff)'
             return ;;
-        --lat | --lon | --heading)
+        --lat | --lon | --heading | --quality)
             return ;;
         --at | --target)
             return ;;
@@ -47,7 +47,7 @@ _quillon_render() {
     esac
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --overlay --units --ring-step --atlas --describe --json
-        --at --target --cty --shape --night
+        --at --target --cty --shape --night --georef --quality
         --help --version' -- "$cur"))
 }
 

@@ -1,13 +1,12 @@
 #include "files/band_image.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
 
-#include <png.h>
+#include "files/png_writer.h"
 
 namespace quillon::files {
 
@@ -126,105 +125,17 @@ bool WriteBmp(const PositionedWriter &write, std::int32_t width, std::int32_t he
 }
 
 // --- PNG -------------------------------------------------------------------
-//
-// libpng reports errors by longjmp. Each function that calls into it sets its
-// own return point first and holds nothing that needs destroying; the band
-// filler (which may throw) is never called from inside libpng.
-
-struct PngState {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    const ByteWriter *write = nullptr;
-    std::vector<char> buffer;  // output gathered into larger writes
-    bool writeFailed = false;
-
-    PngState() {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        if (png) info = png_create_info_struct(png);
-        if (!png || !info) throw std::bad_alloc();
-        buffer.reserve(1 << 16);
-    }
-    ~PngState() { png_destroy_write_struct(&png, &info); }
-    PngState(const PngState &) = delete;
-    PngState &operator=(const PngState &) = delete;
-
-    bool Flush() {
-        if (buffer.empty()) return true;
-        const bool ok = (*write)(buffer.data(), buffer.size());
-        buffer.clear();
-        return ok;
-    }
-};
-
-void PngWriteData(png_structp png, png_bytep data, png_size_t size) {
-    auto *state = static_cast<PngState *>(png_get_io_ptr(png));
-    if (state->buffer.size() + size > state->buffer.capacity() && !state->Flush()) {
-        state->writeFailed = true;
-        png_error(png, "write failed");
-    }
-    if (size >= state->buffer.capacity()) {
-        if (!(*state->write)(reinterpret_cast<const char *>(data), size)) {
-            state->writeFailed = true;
-            png_error(png, "write failed");
-        }
-        return;
-    }
-    state->buffer.insert(state->buffer.end(), data, data + size);
-}
-
-void PngFlushData(png_structp) {}
-
-// libpng's complaints are not printed: a failure is reported by the caller.
-void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PngWarning(png_structp, png_const_charp) {}
-
-bool PngBegin(PngState &s, std::int32_t width, std::int32_t height, Resolution dpm) {
-    if (setjmp(png_jmpbuf(s.png))) return false;
-    png_set_error_fn(s.png, nullptr, PngError, PngWarning);
-    png_set_benign_errors(s.png, 1);
-    // libpng refuses sides beyond a million unless told otherwise; the
-    // format allows 2^31 - 1.
-    png_set_user_limits(s.png, 0x7fffffff, 0x7fffffff);
-    png_set_write_fn(s.png, &s, PngWriteData, PngFlushData);
-    png_set_IHDR(s.png, s.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (dpm.x > 0 || dpm.y > 0) {
-        png_set_pHYs(s.png, s.info, png_uint_32(dpm.x), png_uint_32(dpm.y),
-                     PNG_RESOLUTION_METER);
-    }
-    png_write_info(s.png, s.info);
-    png_set_packing(s.png);
-    // The band's R G B X pixels: libpng drops the X.
-    png_set_filler(s.png, 0, PNG_FILLER_AFTER);
-    return true;
-}
-
-bool PngRows(PngState &s, const QImage &band) {
-    if (setjmp(png_jmpbuf(s.png))) return false;
-    for (int y = 0; y < band.height(); ++y) {
-        png_write_row(s.png, const_cast<png_bytep>(band.constScanLine(y)));
-    }
-    return true;
-}
-
-bool PngEnd(PngState &s) {
-    if (setjmp(png_jmpbuf(s.png))) return false;
-    png_write_end(s.png, s.info);
-    return true;
-}
 
 bool WritePng(const ByteWriter &write, std::int32_t width, std::int32_t height,
               std::int32_t bandRows, const BandFiller &fill) {
-    PngState state;
-    state.write = &write;
-    if (!PngBegin(state, width, height, DefaultResolution())) return false;
+    const Resolution dpm = DefaultResolution();
+    PngWriter writer(write, width, height, false, dpm.x, dpm.y);
     Bands bands(width, bandRows);
     for (std::int32_t first = 0; first < height; first += bandRows) {
         const std::int32_t rows = std::min(bandRows, height - first);
-        const QImage band = bands.Fill(fill, first, rows);
-        if (!PngRows(state, band)) return false;
+        if (!writer.Add(bands.Fill(fill, first, rows))) return false;
     }
-    return PngEnd(state) && state.Flush();
+    return writer.Finish();
 }
 
 }  // namespace

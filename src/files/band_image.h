@@ -5,9 +5,9 @@
 // Peak memory is one band plus a few small buffers, whatever the size.
 //
 // The files are byte for byte those that SaveImage writes for the whole
-// image (Qt's BMP and PNG writers, with the default settings and the default
-// resolution of a new QImage): a 24-bit bottom-up BMP, and an 8-bit RGB PNG
-// through libpng with the same settings and chunks (IHDR, pHYs, IDAT, IEND).
+// image, with the default resolution of a new QImage: a 24-bit bottom-up BMP
+// as Qt's writer makes it, and an 8-bit RGB PNG through PngWriter
+// (png_writer.h), whose bytes do not depend on the bands.
 // They are written as SaveWritten writes: through a temporary file that takes
 // the final name only when complete, never over anything but a regular file.
 

@@ -1,4 +1,5 @@
 #include "files/save_file.h"
+#include "files/png_writer.h"
 #include "mapdata/file_io.h"
 
 #include <atomic>
@@ -262,11 +263,18 @@ SaveError NotARegularFile(const std::string &path) { return NotARegularFile(path
 
 SaveError OutputProblem(const std::string &path) { return OutputProblem(path, Resolve(path)); }
 
-SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format) {
+SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
+                    int quality) {
+    // Every PNG goes through the one writer.
+    if (format.compare("png", Qt::CaseInsensitive) == 0) {
+        if (image.isNull()) return SaveError{"the picture has no pixels"};
+        return SaveWritten(path, [&](const ByteWriter &write) { return WritePngImage(image, write); });
+    }
     TempFile temp;
     if (SaveError e = temp.Open(path)) return e;
     FileDevice file(temp.fd());
     QImageWriter writer(&file, format);
+    if (quality >= 0) writer.setQuality(quality);
     bool written = false;
     std::string warning;
     {

@@ -51,10 +51,15 @@ SaveError NotARegularFile(const std::string &path);
 SaveError OutputProblem(const std::string &path);
 
 // Writes image to path in format ("bmp", "png", …) as described above. Qt
-// writes an RGB32 image as a 24-bit bitmap. A library's own complaints (for
-// example libpng's "Write Error" line on stderr) are kept out of stderr: the
-// reason says what failed.
-SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format);
+// writes an RGB32 image as a 24-bit bitmap. A PNG goes through PngWriter
+// (png_writer.h): indexed, 8-bit RGB, or RGBA when the image has an alpha
+// channel, with the image's pixels and resolution. A library's own
+// complaints (an image plugin's warnings on stderr) are kept out of stderr:
+// the reason says what failed.
+// quality (0 … 100, -1: the writer's default) is the lossy writers' (JPEG,
+// WebP); the others ignore it.
+SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
+                    int quality = -1);
 
 // Writes size bytes from data to path as described above.
 SaveError SaveBytes(const char *data, std::size_t size, const std::string &path);

@@ -1,4 +1,4 @@
-// Pictures written band by band: the same bytes as Qt's writers give for the
+// Pictures written band by band: the same bytes as SaveImage writes for the
 // whole picture, for every band height (one row, uneven, the whole picture,
 // more than the picture), bands handed out in order with their first rows,
 // the formats' size limits, and a filler that fails.

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/png_writer.h"
 #include "geometry/plain_view.h"
 #include "geometry/sphere.h"
 #include "mapdata/bundled_maps.h"
@@ -242,6 +243,7 @@ TEST_F(Tools, RenderWritesTheLibrarysPixels) {
         {"90", 90, "180", 180, "0", 0, 40, 20, "bmp"},          // raised to the limit
         {"-90", -90, "-180", -180, "-45.5", -45.5, 37, 19, "png"},  // odd sizes, south pole
         {"+0.25", 0.25, "-.5", -0.5, "1e2", 100, 1, 1, "bmp"},
+        {"10", 10, "20", 20, "-30", -30, 61, 33, "tif"},  // drawn whole, written by Qt
     };
     for (const RenderCase &c : cases) {
         SCOPED_TRACE(std::string(c.lat) + " " + c.lon + " " + c.extension);
@@ -280,10 +282,11 @@ TEST_F(Tools, RenderOfTheBundledMapAtLondon) {
 }
 
 // The map is drawn and written band by band (bands of about 8 MiB, so 2100
-// columns make bands of 998 rows), yet the file holds exactly the bytes that
-// Qt writes for the whole map: a 24-bit BMP from an RGB32 image, a PNG from an
-// RGB888 one, with a new image's resolution.
-TEST_F(Tools, RenderWritesTheBytesOfTheWholeMapWrittenByQt) {
+// columns make bands of 998 rows), yet the file holds exactly the bytes
+// written for the whole map: a 24-bit BMP as Qt writes it from an RGB32
+// image, a PNG as the one PNG writer writes it, with a new image's
+// resolution.
+TEST_F(Tools, RenderWritesTheBytesOfTheWholeMap) {
     const std::string gridPath = WriteGrid("grid.dat", 360, 180);
     const WorldGrid grid = Load(gridPath);
     struct Case {
@@ -310,10 +313,49 @@ TEST_F(Tools, RenderWritesTheBytesOfTheWholeMapWrittenByQt) {
         QByteArray expected;
         QBuffer buffer(&expected);
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(QImageWriter(&buffer, c.format)
-                        .write(map.convertToFormat(bmp ? QImage::Format_RGB32
-                                                       : QImage::Format_RGB888)));
+        if (bmp) {
+            ASSERT_TRUE(QImageWriter(&buffer, c.format).write(map.convertToFormat(QImage::Format_RGB32)));
+        } else {
+            ASSERT_TRUE(files::WritePngImage(map, [&](const char *data, std::size_t size) {
+                return buffer.write(data, qint64(size)) == qint64(size);
+            }));
+        }
         EXPECT_TRUE(ReadAll(out) == expected.toStdString());
+    }
+}
+
+// The lossy types at --quality: the picture is the map, nearly, and a lower
+// quality makes a smaller file.
+TEST_F(Tools, RenderWritesLossyTypesAtTheQualityGiven) {
+    const std::string gridPath = WriteGrid("grid.dat", 36, 18);
+    const WorldGrid grid = Load(gridPath);
+    const std::vector<std::uint32_t> expected = Rendered(grid, 40, -70, 180, 160, 80);
+    for (const char *type : {"jpg", "webp"}) {
+        if (!QImageWriter::supportedImageFormats().contains(type)) continue;
+        SCOPED_TRACE(type);
+        std::vector<std::size_t> sizes;
+        for (const char *quality : {"10", "95"}) {
+            const std::string out = Path(std::string("map-") + quality + "." + type);
+            const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "40", "--lon", "-70",
+                                                   "--size", "160x80", "--quality", quality, "-o", out});
+            ASSERT_EQ(run.status, 0) << run.err;
+            sizes.push_back(ReadAll(out).size());
+            const QImage image = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGBX8888);
+            ASSERT_EQ(image.size(), QSize(160, 80));
+            if (std::string(quality) != "95") continue;
+            double error = 0;
+            for (int y = 0; y < 80; ++y) {
+                for (int x = 0; x < 160; ++x) {
+                    const std::uint32_t a = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y))[x];
+                    const std::uint32_t b = expected[std::size_t(y) * 160 + std::size_t(x)];
+                    for (int shift : {0, 8, 16}) {
+                        error += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                    }
+                }
+            }
+            EXPECT_LT(error / (160 * 80 * 3), 6.0);
+        }
+        EXPECT_LT(sizes[0], sizes[1]);
     }
 }
 
@@ -784,7 +826,12 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"size 5", true, with({"--size", "5", "-o", "@out.bmp"})},
         {"option twice", true, with({"--lat", "11", "-o", "@out.bmp"})},
         {"stray argument", true, with({"-o", "@out.bmp", "extra"})},
-        {"unknown extension", true, with({"-o", "@out.jpg"})},
+        {"unknown extension", true, with({"-o", "@out.xyz"})},
+        {"an icon, which shrinks the map", true, with({"-o", "@out.ico"})},
+        {"quality for a lossless type", true, with({"--quality", "50", "-o", "@out.png"})},
+        {"quality 101", true, with({"--quality", "101", "-o", "@out.jpg"})},
+        {"quality 2.5", true, with({"--quality", "2.5", "-o", "@out.jpg"})},
+        {"georef of the thumbnail", true, {"--grid", "@grid.dat", "--thumbnail", "--georef", "-o", "@out.png"}},
         {"no extension", true, with({"-o", "@out"})},
         {"thumbnail with a latitude", true, {"--thumbnail", "--lat", "1", "-o", "@out.bmp"}},
         {"unreadable grid", true, {"--grid", "@folder", "--lat", "1", "--lon", "1", "-o", "@out.bmp"}},

@@ -367,14 +367,24 @@ QImage::Format WriteFormat(const QByteArray &format) {
     return format == "bmp" ? QImage::Format_RGB32 : QImage::Format_RGB888;
 }
 
-void SaveImage(const QImage &image, const std::string &path, const QByteArray &format) {
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
+               int quality) {
     const QImage out = image.convertToFormat(WriteFormat(format));
     if (out.isNull()) throw std::bad_alloc();
-    if (const files::SaveError e = files::SaveImage(out, path, format)) CannotWrite(path, e);
+    if (const files::SaveError e = files::SaveImage(out, path, format, quality)) {
+        CannotWrite(path, e);
+    }
 }
 
-void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format) {
-    if (const files::SaveError e = files::SaveImage(image, path, format)) CannotWrite(path, e);
+void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format,
+                   int quality) {
+    if (const files::SaveError e = files::SaveImage(image, path, format, quality)) {
+        CannotWrite(path, e);
+    }
+}
+
+bool IsLossyFormat(const QByteArray &format) {
+    return format == "jpg" || format == "jpeg" || format == "webp";
 }
 
 void SaveGrid(const WorldGrid &grid, const std::string &path) {

@@ -163,11 +163,18 @@ void CheckGridOutputName(const std::string &path);
 // only once it is complete; only a regular file (or a link to one, which
 // stays a link) is replaced. A BMP is written with 24 bits per pixel. path is
 // in the file system's own encoding.
-void SaveImage(const QImage &image, const std::string &path, const QByteArray &format);
+// quality: the lossy formats' (JPEG, WebP), 0 … 100; -1 the writer's default.
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
+               int quality = -1);
 
 // SaveImage without the conversion: image is written in its own format (a
 // PNG with an alpha channel keeps it).
-void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format);
+void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format,
+                   int quality = -1);
+
+// Whether format is written with loss, so that --quality means something:
+// JPEG and WebP.
+bool IsLossyFormat(const QByteArray &format);
 
 // Writes grid as a grid file (WriteWorldGrid) to path the same way.
 void SaveGrid(const WorldGrid &grid, const std::string &path);

@@ -57,13 +57,18 @@ using BandHook = std::function<void(QImage &band, std::int32_t firstRow)>;
 void CheckBandedOutput(const QByteArray &format, std::int32_t width, std::int32_t height,
                        const std::string &path);
 
+// Whether maps in format are written band by band: BMP and PNG.
+bool WrittenInBands(const QByteArray &format);
+
 // Draws the size.width × size.height map of view on grid (RenderMap's pixels)
-// and writes it to path in format ("bmp" or "png"), band by band, through a
-// temporary file as SaveImage does; the bytes are those SaveImage writes for
-// the whole map. hook, if given, paints on each band before it is written;
-// progress, if given, shows the share of pixels drawn.
+// and writes it to path in format, through a temporary file as SaveImage
+// does: BMP and PNG band by band, with the bytes SaveImage writes for the
+// whole map; any other format Qt writes (JPEG, WebP, TIFF, at quality for
+// the lossy ones) drawn whole, as one band, and written by SaveImage. hook,
+// if given, paints on each band before it is written; progress, if given,
+// shows the share of pixels drawn.
 void SaveRenderedMap(const WorldGrid &grid, const RotatedView &view, Size size,
                      const QByteArray &format, const std::string &path, Progress *progress,
-                     const BandHook &hook = {});
+                     const BandHook &hook = {}, int quality = -1);
 
 }  // namespace quillon::cli

@@ -73,11 +73,12 @@ QStringList WithDefaultValue(QStringList args, const QString &option, const QStr
     return args;
 }
 
-void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format) {
+void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format,
+                        int quality) {
     if (format != "png") {
         // A BMP has no alpha: transparent pixels (0x00000000) are black.
         image.reinterpretAsFormat(QImage::Format_RGBX8888);
-        SaveImage(image, path, format);
+        SaveImage(image, path, format, quality);
         return;
     }
     image.reinterpretAsFormat(QImage::Format_RGBA8888);

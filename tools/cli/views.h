@@ -39,8 +39,10 @@ QStringList WithDefaultValue(QStringList args, const QString &option, const QStr
 
 // Writes image (a map picture, 0xAABBGGRR pixels, alpha in the top byte) as
 // SaveImage does, keeping the transparency where the format has it: PNG as
-// RGBA, BMP as 24-bit RGB with transparent pixels black.
-void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format);
+// RGBA, the others (BMP, JPEG, …) as RGB with transparent pixels black;
+// quality as SaveImage's.
+void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format,
+                        int quality = -1);
 
 // Paints the layers of request over image, the round map of view (a map
 // picture whose pixels outside the disc are transparent, 0): rings as
