@@ -527,10 +527,21 @@ TEST_F(Tools, ExportShowsTheMapCellsOnly) {
     ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("map.png")))), expected, 6);
 }
 
+// Whether a child's peak memory tells what the tool needs: under
+// AddressSanitizer its shadow memory and quarantine add hundreds of MB.
+bool PeakMemoryMeasurable() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 // What a file's header promises costs nothing until it is there: an 8-byte
 // grid file that claims 16380 × 16380 cells (1 GiB) is told about, drawn and
 // exported in well under 100 MB, as the tool's own peak memory shows.
 TEST_F(Tools, AShortGridFileCostsWhatItHoldsNotWhatItPromises) {
+    if (!PeakMemoryMeasurable()) GTEST_SKIP() << "peak memory under AddressSanitizer";
     const std::int32_t header[2] = {16380, 16380};
     WriteBytes("lying.dat", std::string(reinterpret_cast<const char *>(header), sizeof header));
     struct Case {
@@ -557,6 +568,7 @@ TEST_F(Tools, AShortGridFileCostsWhatItHoldsNotWhatItPromises) {
 // image's rows, never the decoded image (a 16000 × 8000 one-bit PNG would
 // take 512 MB as colours).
 TEST_F(Tools, ALargePngIsImportedBandByBand) {
+    if (!PeakMemoryMeasurable()) GTEST_SKIP() << "peak memory under AddressSanitizer";
     QImage source(16000, 8000, QImage::Format_Mono);
     source.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     source.fill(0);
