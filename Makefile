@@ -13,8 +13,10 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 CMAKE_ARGS ?=
 
-# The generator of the presets in CMakePresets.json.
-PRESET_GENERATOR := Ninja
+# The generator of each preset in CMakePresets.json: the release build uses
+# Ninja, the sanitizer build Unix Makefiles, so that CI builds with both.
+GENERATOR_release := Ninja
+GENERATOR_sanitize := Unix Makefiles
 
 .PHONY: all deps build run test bench sanitize package clean
 
@@ -24,14 +26,14 @@ deps:
 	@scripts/install-deps.sh
 
 # Configures build/<preset>. CMake cannot switch the generator of a tree in
-# place, so a tree configured with another one (by an older checkout, which
-# used Unix Makefiles) is configured afresh: --fresh drops its cache, and the
-# build then compiles everything once.
+# place, so a tree configured with another one (by an older checkout) is
+# configured afresh: --fresh drops its cache, and the build then compiles
+# everything once.
 define configure
 	@gen=$$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' build/$(1)/CMakeCache.txt 2>/dev/null); \
 	fresh=; \
-	if [ -n "$$gen" ] && [ "$$gen" != "$(PRESET_GENERATOR)" ]; then \
-	  echo "build/$(1) was configured for $$gen, the presets use $(PRESET_GENERATOR): configuring it afresh" >&2; \
+	if [ -n "$$gen" ] && [ "$$gen" != "$(GENERATOR_$(1))" ]; then \
+	  echo "build/$(1) was configured for $$gen, the preset uses $(GENERATOR_$(1)): configuring it afresh" >&2; \
 	  fresh=--fresh; \
 	fi; \
 	set -x; cmake --preset $(1) $$fresh -DQUILLON_WERROR=$(WERROR) $(CMAKE_ARGS)
