@@ -1,6 +1,6 @@
 #include "files/save_file.h"
 #include "files/png_writer.h"
-#include "mapdata/file_io.h"
+#include "fileio/file_io.h"
 
 #include <atomic>
 #include <cerrno>

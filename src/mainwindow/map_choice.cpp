@@ -24,7 +24,7 @@
 
 #include "mainwindow/form1.h"
 #include "layout/window_layout.h"
-#include "mapdata/file_io.h"
+#include "fileio/file_io.h"
 #include "mapimport/map_image.h"
 
 namespace quillon {

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "geometry/plain_view.h"
-#include "mapdata/file_io.h"
+#include "fileio/file_io.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the grid file is read straight into memory, which needs a little-endian machine");
@@ -82,22 +82,6 @@ void *MapFreshPages(std::size_t bytes, std::size_t hugeBytes) {
     return block;
 }
 
-// Reads up to n bytes, as many as the file holds; the rest of buf is left as
-// it was (zero). Returns false on a read error.
-bool ReadFully(int fd, void *buf, std::size_t n) {
-    auto *p = static_cast<unsigned char *>(buf);
-    while (n > 0) {
-        const ssize_t got = ::read(fd, p, n);
-        if (got == 0) return true;  // end of file: the rest reads as 0
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 GridError Fail(const std::string &path, const std::string &reason) {
     return {path + ": " + reason};

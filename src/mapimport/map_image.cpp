@@ -22,7 +22,7 @@
 
 #include "files/save_file.h"
 #include "geometry/plain_view.h"
-#include "mapdata/file_io.h"
+#include "fileio/file_io.h"
 #include "mapdata/map_resample.h"
 
 namespace quillon {

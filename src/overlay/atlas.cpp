@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "mapdata/file_io.h"
+#include "fileio/file_io.h"
 #include "mapdata/world_grid.h"
 
 namespace quillon {

@@ -23,7 +23,7 @@
 
 #include "assets.h"
 #include "export/form_large.h"
-#include "export_test_support.h"
+#include "support/export_files.h"
 #include "support/markup_text.h"
 
 namespace quillon {

@@ -20,7 +20,7 @@
 
 #include "assets.h"
 #include "export/form_large.h"
-#include "export_test_support.h"
+#include "support/export_files.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QImageWriter>
 
 #include "files/save_file.h"
-#include "mapdata/file_io.h"
+#include "fileio/file_io.h"
 
 namespace quillon::cli {
 

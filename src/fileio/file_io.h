@@ -1,8 +1,8 @@
 #pragma once
 
-// Small POSIX file helpers shared by the grid loader, the shared writer and
-// the tools: what a refused file is, reading only regular files without ever
-// waiting on one, and writing a whole buffer.
+// Small POSIX file helpers shared by the readers and writers of the core, the
+// windows and the tools: what a refused file is, reading only regular files
+// without ever waiting on one, and reading or writing a whole buffer.
 
 #include <cerrno>
 #include <cstddef>
@@ -117,6 +117,23 @@ inline bool WriteFully(int fd, const char *data, std::size_t size) {
         }
         data += put;
         size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Reads up to n bytes, as many as the file holds; the rest of buf is left as
+// it was. Returns false on a read error.
+inline bool ReadFully(int fd, void *buf, std::size_t n) {
+    auto *p = static_cast<unsigned char *>(buf);
+    while (n > 0) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got == 0) return true;  // end of file: the rest reads as 0
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += got;
+        n -= static_cast<std::size_t>(got);
     }
     return true;
 }

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "export/form_large.h"
-#include "export_test_support.h"
+#include "support/export_files.h"
 #include "gui_support.h"
 #include "geometry/sphere.h"
 #include "mainwindow/form1.h"
