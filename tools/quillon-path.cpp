@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include <GeographicLib/Geodesic.hpp>
 #include <QCoreApplication>
 
 #include "cli/cli.h"
@@ -19,6 +18,7 @@
 #include "overlay/number_text.h"
 #include "overlay/overlay.h"
 #include "places/beam_table.h"
+#include "places/geodesic.h"
 #include "places/great_circle.h"
 #include "places/place_text.h"
 #include "quillon_version.h"
@@ -142,24 +142,6 @@ std::string TextBearing(double degrees) {
     return FixedText(b, 1, false, false) + "\u00B0";
 }
 
-// The ellipsoid's answer: distance in metres and the azimuths at both ends,
-// degrees clockwise from north in [0, 360).
-struct Geodesic {
-    double metres = 0;
-    double azimuthFrom = 0;  // leaving FROM
-    double azimuthTo = 0;    // arriving at TO, the direction of travel there
-};
-
-Geodesic SolveWgs84(LatLon a, LatLon b) {
-    Geodesic g;
-    GeographicLib::Geodesic::WGS84().Inverse(a.lat, a.lon, b.lat, b.lon, g.metres,
-                                             g.azimuthFrom, g.azimuthTo);
-    for (double *azimuth : {&g.azimuthFrom, &g.azimuthTo}) {
-        if (*azimuth < 0) *azimuth += 360;
-        if (*azimuth >= 360) *azimuth -= 360;
-    }
-    return g;
-}
 
 // A place that starts like a negative number ("-33.87 151.21", "−33.87 …")
 // is an argument, not an option: each is replaced by a stand-in that the
@@ -252,7 +234,7 @@ int PrintTable(const Options &options, const PlaceReading &from, const std::stri
     }
     std::size_t index = 0;
     for (const BeamRow &row : rows) {
-        const Geodesic wgs = SolveWgs84(a, row.position);
+        const EllipsoidPath wgs = Wgs84Path(a, row.position);
         const double shortDistance = ArcLength(row.path.sigma, units);
         const double longDistance = ArcLength(2 * std::numbers::pi - row.path.sigma, units);
         const double wgsDistance = wgs.metres / 1000 / KmPerUnit(units);
@@ -371,7 +353,7 @@ int Main(const QStringList &rawArgs) {
     const double shortDistance = ArcLength(gc.sigma, units);
     const double longDistance = ArcLength(2 * std::numbers::pi - gc.sigma, units);
     const LatLon antipode = Antipode(a);
-    const Geodesic wgs = SolveWgs84(a, b);
+    const EllipsoidPath wgs = Wgs84Path(a, b);
     const double wgsDistance = wgs.metres / 1000 / KmPerUnit(units);
     const bool coincident = gc.sigma <= CoincidentAngle;
 

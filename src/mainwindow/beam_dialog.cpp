@@ -20,12 +20,15 @@
 #include "mainwindow/target_controls.h"
 #include "overlay/number_text.h"
 #include "overlay/target_overlay.h"
+#include "places/geodesic.h"
 
 namespace quillon {
 
 namespace {
 
-enum Column { Name, Where, ShortBearing, ShortDistance, LongBearing, LongDistance, Columns };
+enum Column {
+    Name, Where, ShortBearing, ShortDistance, LongBearing, LongDistance, Wgs84Azimuth, Columns
+};
 
 // A cell that sorts by its number and shows it with one decimal.
 QTableWidgetItem *NumberItem(double value) {
@@ -102,7 +105,8 @@ void BeamDialog::Fill() {
         {QStringLiteral("Name"),
          list == BeamList::Prefixes ? QStringLiteral("Prefix") : QStringLiteral("Country"),
          QStringLiteral("Short \u00B0"), QStringLiteral("Short ") + units,
-         QStringLiteral("Long \u00B0"), QStringLiteral("Long ") + units});
+         QStringLiteral("Long \u00B0"), QStringLiteral("Long ") + units,
+         QStringLiteral("WGS84 \u00B0")});
     for (int r = 0; r < int(rows.size()); ++r) {
         const BeamRow &row = rows[std::size_t(r)];
         auto *name = new QTableWidgetItem(QString::fromStdString(row.name));
@@ -117,6 +121,7 @@ void BeamDialog::Fill() {
         grdRows->setItem(r, LongBearing, NumberItem(row.path.longBearing.value_or(0)));
         grdRows->setItem(r, LongDistance,
                          NumberItem(ArcLength(2 * std::numbers::pi - sigma, m_form.choices.units)));
+        grdRows->setItem(r, Wgs84Azimuth, NumberItem(Wgs84Path(from, row.position).azimuthFrom));
     }
     grdRows->setSortingEnabled(true);
     grdRows->resizeColumnsToContents();

@@ -188,8 +188,9 @@ TEST_F(Target, GoToCompletesNames) {
 }
 
 // "Beam headings…": one row per place with the bearings and distances of
-// the path from the top point; the filter hides rows, a chosen row becomes
-// the target and the shown rows are saved as CSV.
+// the path from the top point and the WGS84 azimuth beside the sphere's; the
+// filter hides rows, a chosen row becomes the target and the shown rows are
+// saved as CSV.
 TEST_F(Target, BeamHeadingsTable) {
     form.SetTopPoint(-51.5, -0.12);  // screen latitude: 51.5° N
     form.targetControls->mnuBeamHeadings->trigger();
@@ -216,8 +217,13 @@ TEST_F(Target, BeamHeadingsTable) {
     }
     ASSERT_EQ(shown, 1);
     EXPECT_EQ(grid->item(japan, 1)->text(), QStringLiteral("JA"));
+    // GeographicLib's GeodSolve -i from 51.5 -0.12 to 36.40 138.38 gives the
+    // azimuth 32.3397° (the sphere's bearing: 32.3758°).
+    EXPECT_EQ(grid->item(japan, 6)->data(Qt::DisplayRole).toDouble(), 32.3);
+    EXPECT_EQ(grid->item(japan, 2)->data(Qt::DisplayRole).toDouble(), 32.4);
     const QString csv = dialog->Csv();
-    EXPECT_TRUE(csv.startsWith(QStringLiteral("Name,Prefix,Short \u00B0,Short km,Long \u00B0,Long km\nJapan,JA,")))
+    EXPECT_TRUE(csv.startsWith(QStringLiteral(
+        "Name,Prefix,Short \u00B0,Short km,Long \u00B0,Long km,WGS84 \u00B0\nJapan,JA,")))
         << csv.toStdString();
     EXPECT_EQ(csv.count(QLatin1Char('\n')), 2);
     const QString path = QDir::temp().filePath(QStringLiteral("quillon-beam-test.csv"));
