@@ -19,6 +19,8 @@ packages=(
   qt6-image-formats-plugins
   # WGS84 geodesics for quillon-path
   libgeographiclib-dev
+  # names compared with accents and case folded (ICU)
+  libicu-dev
   # country names and codes (ISO 3166-1), read at run time, and the amateur
   # radio country file cty.dat for call signs and prefixes
   iso-codes hamradio-files

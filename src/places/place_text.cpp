@@ -4,8 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
 namespace quillon {
 
@@ -418,7 +423,45 @@ std::string Fold(std::string_view s) { return FoldName(s); }
 
 }  // namespace
 
+namespace {
+
+// Text beyond ASCII in the form names compare in, by ICU: compatibility
+// decomposition, lower case, accents and other combining marks dropped, and
+// Latin letters that do not decompose spelt in ASCII ("Łódź" → "lodz",
+// "İzmir" → "izmir", "Ørsted" → "orsted", "Straße" → "strasse"). Other
+// scripts stay as they are, in lower case. Empty when ICU cannot make the
+// transliterator; invalid UTF-8 reads as U+FFFD.
+std::string IcuFold(std::string_view s) {
+    // A transliterator is not to be shared between threads: one per thread.
+    thread_local const std::unique_ptr<icu::Transliterator> fold = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
+            "NFKD; Lower; [:Nonspacing Mark:] Remove; Latin-ASCII; NFC", UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) t.reset();
+        return t;
+    }();
+    if (!fold) return {};
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+    fold->transliterate(text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
 std::string FoldName(std::string_view s) {
+    // Beyond ASCII, ICU folds first; the loop below then only lowers ASCII
+    // and joins blanks (and still folds Latin-1 should ICU be unable to, or
+    // the text be longer than any name).
+    constexpr std::size_t IcuFoldLimit = 4096;
+    std::string icu;
+    if (s.size() <= IcuFoldLimit &&
+        std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        icu = IcuFold(s);
+        if (!icu.empty()) s = icu;
+    }
     // Base letters of U+00C0 … U+00FF; '\0' for the few with none.
     static constexpr char Base[] =
         "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyts"  // U+00C0 … U+00DF

@@ -88,9 +88,10 @@ std::string Locator(LatLon p, int length = 6);
 // after the point, "." always, no "-" on a value that prints as zero.
 std::string FormatDegrees(LatLon p, int decimals = 6);
 
-// Lower case, accents dropped (Latin-1 letters to their base letter,
-// combining marks U+0300 … U+036F left out: "São" and "Sa\u0303o" both
-// fold to "sao"), runs of blanks as one space: names compare in this form.
+// Lower case, accents and other combining marks dropped, Latin letters that
+// do not decompose spelt in ASCII (by ICU: "São" and "Sa\u0303o" both fold to
+// "sao", "Łódź" to "lodz", "İzmir" to "izmir"), runs of blanks as one space:
+// names compare in this form.
 std::string FoldName(std::string_view s);
 
 // "35.69° N, 139.69° E": two decimals and hemisphere letters.

@@ -224,6 +224,11 @@ TEST_F(RealBook, NamesPeopleType) {
         {"Sao Paulo", PlaceKind::City, "S\u00E3o Paulo, Brazil", -23.55, -46.64, ""},
         {"sa\u0303o paulo", PlaceKind::City, "S\u00E3o Paulo, Brazil", -23.55, -46.64, ""},  // combining tilde
         {"Koln", PlaceKind::City, "K\u00F6ln, Germany", 50.93, 6.95, ""},
+        // Latin letters beyond Latin-1 that do not decompose, and Turkish İ
+        {"Lodz", PlaceKind::City, "\u0141\u00F3d\u017A, Poland", 51.77, 19.47, ""},
+        {"\u0142\u00F3d\u017A", PlaceKind::City, "\u0141\u00F3d\u017A, Poland", 51.77, 19.47, ""},
+        {"Izmir", PlaceKind::City, "\u0130zmir, T\u00FCrkiye", 38.41, 27.14, ""},
+        {"\u0130ZM\u0130R", PlaceKind::City, "\u0130zmir, T\u00FCrkiye", 38.41, 27.14, ""},
         {"London", PlaceKind::City, "London, United Kingdom", 51.51, -0.13,
          "London, United Kingdom (51.51\u00B0 N, 0.13\u00B0 W); the most populous of 2 places of that "
          "name, the others: London, Canada"},
