@@ -235,7 +235,7 @@ int Main(const QStringList &args) {
             CheckOutput(path);
         }
     }
-    if (!thumbnail && !round && WrittenInBands(format)) {
+    if (!thumbnail && WrittenInBands(format)) {
         CheckBandedOutput(format, size.width, size.height, outPath);
     }
 
@@ -252,16 +252,20 @@ int Main(const QStringList &args) {
     }
 
     if (round && !thumbnail) {
-        QImage image = NewMapImage(size.width, size.height);
-        const PixelTarget target = TargetOf(image);
+        // Drawn and written band by band as the rectangle is, the layers
+        // built once for the whole disc.
         const RoundView &view = roundView;
-        Progress progress(Tool, "rendering");
-        RenderRound(grid, view, target, 0,
-                    [&](std::int32_t y) { progress.Show(y + 1, size.height); });
         Overlay more = RoundTargetOverlay(view, size.width, places);
         AddRoundTerminator(view, size.width, overlay, night, more);
-        DrawRoundOverlay(image, view, overlay, more, Tool);
-        SaveImageWithAlpha(image, outPath, format, quality);
+        const Overlay layers = RoundOverlayOf(view, size.width, overlay, more, Tool);
+        BandHook hook;
+        if (!layers.Empty()) {
+            hook = [&](QImage &band, std::int32_t firstRow) {
+                PaintRoundOverlay(band, layers, firstRow);
+            };
+        }
+        Progress progress(Tool, "rendering");
+        SaveRenderedRound(grid, view, size, format, outPath, &progress, hook, quality);
     } else if (thumbnail) {
         QImage image = NewMapImage(ThumbWidth, ThumbHeight);
         DrawThumbnail(grid, TargetOf(image));

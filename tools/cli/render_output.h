@@ -30,6 +30,7 @@
 
 #include "cli/cli.h"
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 #include "mapdata/world_grid.h"
 
 namespace quillon::cli {
@@ -70,5 +71,16 @@ bool WrittenInBands(const QByteArray &format);
 void SaveRenderedMap(const WorldGrid &grid, const RotatedView &view, Size size,
                      const QByteArray &format, const std::string &path, Progress *progress,
                      const BandHook &hook = {}, int quality = -1);
+
+// The round map of view in a size.width × size.height picture (RenderRound's
+// pixels, 0 outside the disc) written to path as SaveRenderedMap writes the
+// rectangle: BMP and PNG band by band, PNG with the outside transparent, BMP
+// with it black; other formats drawn whole and written by SaveImageWithAlpha.
+// The files are those of the whole picture written by SaveImageWithAlpha.
+// hook and progress as for SaveRenderedMap (the band in MapImageFormat, its
+// top byte the opacity: 0 outside the disc).
+void SaveRenderedRound(const WorldGrid &grid, const RoundView &view, Size size,
+                       const QByteArray &format, const std::string &path, Progress *progress,
+                       const BandHook &hook = {}, int quality = -1);
 
 }  // namespace quillon::cli
