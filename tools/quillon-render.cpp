@@ -75,7 +75,9 @@ QString Help() {
                "  --quality Q    0 ... 100, for the lossy types (.jpg, .webp)\n"
                "  --georef       also write where the map lies on the globe, for GIS programs:\n"
                "                 a world file (OUT.pgw, OUT.bpw), OUT.png.aux.xml (GDAL: the\n"
-               "                 projection and the transform) and, for the round map, OUT.prj\n"
+               "                 projection and the transform) and, for the round map, OUT.prj;\n"
+               "                 OUT.tif becomes a GeoTIFF with the transform (and the round\n"
+               "                 map's projection) inside\n"
                "%6"
                "%7"
                "  -h, --help     show this help\n"
@@ -265,7 +267,8 @@ int Main(const QStringList &args) {
             };
         }
         Progress progress(Tool, "rendering");
-        SaveRenderedRound(grid, view, size, format, outPath, &progress, hook, quality);
+        SaveRenderedRound(grid, view, size, format, outPath, &progress, hook, quality,
+                          georef ? &*georef : nullptr);
     } else if (thumbnail) {
         QImage image = NewMapImage(ThumbWidth, ThumbHeight);
         DrawThumbnail(grid, TargetOf(image));
@@ -286,7 +289,8 @@ int Main(const QStringList &args) {
             };
         }
         Progress progress(Tool, "rendering");
-        SaveRenderedMap(grid, view, size, format, outPath, &progress, hook, quality);
+        SaveRenderedMap(grid, view, size, format, outPath, &progress, hook, quality,
+                        georef ? &*georef : nullptr);
     }
     if (georef) WriteGeoreference(*georef, outPath);
     if (gridMissing) {
