@@ -9,7 +9,7 @@ loads the same grid, draws every pixel with one FindSourcePoint on one thread
 into a whole image and writes it with Qt.
 
     bench/process_bench.py [BUILD_DIR] [--runs N] [--before PROGRAM]
-                           [--round N,N,... [--round-runs N]]
+                           [--round N,N,... [--round-runs N] [--round-types png,bmp]]
 
 BUILD_DIR defaults to build/release. --before names another build of
 quillon-render (one from before a change): each map is then also drawn by it,
@@ -61,6 +61,7 @@ def main():
     parser.add_argument("--before", help="another quillon-render to compare with")
     parser.add_argument("--round", help="diameters of round maps to compare, e.g. 6000,20000")
     parser.add_argument("--round-runs", type=int, default=1)
+    parser.add_argument("--round-types", default="png,bmp")
     args = parser.parse_args()
     if args.round and not args.before:
         sys.exit("--round compares with --before")
@@ -100,7 +101,8 @@ def main():
             compare_before(args.before, fast, render, args.runs)
         if args.round:
             sizes = [int(n) for n in args.round.split(",")]
-            compare_round(args.before, fast, view, tmp, sizes, args.round_runs)
+            compare_round(args.before, fast, view, tmp, sizes, args.round_types.split(","),
+                          args.round_runs)
 
 
 def compare_before(before, fast, render, runs):
@@ -130,14 +132,14 @@ def compare_before(before, fast, render, runs):
                   f"{new_bytes:10d} | {ratios}")
 
 
-def compare_round(before, fast, view, tmp, sizes, runs):
+def compare_round(before, fast, view, tmp, sizes, types, runs):
     """Round maps of each diameter drawn by the build before and this one in
     turn: wall time, peak memory and file size."""
     print()
     print(f"{'round':14} {'before ms':>10} {'MB':>7} {'bytes':>10} | {'after ms':>9} "
           f"{'MB':>7} {'bytes':>10}")
     for n in sizes:
-        for ext in ("png", "bmp"):
+        for ext in types:
             def disc(tool):
                 return [tool, *view, "--shape", "round", "--size", str(n), "-o",
                         os.path.join(tmp, "disc." + ext)]
