@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <geotiff/geo_normalize.h>
@@ -11,6 +12,8 @@
 #include <geotiff/geotiffio.h>
 #include <geotiff/xtiffio.h>
 #include <tiffio.h>
+
+#include <dlfcn.h>
 
 #include "files/save_file.h"
 
@@ -55,45 +58,80 @@ struct MemoryFile {
     static void Unmap(thandle_t, void *, toff_t) {}
 };
 
+// libgeotiff, loaded when a GeoTIFF is first written: linked, it would bring
+// PROJ and its own libraries into every run of the tools (some 8 MB and
+// 50 ms at each start) for the few runs that write a GeoTIFF.
+struct GeoTiffLibrary {
+    decltype(&XTIFFClientOpen) clientOpen = nullptr;
+    decltype(&XTIFFClose) close = nullptr;
+    decltype(&GTIFNew) newKeys = nullptr;
+    decltype(&GTIFKeySet) keySet = nullptr;
+    decltype(&GTIFWriteKeys) writeKeys = nullptr;
+    decltype(&GTIFFree) free = nullptr;
+};
+
+// The library, or nullptr when it cannot be loaded.
+const GeoTiffLibrary *GeoTiff() {
+    static const GeoTiffLibrary *const library = []() -> const GeoTiffLibrary * {
+        void *handle = ::dlopen(QUILLON_GEOTIFF_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return nullptr;
+        static GeoTiffLibrary l;
+        const auto find = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(handle, name));
+            return function != nullptr;
+        };
+        if (!find(l.clientOpen, "XTIFFClientOpen") || !find(l.close, "XTIFFClose") ||
+            !find(l.newKeys, "GTIFNew") || !find(l.keySet, "GTIFKeySet") ||
+            !find(l.writeKeys, "GTIFWriteKeys") || !find(l.free, "GTIFFree")) {
+            return nullptr;
+        }
+        return &l;
+    }();
+    return library;
+}
+
 // The GeoKeys of georef: the round map's projection in full, the
 // rectangle's named in the citation only.
-bool SetGeoKeys(TIFF *tif, const Georeference &georef) {
-    GTIF *keys = GTIFNew(tif);
+bool SetGeoKeys(const GeoTiffLibrary &lib, TIFF *tif, const Georeference &georef) {
+    const auto set = lib.keySet;
+    GTIF *keys = lib.newKeys(tif);
     if (keys == nullptr) return false;
-    GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea);
+    set(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea);
     if (georef.azimuthal) {
-        GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeProjected);
-        GTIFKeySet(keys, GTCitationGeoKey, TYPE_ASCII, 0, "Quillon round map");
-        GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
-        GTIFKeySet(keys, GeogCitationGeoKey, TYPE_ASCII, 0, "Sphere");
-        GTIFKeySet(keys, GeogGeodeticDatumGeoKey, TYPE_SHORT, 1, KvUserDefined);
-        GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, KvUserDefined);
-        GTIFKeySet(keys, GeogSemiMajorAxisGeoKey, TYPE_DOUBLE, 1, GeorefSphereRadius);
-        GTIFKeySet(keys, GeogSemiMinorAxisGeoKey, TYPE_DOUBLE, 1, GeorefSphereRadius);
-        GTIFKeySet(keys, GeogPrimeMeridianGeoKey, TYPE_SHORT, 1, PM_Greenwich);
-        GTIFKeySet(keys, GeogAngularUnitsGeoKey, TYPE_SHORT, 1, Angular_Degree);
-        GTIFKeySet(keys, ProjectedCSTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
-        GTIFKeySet(keys, PCSCitationGeoKey, TYPE_ASCII, 0, "Azimuthal Equidistant");
-        GTIFKeySet(keys, ProjectionGeoKey, TYPE_SHORT, 1, KvUserDefined);
-        GTIFKeySet(keys, ProjCoordTransGeoKey, TYPE_SHORT, 1, CT_AzimuthalEquidistant);
-        GTIFKeySet(keys, ProjLinearUnitsGeoKey, TYPE_SHORT, 1, Linear_Meter);
-        GTIFKeySet(keys, ProjCenterLatGeoKey, TYPE_DOUBLE, 1, georef.centreLat);
-        GTIFKeySet(keys, ProjCenterLongGeoKey, TYPE_DOUBLE, 1, georef.centreLon);
-        GTIFKeySet(keys, ProjFalseEastingGeoKey, TYPE_DOUBLE, 1, 0.0);
-        GTIFKeySet(keys, ProjFalseNorthingGeoKey, TYPE_DOUBLE, 1, 0.0);
+        set(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeProjected);
+        set(keys, GTCitationGeoKey, TYPE_ASCII, 0, "Quillon round map");
+        set(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
+        set(keys, GeogCitationGeoKey, TYPE_ASCII, 0, "Sphere");
+        set(keys, GeogGeodeticDatumGeoKey, TYPE_SHORT, 1, KvUserDefined);
+        set(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, KvUserDefined);
+        set(keys, GeogSemiMajorAxisGeoKey, TYPE_DOUBLE, 1, GeorefSphereRadius);
+        set(keys, GeogSemiMinorAxisGeoKey, TYPE_DOUBLE, 1, GeorefSphereRadius);
+        set(keys, GeogPrimeMeridianGeoKey, TYPE_SHORT, 1, PM_Greenwich);
+        set(keys, GeogAngularUnitsGeoKey, TYPE_SHORT, 1, Angular_Degree);
+        set(keys, ProjectedCSTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
+        set(keys, PCSCitationGeoKey, TYPE_ASCII, 0, "Azimuthal Equidistant");
+        set(keys, ProjectionGeoKey, TYPE_SHORT, 1, KvUserDefined);
+        set(keys, ProjCoordTransGeoKey, TYPE_SHORT, 1, CT_AzimuthalEquidistant);
+        set(keys, ProjLinearUnitsGeoKey, TYPE_SHORT, 1, Linear_Meter);
+        set(keys, ProjCenterLatGeoKey, TYPE_DOUBLE, 1, georef.centreLat);
+        set(keys, ProjCenterLongGeoKey, TYPE_DOUBLE, 1, georef.centreLon);
+        set(keys, ProjFalseEastingGeoKey, TYPE_DOUBLE, 1, 0.0);
+        set(keys, ProjFalseNorthingGeoKey, TYPE_DOUBLE, 1, 0.0);
     } else {
-        GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
-        GTIFKeySet(keys, GTCitationGeoKey, TYPE_ASCII, 0, georef.proj.c_str());
+        set(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
+        set(keys, GTCitationGeoKey, TYPE_ASCII, 0, georef.proj.c_str());
     }
-    const bool written = GTIFWriteKeys(keys) != 0;
-    GTIFFree(keys);
+    const bool written = lib.writeKeys(keys) != 0;
+    lib.free(keys);
     return written;
 }
 
 // The whole file in memory, or "" when libtiff failed.
-std::string GeoTiffBytes(const QImage &image, const Georeference &georef) {
+std::string GeoTiffBytes(const GeoTiffLibrary &lib, const QImage &image,
+                         const Georeference &georef) {
     MemoryFile file;
-    TIFF *tif = XTIFFClientOpen("map.tif", "w", &file, MemoryFile::Read, MemoryFile::Write,
+    TIFF *tif = lib.clientOpen("map.tif", "w", &file, MemoryFile::Read, MemoryFile::Write,
                                 MemoryFile::Seek, MemoryFile::Close, MemoryFile::Size,
                                 MemoryFile::Map, MemoryFile::Unmap);
     if (tif == nullptr) return {};
@@ -109,7 +147,7 @@ std::string GeoTiffBytes(const QImage &image, const Georeference &georef) {
     // matrix over (column, row, 0, 1).
     const auto &t = georef.transform;
     double matrix[16] = {t[1], t[2], 0, t[0], t[4], t[5], 0, t[3], 0, 0, 0, 0, 0, 0, 0, 1};
-    ok = ok && TIFFSetField(tif, TIFFTAG_GEOTRANSMATRIX, 16, matrix) && SetGeoKeys(tif, georef);
+    ok = ok && TIFFSetField(tif, TIFFTAG_GEOTRANSMATRIX, 16, matrix) && SetGeoKeys(lib, tif, georef);
     std::vector<unsigned char> row(std::size_t(width) * 3);
     for (std::uint32_t y = 0; ok && y < height; ++y) {
         const uchar *src = image.constScanLine(int(y));
@@ -119,14 +157,19 @@ std::string GeoTiffBytes(const QImage &image, const Georeference &georef) {
         ok = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
     }
     ok = ok && TIFFFlush(tif) == 1;
-    XTIFFClose(tif);
+    lib.close(tif);
     return ok ? std::move(file.bytes) : std::string();
 }
 
 }  // namespace
 
 void SaveGeoTiff(const QImage &image, const Georeference &georef, const std::string &path) {
-    const std::string bytes = GeoTiffBytes(image, georef);
+    const GeoTiffLibrary *lib = GeoTiff();
+    if (lib == nullptr) {
+        Failure(files::QuotedPath(path) + ": cannot write a GeoTIFF: " QUILLON_GEOTIFF_SONAME
+                                          " (libgeotiff) cannot be loaded");
+    }
+    const std::string bytes = GeoTiffBytes(*lib, image, georef);
     if (bytes.empty()) Failure(files::QuotedPath(path) + ": cannot write: libtiff failed");
     if (const files::SaveError e = files::SaveBytes(bytes.data(), bytes.size(), path)) {
         Failure(files::QuotedPath(path) + ": cannot write: " + e.reason);
