@@ -9,11 +9,13 @@ loads the same grid, draws every pixel with one FindSourcePoint on one thread
 into a whole image and writes it with Qt.
 
     bench/process_bench.py [BUILD_DIR] [--runs N] [--before PROGRAM]
+                           [--round N,N,... [--round-runs N] [--round-types png,bmp]]
 
 BUILD_DIR defaults to build/release. --before names another build of
 quillon-render (one from before a change): each map is then also drawn by it,
 and its time, memory and file size are printed beside this build's, PNG
-against BMP. The machine's other load shows in the
+against BMP; with --round, round maps of those diameters as PNG and BMP too
+(each run of a 20000 px disc takes minutes). The machine's other load shows in the
 wall times: run it when the machine is quiet. The CPU times are steadier
 under load, but a threaded program's CPU time is the sum over its threads.
 """
@@ -57,7 +59,12 @@ def main():
     parser.add_argument("build", nargs="?", default="build/release")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--before", help="another quillon-render to compare with")
+    parser.add_argument("--round", help="diameters of round maps to compare, e.g. 6000,20000")
+    parser.add_argument("--round-runs", type=int, default=1)
+    parser.add_argument("--round-types", default="png,bmp")
     args = parser.parse_args()
+    if args.round and not args.before:
+        sys.exit("--round compares with --before")
     bin_dir = os.path.join(args.build, "bin")
     fast = os.path.join(bin_dir, "quillon-render")
     reference = os.path.join(bin_dir, "quillon-render-reference")
@@ -92,6 +99,10 @@ def main():
                   f"{our_time / help_time:8.2f}")
         if args.before:
             compare_before(args.before, fast, render, args.runs)
+        if args.round:
+            sizes = [int(n) for n in args.round.split(",")]
+            compare_round(args.before, fast, view, tmp, sizes, args.round_types.split(","),
+                          args.round_runs)
 
 
 def compare_before(before, fast, render, runs):
@@ -119,6 +130,30 @@ def compare_before(before, fast, render, runs):
             print(f"{size + ' ' + ext:14} {old[0] * 1e3:10.1f} {old[2] / 1024:6.1f} "
                   f"{old_bytes:10d} | {new[0] * 1e3:9.1f} {new[2] / 1024:6.1f} "
                   f"{new_bytes:10d} | {ratios}")
+
+
+def compare_round(before, fast, view, tmp, sizes, types, runs):
+    """Round maps of each diameter drawn by the build before and this one in
+    turn: wall time, peak memory and file size."""
+    print()
+    print(f"{'round':14} {'before ms':>10} {'MB':>7} {'bytes':>10} | {'after ms':>9} "
+          f"{'MB':>7} {'bytes':>10}")
+    for n in sizes:
+        for ext in types:
+            def disc(tool):
+                return [tool, *view, "--shape", "round", "--size", str(n), "-o",
+                        os.path.join(tmp, "disc." + ext)]
+            pairs = []
+            for _ in range(runs):
+                old_run = run_once(disc(before))
+                old_bytes = os.path.getsize(disc(before)[-1])
+                new_run = run_once(disc(fast))
+                new_bytes = os.path.getsize(disc(fast)[-1])
+                pairs.append((old_run, new_run))
+            old = [statistics.median(p[0][i] for p in pairs) for i in range(3)]
+            new = [statistics.median(p[1][i] for p in pairs) for i in range(3)]
+            print(f"{str(n) + ' ' + ext:14} {old[0] * 1e3:10.1f} {old[2] / 1024:7.1f} "
+                  f"{old_bytes:10d} | {new[0] * 1e3:9.1f} {new[2] / 1024:7.1f} {new_bytes:10d}")
 
 
 def file_size(argv):

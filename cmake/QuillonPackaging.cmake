@@ -123,7 +123,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ISO 3166-1 country names and codes are read from iso-codes at run time;
 # call signs from hamradio-files' cty.dat, without which the rest works.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, iso-codes")
+# libgeotiff is loaded by quillon-render when it writes a GeoTIFF, so
+# dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, iso-codes, libgeotiff5")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hamradio-files")
 # TIFF, WebP and other image formats for quillon-grid import.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-image-formats-plugins")

@@ -15,6 +15,8 @@ packages=(
   # the map import tells a TIFF that Qt cannot read for its sample layout
   # from a damaged one (libtiff's own verdict)
   libtiff-dev
+  # --georef with a .tif writes a GeoTIFF: its GeoKeys through libgeotiff
+  libgeotiff-dev
   # TIFF, WebP and other formats for quillon-grid import
   qt6-image-formats-plugins
   # WGS84 geodesics for quillon-path

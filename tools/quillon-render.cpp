@@ -75,7 +75,9 @@ QString Help() {
                "  --quality Q    0 ... 100, for the lossy types (.jpg, .webp)\n"
                "  --georef       also write where the map lies on the globe, for GIS programs:\n"
                "                 a world file (OUT.pgw, OUT.bpw), OUT.png.aux.xml (GDAL: the\n"
-               "                 projection and the transform) and, for the round map, OUT.prj\n"
+               "                 projection and the transform) and, for the round map, OUT.prj;\n"
+               "                 OUT.tif becomes a GeoTIFF with the transform (and the round\n"
+               "                 map's projection) inside\n"
                "%6"
                "%7"
                "  -h, --help     show this help\n"
@@ -235,7 +237,7 @@ int Main(const QStringList &args) {
             CheckOutput(path);
         }
     }
-    if (!thumbnail && !round && WrittenInBands(format)) {
+    if (!thumbnail && WrittenInBands(format)) {
         CheckBandedOutput(format, size.width, size.height, outPath);
     }
 
@@ -252,16 +254,21 @@ int Main(const QStringList &args) {
     }
 
     if (round && !thumbnail) {
-        QImage image = NewMapImage(size.width, size.height);
-        const PixelTarget target = TargetOf(image);
+        // Drawn and written band by band as the rectangle is, the layers
+        // built once for the whole disc.
         const RoundView &view = roundView;
-        Progress progress(Tool, "rendering");
-        RenderRound(grid, view, target, 0,
-                    [&](std::int32_t y) { progress.Show(y + 1, size.height); });
         Overlay more = RoundTargetOverlay(view, size.width, places);
         AddRoundTerminator(view, size.width, overlay, night, more);
-        DrawRoundOverlay(image, view, overlay, more, Tool);
-        SaveImageWithAlpha(image, outPath, format, quality);
+        const Overlay layers = RoundOverlayOf(view, size.width, overlay, more, Tool);
+        BandHook hook;
+        if (!layers.Empty()) {
+            hook = [&](QImage &band, std::int32_t firstRow) {
+                PaintRoundOverlay(band, layers, firstRow);
+            };
+        }
+        Progress progress(Tool, "rendering");
+        SaveRenderedRound(grid, view, size, format, outPath, &progress, hook, quality,
+                          georef ? &*georef : nullptr);
     } else if (thumbnail) {
         QImage image = NewMapImage(ThumbWidth, ThumbHeight);
         DrawThumbnail(grid, TargetOf(image));
@@ -282,7 +289,8 @@ int Main(const QStringList &args) {
             };
         }
         Progress progress(Tool, "rendering");
-        SaveRenderedMap(grid, view, size, format, outPath, &progress, hook, quality);
+        SaveRenderedMap(grid, view, size, format, outPath, &progress, hook, quality,
+                        georef ? &*georef : nullptr);
     }
     if (georef) WriteGeoreference(*georef, outPath);
     if (gridMissing) {

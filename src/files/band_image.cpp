@@ -127,13 +127,16 @@ bool WriteBmp(const PositionedWriter &write, std::int32_t width, std::int32_t he
 // --- PNG -------------------------------------------------------------------
 
 bool WritePng(const ByteWriter &write, std::int32_t width, std::int32_t height,
-              std::int32_t bandRows, const BandFiller &fill) {
+              std::int32_t bandRows, const BandFiller &fill, bool alpha) {
     const Resolution dpm = DefaultResolution();
-    PngWriter writer(write, width, height, false, dpm.x, dpm.y);
+    PngWriter writer(write, width, height, alpha, dpm.x, dpm.y);
     Bands bands(width, bandRows);
     for (std::int32_t first = 0; first < height; first += bandRows) {
         const std::int32_t rows = std::min(bandRows, height - first);
-        if (!writer.Add(bands.Fill(fill, first, rows))) return false;
+        QImage band = bands.Fill(fill, first, rows);
+        // The same bytes, their top byte read as opacity.
+        if (alpha) band.reinterpretAsFormat(QImage::Format_RGBA8888);
+        if (!writer.Add(band)) return false;
     }
     return writer.Finish();
 }
@@ -161,7 +164,8 @@ SaveError BandImageProblem(const QByteArray &format, std::int32_t width, std::in
 }
 
 SaveError SaveImageInBands(const std::string &path, const QByteArray &format, std::int32_t width,
-                           std::int32_t height, std::int32_t bandRows, const BandFiller &fill) {
+                           std::int32_t height, std::int32_t bandRows, const BandFiller &fill,
+                           bool alpha) {
     if (SaveError e = BandImageProblem(format, width, height)) return e;
     bandRows = std::clamp(bandRows, 1, height);
     if (format == "bmp") {
@@ -170,7 +174,7 @@ SaveError SaveImageInBands(const std::string &path, const QByteArray &format, st
         });
     }
     return SaveWritten(path, [&](const ByteWriter &write) {
-        return WritePng(write, width, height, bandRows, fill);
+        return WritePng(write, width, height, bandRows, fill, alpha);
     });
 }
 

@@ -43,8 +43,12 @@ SaveError BandImageProblem(const QByteArray &format, std::int32_t width, std::in
 // Writes the width × height picture that fill draws to path in format ("bmp"
 // or "png"), bandRows rows at a time (the last band may be shorter). Fails
 // (nothing written) when BandImageProblem does, or the band cannot be
-// allocated.
+// allocated. With alpha, the top byte of each pixel is its opacity (not
+// premultiplied): a PNG is written as RGBA, the bytes SaveImage writes for
+// the whole picture in QImage::Format_RGBA8888; a BMP, which has none, drops
+// it as always.
 SaveError SaveImageInBands(const std::string &path, const QByteArray &format, std::int32_t width,
-                           std::int32_t height, std::int32_t bandRows, const BandFiller &fill);
+                           std::int32_t height, std::int32_t bandRows, const BandFiller &fill,
+                           bool alpha = false);
 
 }  // namespace quillon::files

@@ -595,20 +595,22 @@ std::vector<std::int32_t> DiscStarts(std::int32_t n) {
 // region of the globe and read the grid cells of that region.
 constexpr std::int32_t TileSize = 64;
 
-// The tile (column tx, row ty of tiles) of the N × N square: its disc pixels,
-// and background for the rest of it (and, in the last column of tiles, for
-// the target's columns beyond N).
+// The tile (column tx, row ty of tiles) of the N × N square, within picture
+// rows top … bottom-1: its disc pixels, and background for the rest of it
+// (and, in the last column of tiles, for the target's columns beyond N).
+// Picture row y is the target's row y - top.
 void RenderTile(const Frame &f, const std::int32_t *starts,
                 std::int32_t tx, std::int32_t ty, const PixelTarget &target,
-                std::uint32_t background) noexcept {
+                std::uint32_t background, std::int32_t top, std::int32_t bottom) noexcept {
     const std::int32_t n = f.n;
     const std::int32_t m = RoundView::DirectionCount(n);
     const std::int32_t x0 = tx * TileSize, x1 = std::min(n, x0 + TileSize);
-    const std::int32_t y0 = ty * TileSize, y1 = std::min(n, y0 + TileSize);
+    const std::int32_t y0 = std::max(top, ty * TileSize);
+    const std::int32_t y1 = std::min({n, ty * TileSize + TileSize, bottom});
     const std::int32_t right = x1 == n ? target.width : x1;  // background up to here
     Batches batches(f);
     for (std::int32_t y = y0; y < y1; ++y) {
-        std::uint32_t *line = &target.At(0, y);
+        std::uint32_t *line = &target.At(0, y - top);
         const std::int32_t from = std::max(x0, starts[y]);
         const std::int32_t to = std::min(x1, n - starts[y]);  // one past the last
         if (from >= to) {
@@ -718,7 +720,90 @@ void RunItems(std::int32_t items, int threads, Render render, RowsDone rowsDone,
 constexpr std::int32_t BandRings = 64;
 constexpr std::int64_t BandPixels = 65536;
 
+// threads as asked for, or for threads <= 0 one per processor (at most 16)
+// for a disc of N × N pixels of at least MinThreadedPixels, else one.
+int ChosenThreads(std::int32_t n, int threads) noexcept {
+    if (threads > 0) return threads;
+    if (std::int64_t{n} * n < MinThreadedPixels) return 1;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+}
+
 }  // namespace
+
+struct RoundBandRenderer::State {
+    const WorldGrid &grid;
+    RoundView view;
+    std::uint32_t background = 0;
+    int threads = 1;
+    std::int32_t n = 0;  // the disc's diameter, 0 when too large to draw
+    // Made for the first band that is not the whole picture.
+    std::unique_ptr<const Frame> frame;
+    std::vector<std::int32_t> starts;
+};
+
+RoundBandRenderer::RoundBandRenderer(const WorldGrid &grid, RoundView view, std::int32_t width,
+                                     std::int32_t height, std::uint32_t background, int threads)
+    : m_state(std::make_unique<State>(State{grid, view, background, 1, 0, nullptr, {}})),
+      m_width(std::max(width, 0)),
+      m_height(std::max(height, 0)) {
+    std::int32_t n = std::min(m_width, m_height);
+    if (n > MaxRoundSize) n = 0;  // too large to draw: background only
+    m_state->n = n;
+    m_state->threads = ChosenThreads(n, threads);
+}
+
+RoundBandRenderer::~RoundBandRenderer() = default;
+
+void RoundBandRenderer::RenderNext(PixelTarget band, const RoundProgress &progress) {
+    const std::int32_t top = m_next;
+    const std::int32_t rows = std::min(std::max(band.height, 0), m_height - top);
+    if (rows <= 0 || m_width == 0) return;
+    band.width = m_width;
+    band.height = rows;
+    State &s = *m_state;
+    if (top == 0 && rows == m_height) {
+        // The whole picture at once: the whole render, with its ring path.
+        RenderRoundThreads(s.grid, s.view, band, s.background, progress, s.threads);
+        m_next = m_height;
+        return;
+    }
+    const std::int32_t bottom = top + rows;
+    const std::int32_t n = s.n;
+    // Rows below the N × N square are background.
+    for (std::int32_t y = std::max(top, n); y < bottom; ++y) {
+        std::uint32_t *line = &band.At(0, y - top);
+        std::fill(line, line + m_width, s.background);
+    }
+    const std::int32_t squareBottom = std::min(bottom, n);
+    if (top >= squareBottom) {
+        m_next = bottom;
+        if (progress) progress(bottom - 1);
+        return;
+    }
+    if (!s.frame) {
+        s.frame = std::make_unique<const Frame>(MakeFrame(s.grid, s.view, n, s.threads));
+        s.starts = DiscStarts(n);
+    }
+    // Work items: the tiles that the band's rows of the square cross, a row
+    // of tiles after another; each row of tiles counts when all its tiles are
+    // done, the whole band when all are.
+    const std::int32_t side = (n + TileSize - 1) / TileSize;
+    const std::int32_t firstTileRow = top / TileSize;
+    const std::int32_t tileRows = (squareBottom - 1) / TileSize + 1 - firstTileRow;
+    const std::int32_t items = side * tileRows;
+    RunItems(
+        items, s.threads,
+        [&](std::int32_t t) {
+            RenderTile(*s.frame, s.starts.data(), t % side, firstTileRow + t / side, band,
+                       s.background, top, squareBottom);
+        },
+        [&](std::int32_t done) {
+            if (done == items) return bottom;
+            return std::max(top, std::min(squareBottom, (firstTileRow + done / side) * TileSize));
+        },
+        top, progress);
+    m_next = bottom;
+}
 
 void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget target,
                         std::uint32_t background, const RoundProgress &progress, int threads) {
@@ -737,12 +822,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         if (progress) progress(height - 1);
         return;
     }
-    if (threads <= 0) {
-        threads = 1;
-        if (std::int64_t{n} * n >= MinThreadedPixels) {
-            threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-        }
-    }
+    threads = ChosenThreads(n, threads);
     const Frame frame = MakeFrame(grid, view, n, threads);
     // The ring path addresses the square's pixels by 32-bit offsets; a
     // picture too wide for them (never one of a size that can be shown) takes
@@ -762,7 +842,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         RunItems(
             tiles, threads,
             [&](std::int32_t t) {
-                RenderTile(frame, starts.data(), t % side, t / side, target, background);
+                RenderTile(frame, starts.data(), t % side, t / side, target, background, 0, n);
             },
             [&](std::int32_t done) {
                 const std::int32_t bands = done == tiles ? side : done / side;

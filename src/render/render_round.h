@@ -3,6 +3,7 @@
 // The round map renderer: the azimuthal equidistant disc of round_view.h.
 
 #include <cstdint>
+#include <memory>
 
 #include "geometry/round_view.h"
 #include "mapdata/pixel_target.h"
@@ -42,6 +43,39 @@ void RenderRound(const WorldGrid &grid, RoundView view, PixelTarget target,
 // threads <= 0 chooses as RenderRound does. Same pixels for every choice.
 void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget target,
                         std::uint32_t background, const RoundProgress &progress, int threads);
+
+// RenderRound in bands of rows, for writers that keep only a band of a large
+// picture in memory: the round map of view in a width × height picture,
+// drawn top to bottom. The pixels are exactly RenderRound's (each depends on
+// its position alone). The render's per-ring and per-direction values are
+// made once, for the first band; a first band that is the whole picture is
+// drawn by RenderRoundThreads itself. threads as for RenderRoundThreads. The
+// grid must not change while the renderer lives.
+class RoundBandRenderer {
+public:
+    RoundBandRenderer(const WorldGrid &grid, RoundView view, std::int32_t width,
+                      std::int32_t height, std::uint32_t background, int threads = 0);
+    ~RoundBandRenderer();
+    RoundBandRenderer(const RoundBandRenderer &) = delete;
+    RoundBandRenderer &operator=(const RoundBandRenderer &) = delete;
+
+    // The picture row that the next band starts at (0 at first, height when
+    // done).
+    std::int32_t NextRow() const noexcept { return m_next; }
+
+    // Draws the next band.height rows (fewer at the bottom of the picture)
+    // into band, whose row 0 becomes picture row NextRow(), then moves
+    // NextRow() on. band must be at least width pixels wide; only its first
+    // width columns are written. progress, if given, is called with picture
+    // rows (not band rows) as RoundProgress says, ending with the band's
+    // last row.
+    void RenderNext(PixelTarget band, const RoundProgress &progress = {});
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::int32_t m_width = 0, m_height = 0, m_next = 0;
+};
 
 // The straightforward per-pixel loop, the definition RenderRound must match.
 void RenderRoundReference(const WorldGrid &grid, RoundView view, PixelTarget target,

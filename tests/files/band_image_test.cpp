@@ -1,5 +1,5 @@
 // Pictures written band by band: the same bytes as SaveImage writes for the
-// whole picture, for every band height (one row, uneven, the whole picture,
+// whole picture, with an alpha channel or without, for every band height (one row, uneven, the whole picture,
 // more than the picture), bands handed out in order with their first rows,
 // the formats' size limits, and a filler that fails.
 
@@ -50,11 +50,19 @@ QImage Picture(int w, int h) {
     return image;
 }
 
-// What the whole-image path writes today: the map image converted to the
-// format's writing format, written by Qt.
-std::string QtBytes(const QImage &picture, const QByteArray &format, const std::string &path) {
-    const QImage out =
-        picture.convertToFormat(format == "bmp" ? QImage::Format_RGB32 : QImage::Format_RGB888);
+// What the whole-image path writes: the map image converted to the format's
+// writing format (with alpha, a PNG of the same bytes read as RGBA8888),
+// written by SaveImage.
+std::string QtBytes(const QImage &picture, const QByteArray &format, const std::string &path,
+                    bool alpha = false) {
+    QImage out;
+    if (format == "png" && alpha) {
+        out = picture.copy();
+        out.reinterpretAsFormat(QImage::Format_RGBA8888);
+    } else {
+        out = picture.convertToFormat(format == "bmp" ? QImage::Format_RGB32
+                                                      : QImage::Format_RGB888);
+    }
     EXPECT_FALSE(SaveImage(out, path, format));
     return ReadAll(path);
 }
@@ -68,12 +76,19 @@ TEST_F(BandImage, SameBytesAsTheWholePictureForEveryBandHeight) {
     const Size sizes[] = {{1, 1}, {5, 3}, {6, 7}, {7, 2}, {8, 5}, {1, 40}, {333, 77}, {1000, 3}};
     for (const Size s : sizes) {
         const QImage picture = Picture(s.w, s.h);
-        for (const QByteArray &format : {QByteArray("bmp"), QByteArray("png")}) {
-            const std::string expected = QtBytes(picture, format, Path("qt." + format.toStdString()));
+        struct Output {
+            QByteArray format;
+            bool alpha;
+        };
+        for (const auto &[format, alpha] : {Output{"bmp", false}, Output{"png", false},
+                                            Output{"bmp", true}, Output{"png", true}}) {
+            const std::string expected =
+                QtBytes(picture, format, Path("qt." + format.toStdString()), alpha);
             for (const int bandRows : {1, 2, 3, s.h - 1, s.h, s.h + 5}) {
                 if (bandRows < 1) continue;
                 SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " " +
-                             format.toStdString() + ", bands of " + std::to_string(bandRows));
+                             format.toStdString() + (alpha ? " with alpha" : "") +
+                             ", bands of " + std::to_string(bandRows));
                 std::vector<std::int32_t> firsts;
                 const std::string path = Path("bands." + format.toStdString());
                 const SaveError e = SaveImageInBands(
@@ -86,7 +101,8 @@ TEST_F(BandImage, SameBytesAsTheWholePictureForEveryBandHeight) {
                             std::memcpy(band.scanLine(y), picture.constScanLine(first + y),
                                         std::size_t(s.w) * 4);
                         }
-                    });
+                    },
+                    alpha);
                 ASSERT_FALSE(e) << e.reason;
                 std::vector<std::int32_t> expectedFirsts;
                 for (int first = 0; first < s.h; first += std::min(bandRows, s.h)) {

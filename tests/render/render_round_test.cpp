@@ -2,6 +2,7 @@
 // rotated map it samples, and RenderRound against the reference pixel for
 // pixel over top points, headings, sizes, grids and thread counts.
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -300,6 +301,57 @@ TEST_P(RoundExact, FarLongitudes) {
     const WorldGrid grid = CodedGrid(360, 180);
     for (const double lonRad : {63.9, 64.1, 100.0, -89.0, DegToRad(-5180) + 0.3, -100.0}) {
         EXPECT_TRUE(MatchesReference(grid, RoundView{-0.5, lonRad, 0.3}, 64, 64));
+    }
+}
+
+// The picture drawn band by band, each band into a picture of its own, copied
+// into place: exactly RenderRound's, whatever the band height (rows of tiles
+// cut anywhere, a band beyond the square, one band for all), the shape of the
+// target or the number of threads; the rows of a short last band beyond the
+// picture, and every band's padding, are left alone. Progress names picture
+// rows, rising, the last call each band's last row.
+TEST_P(RoundExact, BandsMakeTheWholePicture) {
+    const WorldGrid grid = CodedGrid(360, 180);
+    struct Case {
+        RoundView view;
+        std::int32_t width, height;
+    };
+    const Case cases[] = {
+        {ViewOf(-51.5, 0, 0), 130, 130},   {ViewOf(-90, 0, 0), 129, 129},
+        {ViewOf(89, 170, -2.5), 200, 150}, {ViewOf(12.3, -45.6, 1.0), 97, 160},
+        {ViewOf(0, 180, Pi), 65, 65},      {RoundView{-0.5, 64.1, 0.3}, 64, 64},
+    };
+    for (const Case &c : cases) {
+        Image expected(c.width, c.height);
+        RenderRound(grid, c.view, expected.Target(), Grey);
+        for (const std::int32_t rows : {1, 7, 64, 100, c.height}) {
+            for (const int threads : {1, 2}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.width << "x" << c.height << ", heading " << c.view.heading
+                             << ", bands of " << rows << ", threads " << threads);
+                RoundBandRenderer renderer(grid, c.view, c.width, c.height, Grey, threads);
+                Image whole(c.width, c.height);
+                while (renderer.NextRow() < c.height) {
+                    const std::int32_t top = renderer.NextRow();
+                    Image band(c.width, rows);
+                    std::vector<std::int32_t> calls;
+                    renderer.RenderNext(band.Target(), [&](std::int32_t y) { calls.push_back(y); });
+                    const std::int32_t used = std::min(rows, c.height - top);
+                    ASSERT_EQ(renderer.NextRow(), top + used);
+                    ASSERT_FALSE(calls.empty());
+                    EXPECT_GE(calls.front(), top);
+                    EXPECT_EQ(calls.back(), top + used - 1);
+                    for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1], calls[i]);
+                    const auto stride = static_cast<std::size_t>(band.stride);
+                    std::copy_n(band.pixels.begin(), stride * used,
+                                whole.pixels.begin() + static_cast<std::ptrdiff_t>(stride * top));
+                    for (std::size_t i = stride * used; i < band.pixels.size(); ++i) {
+                        ASSERT_EQ(band.pixels[i], Untouched) << "beyond the picture";
+                    }
+                }
+                EXPECT_TRUE(SameImage(expected, whole));
+            }
+        }
     }
 }
 

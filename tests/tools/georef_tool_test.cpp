@@ -2,7 +2,8 @@
 // projection and the geotransform, and gdaltransform takes the centre of a
 // pixel to the latitude and longitude that --describe prints for it, within
 // a hundredth of a degree, on both shapes, for several top points (a pole, a
-// top point the rectangle raises to 88° N), headings and sizes. Skipped when
+// top point the rectangle raises to 88° N), headings and sizes; a GeoTIFF
+// carries the transform and the disc's projection inside. Skipped when
 // GDAL's programs are not installed.
 
 #include <cmath>
@@ -18,6 +19,9 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QImage>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -105,11 +109,14 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
         {false, "89.5", "100", "-120", 300, 150, "png"},  // raised to 88° N
         {false, "-70", "-179.5", "300", 400, 200, "png"},
         {false, "35", "139.7", "90", 120, 60, "tif"},
+        {false, "-12", "-60", "200", 150, 75, "tif"},
         {true, "51.5", "-0.13", "0", 201, 201, "png"},
         {true, "-33.9", "151.2", "45", 301, 301, "bmp"},
         {true, "90", "0", "200", 101, 101, "png"},
         {true, "-90", "30", "-75", 151, 151, "png"},
         {true, "-1", "-45", "10", 99, 99, "jpg"},
+        {true, "48.9", "2.35", "0", 101, 101, "tif"},
+        {true, "-45", "170", "123", 201, 201, "tif"},
         {true, "12", "-170", "333", 1001, 1001, "png"},
     };
     const std::string render = QUILLON_RENDER;
@@ -139,6 +146,41 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
         EXPECT_TRUE(info.find("Origin = ") != std::string::npos ||
                     info.find("GeoTransform =") != std::string::npos)
             << info;
+
+        // A GeoTIFF carries the transform and, for the disc, the projection
+        // inside: gdalinfo finds them with the files beside it moved aside,
+        // and the disc's pixel centres below are placed by the GeoTIFF alone.
+        // The rectangle's projection has no GeoKeys: the file names it.
+        if (std::string(c.ext) == "tif") {
+            // Its pixels are the map's, as the BMP holds them.
+            std::vector<std::string> bmp = view;
+            bmp.insert(bmp.end(), {"-o", Path("map.bmp")});
+            ASSERT_EQ(RunProgram(bmp, "", Path("out")), 0);
+            const QImage tiff(QString::fromStdString(map));
+            ASSERT_FALSE(tiff.isNull());
+            EXPECT_EQ(tiff.convertToFormat(QImage::Format_RGB32),
+                      QImage(QString::fromStdString(Path("map.bmp"))).convertToFormat(QImage::Format_RGB32));
+            fs::create_directory(Path("aside"));
+            const std::vector<std::string> beside{world, Path("map.prj"), map + ".aux.xml"};
+            for (const std::string &path : beside) {
+                if (fs::exists(path)) fs::rename(path, Path("aside") / fs::path(path).filename());
+            }
+            ASSERT_EQ(RunProgram({"gdalinfo", map}, "", Path("info")), 0);
+            const std::string alone = ReadAll(Path("info"));
+            EXPECT_NE(alone.find("GTiff/GeoTIFF"), std::string::npos) << alone;
+            EXPECT_NE(alone.find(c.round ? "Azimuthal Equidistant" : "+proj=ob_tran"),
+                      std::string::npos)
+                << alone;
+            EXPECT_TRUE(alone.find("Origin = ") != std::string::npos ||
+                        alone.find("GeoTransform =") != std::string::npos)
+                << alone;
+            if (!c.round) {
+                for (const std::string &path : beside) {
+                    const fs::path moved = Path("aside") / fs::path(path).filename();
+                    if (fs::exists(moved)) fs::rename(moved, path);
+                }
+            }
+        }
 
         // The pixels: on the rectangle a spread over the whole picture, corners
         // included; on the disc (N odd) along its two axes through the
@@ -181,7 +223,7 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
                 << "GDAL " << lat << "," << lon << "; --describe " << json;
         }
         for (const auto &e : fs::directory_iterator(dir_)) {
-            if (e.path().filename() != "grid.dat") fs::remove(e.path());
+            if (e.path().filename() != "grid.dat") fs::remove_all(e.path());
         }
     }
 }

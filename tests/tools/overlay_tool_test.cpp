@@ -24,11 +24,13 @@
 #include "geometry/sphere.h"
 #include "overlay/atlas.h"
 #include "overlay/overlay.h"
+#include "overlay/round_overlay.h"
 #include "overlay/target_overlay.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "render/render_map.h"
+#include "render/render_round.h"
 #include "support/grid_files.h"
 #include "support/test_folder.h"
 
@@ -192,6 +194,66 @@ TEST_F(OverlayTool, LayersAndTargetPaintedBandByBandAreTheWholeMapPainted) {
         AddTargetToRotated(view, {-32.4, -0.13}, target);
         PaintOverlay(expected, target);
         EXPECT_TRUE(Load(Path(out)) == expected);
+    }
+}
+
+// The disc, too, is drawn, painted and written band by band (699 rows at
+// 3000 px, 998 at 2100, 1398 at 1500: two to five bands), yet comes out
+// exactly as the whole disc painted at once with the alpha channel:
+// rings, bearings, the graticule, coasts, borders, labels and the target's
+// marker across band edges, for several top points and headings. (A BMP
+// drops the opacity: black outside, the rim's edge in its colour.)
+TEST_F(OverlayTool, RoundLayersPaintedBandByBandAreTheWholeDiscPainted) {
+    NeedApplication();
+    struct Case {
+        std::int32_t n;
+        const char *format;
+        double lat, lon, heading;
+        LatLon target;
+    };
+    const Case cases[] = {
+        {3000, "png", 51.5, -0.13, 0, {-32.4, -0.13}},
+        {2100, "bmp", -33.9, 151.2, 30, {40.7, -74.0}},
+        {1500, "png", 89.9, 170, -45, {0.5, 10.0}},
+    };
+    const WorldGrid grid = ColourGrid();
+    OverlayOptions options;
+    ASSERT_TRUE(ParseLayers("all", options));
+    options.units = Units::Km;
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " " + c.format);
+        const std::string out = std::string("disc.") + c.format;
+        const std::string target =
+            std::to_string(c.target.lat) + ", " + std::to_string(c.target.lon);
+        const ToolRun run =
+            Run({"--grid", Path("grid.dat"), "--shape", "round", "--lat", std::to_string(c.lat),
+                 "--lon", std::to_string(c.lon), "--heading", std::to_string(c.heading), "--size",
+                 std::to_string(c.n), "--overlay", "all", "--units", "km", "--target", target,
+                 "-o", Path(out)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+
+        const RoundView view{DegToRad(-c.lat), DegToRad(c.lon), DegToRad(c.heading)};
+        QImage disc(c.n, c.n, QImage::Format_RGBA8888);
+        RenderRound(grid, view, ImageTarget(disc), 0);
+        Overlay overlay = BuildRoundOverlay(view, c.n, options, &atlas);
+        AddTargetToRound(view, c.target, overlay);
+        overlay.width = overlay.height = c.n;
+        QImage painted = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        PaintOverlay(painted, overlay);
+        QImage expected = painted.convertToFormat(QImage::Format_RGBA8888);
+        const QImage written(QString::fromStdString(Path(out)));
+        if (std::string(c.format) == "bmp") {
+            // No alpha: the top byte is dropped, so the outside is black and
+            // the rim's edge shows its colour opaque.
+            for (int y = 0; y < expected.height(); ++y) {
+                auto *line = reinterpret_cast<std::uint32_t *>(expected.scanLine(y));
+                for (int x = 0; x < expected.width(); ++x) line[x] |= 0xFF000000u;
+            }
+        }
+        EXPECT_TRUE(written.convertToFormat(QImage::Format_RGBA8888) == expected);
     }
 }
 

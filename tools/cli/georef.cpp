@@ -79,6 +79,9 @@ Georeference RoundGeoreference(const RoundView &view, std::int32_t n) {
                 "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\"," +
                 Number(topLon) + "],PARAMETER[\"Latitude_Of_Origin\"," + Number(topLat) +
                 "],UNIT[\"Meter\",1.0]]";
+    g.azimuthal = true;
+    g.centreLat = topLat;
+    g.centreLon = topLon;
     // A pixel is 360/N degrees of great circle. Straight up is the direction
     // α = heading (counter-clockwise from north): up is (-sin h, cos h) in
     // east and north, right (cos h, sin h). With (u, v) the offset right and

@@ -46,6 +46,10 @@ struct Georeference {
     std::array<double, 6> transform{};
     std::string proj;      // the projection as a PROJ string
     std::string esriWkt;   // the projection as ESRI WKT, "" when it has none
+    // The round map's: the centre of its azimuthal equidistant projection,
+    // geographic degrees; the rectangle's is no GeoTIFF projection.
+    bool azimuthal = false;
+    double centreLat = 0, centreLon = 0;
 };
 
 // The rectangle of view (as drawn: its top point possibly raised) at size.

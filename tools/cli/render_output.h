@@ -29,7 +29,9 @@
 #include <QImage>
 
 #include "cli/cli.h"
+#include "cli/georef.h"
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 #include "mapdata/world_grid.h"
 
 namespace quillon::cli {
@@ -66,9 +68,24 @@ bool WrittenInBands(const QByteArray &format);
 // whole map; any other format Qt writes (JPEG, WebP, TIFF, at quality for
 // the lossy ones) drawn whole, as one band, and written by SaveImage. hook,
 // if given, paints on each band before it is written; progress, if given,
-// shows the share of pixels drawn.
+// shows the share of pixels drawn. With georef, a TIFF is written as a
+// GeoTIFF that carries it (SaveGeoTiff); other formats are written as
+// without it.
 void SaveRenderedMap(const WorldGrid &grid, const RotatedView &view, Size size,
                      const QByteArray &format, const std::string &path, Progress *progress,
-                     const BandHook &hook = {}, int quality = -1);
+                     const BandHook &hook = {}, int quality = -1,
+                     const Georeference *georef = nullptr);
+
+// The round map of view in a size.width × size.height picture (RenderRound's
+// pixels, 0 outside the disc) written to path as SaveRenderedMap writes the
+// rectangle: BMP and PNG band by band, PNG with the outside transparent, BMP
+// with it black; other formats drawn whole and written by SaveImageWithAlpha.
+// The files are those of the whole picture written by SaveImageWithAlpha.
+// hook, progress and georef as for SaveRenderedMap (the band in
+// MapImageFormat, its top byte the opacity: 0 outside the disc).
+void SaveRenderedRound(const WorldGrid &grid, const RoundView &view, Size size,
+                       const QByteArray &format, const std::string &path, Progress *progress,
+                       const BandHook &hook = {}, int quality = -1,
+                       const Georeference *georef = nullptr);
 
 }  // namespace quillon::cli

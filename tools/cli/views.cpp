@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include <QDateTime>
 #include <QString>
@@ -85,9 +87,8 @@ void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray 
     SaveImageAsIs(image, path, format);
 }
 
-void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
-                      const Overlay &more, const char *tool) {
-    const std::int32_t n = std::min(image.width(), image.height());
+Overlay RoundOverlayOf(const RoundView &view, std::int32_t n, const OverlayRequest &request,
+                       const Overlay &more, const char *tool) {
     Overlay overlay;
     if (request.options.Any()) {
         Atlas atlas;
@@ -99,15 +100,27 @@ void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest
     }
     overlay.lines.insert(overlay.lines.end(), more.lines.begin(), more.lines.end());
     overlay.labels.insert(overlay.labels.end(), more.labels.begin(), more.labels.end());
-    if (overlay.Empty()) return;
+    if (overlay.Empty()) return Overlay{};
     overlay.width = overlay.height = n;
-    // Painted with the alpha channel, so that the background stays clear.
-    const QImage::Format format = image.format();
-    image.reinterpretAsFormat(QImage::Format_RGBA8888);
-    image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    PaintOverlay(image, overlay);
-    image = image.convertToFormat(QImage::Format_RGBA8888);
-    image.reinterpretAsFormat(format);
+    return overlay;
+}
+
+void PaintRoundOverlay(QImage &image, const Overlay &overlay, int bandTop) {
+    if (overlay.Empty() || image.isNull()) return;
+    // The same pixels, their top byte read as opacity; painted premultiplied
+    // and put back, pixel by pixel, so that any band gives the pixels of the
+    // whole.
+    const QImage pixels(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                        QImage::Format_RGBA8888);
+    QImage painted = pixels.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (painted.isNull()) throw std::bad_alloc();
+    PaintOverlay(painted, overlay, bandTop);
+    const QImage straight = painted.convertToFormat(QImage::Format_RGBA8888);
+    if (straight.isNull()) throw std::bad_alloc();
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(image.scanLine(y), straight.constScanLine(y), rowBytes);
+    }
 }
 
 Overlay TerminatorOverlay(const RotatedView &view, Size size, const OverlayRequest &request,

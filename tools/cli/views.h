@@ -44,14 +44,22 @@ QStringList WithDefaultValue(QStringList args, const QString &option, const QStr
 void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format,
                         int quality = -1);
 
-// Paints the layers of request over image, the round map of view (a map
-// picture whose pixels outside the disc are transparent, 0): rings as
-// circles, bearings as radii (overlay/round_overlay.h), and with them the
-// lines and labels of more (the target, built for the same disc). Antialiased
-// edges outside the disc stay partly transparent. Nothing is painted when
-// there is nothing to draw.
-void DrawRoundOverlay(QImage &image, const RoundView &view, const OverlayRequest &request,
-                      const Overlay &more, const char *tool);
+// The layers of request over the N × N round map of view (rings as circles,
+// bearings as radii: overlay/round_overlay.h), with the lines and labels of
+// more (the target, built for the same disc), to be painted by
+// PaintRoundOverlay over the whole disc or band by band. Coastlines and
+// borders come from the atlas file; when it cannot be used a note says so on
+// stderr and the rest is built. Empty when there is nothing to draw.
+Overlay RoundOverlayOf(const RoundView &view, std::int32_t n, const OverlayRequest &request,
+                       const Overlay &more, const char *tool);
+
+// Paints overlay (RoundOverlayOf) over image, a round map picture in
+// MapImageFormat whose top byte is the opacity (0 outside the disc), or a
+// band of one whose row 0 is the disc's row bandTop. Painted with the alpha
+// channel, so that antialiased edges outside the disc stay partly
+// transparent; band by band the pixels are those painted whole. Nothing is
+// changed for an empty overlay.
+void PaintRoundOverlay(QImage &image, const Overlay &overlay, int bandTop = 0);
 
 // The terminator line of request (--overlay terminator) for the moment of
 // --night, over the size.width × size.height rotated map of view; empty
