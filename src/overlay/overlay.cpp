@@ -17,9 +17,6 @@ namespace quillon {
 
 namespace {
 
-constexpr double ExactPi = 3.14159265358979323846;
-constexpr double DegToRadExact = ExactPi / 180;
-
 // Pieces of a curve stay within 0.25 px of the true curve: points are added
 // until the pieces lie within RefineTolerance of it; points of the atlas that
 // matter less than SimplifyTolerance on the map are passed over (the line
@@ -43,17 +40,6 @@ constexpr double PixelCentre = 0.5;
 constexpr double EdgeReach = 2;
 
 using Vec3 = GlobeVector;
-
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3 Normalized(Vec3 v) {
-    const double n = std::sqrt(Dot(v, v));
-    return n > 0 ? Vec3{v.x / n, v.y / n, v.z / n} : v;
-}
-
-// A globe point, geographic degrees, as a unit vector.
-Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lonDeg}); }
 
 // Whether Projector::BendsLittle is used (UseBendBound).
 std::atomic<bool> &BendBoundWanted() {
@@ -175,16 +161,6 @@ private:
     bool m_bound = BendBoundWanted().load(std::memory_order_relaxed) && m_frame.width <= 0x1p20 &&
                    m_frame.height <= 0x1p20;
 };
-
-// Distance of p from the segment a-b, pixels.
-double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-    return std::sqrt(ex * ex + ey * ey);
-}
 
 // x + k·SW for the whole k that brings it nearest to near (ties to even).
 double Unwrapped(double x, double near, double width) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -11,35 +10,10 @@
 namespace quillon {
 namespace {
 
-constexpr double ExactPi = std::numbers::pi;
-constexpr double DegToRadExact = ExactPi / 180;
-
 // Pieces of a curve stay within this many pixels of the true curve.
 constexpr double Tolerance = 0.25;
 
-struct Vec3 {
-    double x, y, z;
-};
-
-Vec3 UnitVector(double latDeg, double lonDeg) {
-    const double lat = latDeg * DegToRadExact, lon = lonDeg * DegToRadExact;
-    const double c = std::cos(lat);
-    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
-}
-
-Vec3 Midpoint(Vec3 a, Vec3 b) {
-    const Vec3 m{a.x + b.x, a.y + b.y, a.z + b.z};
-    const double n = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
-    return n > 0 ? Vec3{m.x / n, m.y / n, m.z / n} : a;
-}
-
-double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    if (len2 == 0) return std::hypot(p.x - a.x, p.y - a.y);
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
+using Vec3 = GlobeVector;
 
 // Follows great-circle arcs through the disc, cutting them where they jump
 // across it (through the antipode).
@@ -73,7 +47,7 @@ private:
 
     void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
         const double len = std::hypot(pb.x - pa.x, pb.y - pa.y);
-        const Vec3 m = Midpoint(a, b);
+        const Vec3 m = Normalized(a + b);
         const PixelPosition pm = Project(m);
         if (depth >= MaxDepth) {
             // Still not straight after 2^-30 of the arc: a jump through the
@@ -194,7 +168,7 @@ PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r,
                            std::int32_t n) noexcept {
     // Clockwise from straight up: the heading (the direction α shown
     // straight up, α counting towards the west) plus the bearing.
-    const double psi = view.heading + bearingDeg * DegToRadExact;
+    const double psi = view.heading + bearingDeg * Degree;
     const double c = n / 2.0;
     return {c + r * std::sin(psi), c - r * std::cos(psi)};
 }
@@ -203,10 +177,7 @@ void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> 
                           LineKind kind, Overlay &overlay) {
     if (overlay.width < 1) return;
     DiscTracer tracer(view, overlay.width, overlay.lines, kind);
-    std::vector<Vec3> curve;
-    curve.reserve(points.size());
-    for (const GlobeVector &p : points) curve.push_back({p.x, p.y, p.z});
-    tracer.GreatCircles(curve);
+    tracer.GreatCircles(points);
 }
 
 Overlay BuildRoundOverlay(const RoundView &view, std::int32_t n, const OverlayOptions &options,

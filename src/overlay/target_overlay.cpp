@@ -1,16 +1,14 @@
 #include "overlay/target_overlay.h"
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
+#include "geometry/angles.h"
 #include "geometry/rounding.h"
 
 namespace quillon {
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // The marker: a ring of this radius in pixels, as a closed polyline.
 constexpr double MarkerRadius = 5;
@@ -23,7 +21,7 @@ constexpr double CurveStepDeg = 0.25;
 void AddMarker(PixelPosition at, Overlay &overlay) {
     OverlayLine ring{LineKind::TargetMarker, {}};
     for (int i = 0; i <= MarkerSegments; ++i) {
-        const double t = 2 * pi * i / MarkerSegments;
+        const double t = 2 * ExactPi * i / MarkerSegments;
         ring.points.push_back({at.x + MarkerRadius * std::cos(t), at.y + MarkerRadius * std::sin(t)});
     }
     overlay.lines.push_back(std::move(ring));
@@ -33,7 +31,7 @@ void AddMarker(PixelPosition at, Overlay &overlay) {
 // radians on the plain map, as pieces that never cross the map.
 void AddPlainCurve(LatLon start, double bearing, double sigma, LineKind kind, Overlay &overlay) {
     const std::int32_t w = overlay.width, h = overlay.height;
-    const int steps = std::max(1, int(std::ceil(sigma * 180 / pi / CurveStepDeg)));
+    const int steps = std::max(1, int(std::ceil(sigma * 180 / ExactPi / CurveStepDeg)));
     OverlayLine piece{kind, {}};
     const auto flush = [&] {
         if (piece.points.size() >= 2) overlay.lines.push_back(piece);
@@ -101,7 +99,7 @@ PixelPosition PlainPosition(LatLon p, std::int32_t width, std::int32_t height) n
 void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay) {
     const std::int32_t w = overlay.width, h = overlay.height;
     if (w < 1 || h < 1) return;
-    const GeoPoint p{-target.lat * pi / 180, target.lon * pi / 180};
+    const GeoPoint p{-target.lat * ExactPi / 180, target.lon * ExactPi / 180};
     const PixelPosition at = PicturePosition(view, p, w, h);
     // The pixel column whose direction is nearest the target's, and the one
     // half a turn away; lines run down the middle of their pixels.
@@ -124,7 +122,7 @@ void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay
 void AddTargetToRound(const RoundView &view, LatLon target, Overlay &overlay) {
     const std::int32_t n = overlay.width;
     if (n < 1) return;
-    const GeoPoint p{-target.lat * pi / 180, target.lon * pi / 180};
+    const GeoPoint p{-target.lat * ExactPi / 180, target.lon * ExactPi / 180};
     const PixelPosition at = view.Position(p, n);
     const GreatCircle gc = Solve(TopPointOf(view.Rotated()), target);
     if (gc.shortBearing) {
@@ -146,7 +144,7 @@ void AddTargetToPlain(LatLon top, LatLon target, Overlay &overlay) {
     if (overlay.width < 1 || overlay.height < 1) return;
     const GreatCircle gc = Solve(top, target);
     if (gc.shortBearing) {
-        AddPlainCurve(top, *gc.longBearing, 2 * pi - gc.sigma, LineKind::TargetLong, overlay);
+        AddPlainCurve(top, *gc.longBearing, 2 * ExactPi - gc.sigma, LineKind::TargetLong, overlay);
         AddPlainCurve(top, *gc.shortBearing, gc.sigma, LineKind::TargetShort, overlay);
     }
     AddMarker(PlainPosition(target, overlay.width, overlay.height), overlay);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "geometry/rotated_view.h"
 #include "geometry/sphere.h"
 #include "overlay/atlas.h"
@@ -21,8 +22,6 @@
 
 namespace quillon {
 namespace {
-
-constexpr double ExactPi = 3.14159265358979323846;
 
 // The horizontal distance of two columns of a map that wraps around.
 double WrappedDx(double a, double b, double width) {
