@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "overlay/arc_tracer.h"
+#include "overlay/layer_rules.h"
 #include "overlay/number_text.h"
 
 namespace quillon {
@@ -15,8 +17,8 @@ constexpr double Tolerance = 0.25;
 
 using Vec3 = GlobeVector;
 
-// Follows great-circle arcs through the disc, cutting them where they jump
-// across it (through the antipode).
+// Follows great-circle arcs through the disc (arc_tracer.h), cutting them
+// where they jump across it (through the antipode, the whole rim).
 class DiscTracer {
 public:
     DiscTracer(const RoundView &view, std::int32_t n, std::vector<OverlayLine> &out,
@@ -30,38 +32,26 @@ public:
         m_current.push_back(p0);
         for (std::size_t i = 1; i < points.size(); ++i) {
             const PixelPosition p1 = Project(points[i]);
-            Refine(points[i - 1], points[i], p0, p1, 0);
+            RefineArc(*this, points[i - 1], points[i], p0, p1, 0, Tolerance);
             p0 = p1;
         }
         Store();
     }
 
-private:
-    static constexpr int MaxDepth = 30;
+    // The surface RefineArc follows arcs over: every arc is measured, and
+    // a chord is taken only up to 2 px long.
+    void Add(PixelPosition p) { m_current.push_back(p); }
+    bool Short(PixelPosition, PixelPosition, double) const noexcept { return false; }
+    bool BendsLittle(const Vec3 &, const Vec3 &, double) const noexcept { return false; }
+    PixelPosition Project(const Vec3 &v, PixelPosition) const { return Project(v); }
+    bool Straight(PixelPosition, PixelPosition, double len) const noexcept { return len <= 2; }
+    void Break() { Store(); }
 
+private:
     PixelPosition Project(Vec3 v) const {
         // Screen latitude is the negated geographic latitude.
         const GeoPoint p{-std::asin(std::clamp(v.z, -1.0, 1.0)), std::atan2(v.y, v.x)};
         return m_view.Position(p, m_n);
-    }
-
-    void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
-        const double len = std::hypot(pb.x - pa.x, pb.y - pa.y);
-        const Vec3 m = Normalized(a + b);
-        const PixelPosition pm = Project(m);
-        if (depth >= MaxDepth) {
-            // Still not straight after 2^-30 of the arc: a jump through the
-            // antipode, from one side of the rim to the other.
-            if (len > 1) Store();
-            m_current.push_back(pb);
-            return;
-        }
-        if (len <= 2 && SegmentDistance(pm, pa, pb) <= Tolerance) {
-            m_current.push_back(pb);
-            return;
-        }
-        Refine(a, m, pa, pm, depth + 1);
-        Refine(m, b, pm, pb, depth + 1);
     }
 
     void Store() {
@@ -101,18 +91,16 @@ void AddRings(const OverlayOptions &options, std::int32_t n, Overlay &overlay) {
     const double c = n / 2.0;
     overlay.lines.push_back(Circle(LineKind::TopEdge, c, c, std::min(3.0, c)));
     overlay.lines.push_back(Circle(LineKind::Antipode, c, c, std::max(c - 0.5, 0.5)));
-    const double step = RingStep(options.units, options.ringStep, std::max(n / 2, 1));
-    if (!(step > 0)) return;
-    const double km = step * KmPerUnit(options.units);
-    for (int i = 1;; ++i) {
-        const double r = DistanceRadius(i * km, n);
-        if (!(r < c - 2)) break;
-        overlay.lines.push_back(Circle(LineKind::Ring, c, c, r));
-        const std::string text = FixedText(i * step, 3, true, true) + " " + UnitName(options.units);
-        // Just right of the top of the circle, and mirrored at its bottom.
-        overlay.labels.push_back({LabelKind::Ring, {c + 3, c - r - 1}, text, HAlign::Left, VAlign::Bottom});
-        overlay.labels.push_back({LabelKind::Ring, {c + 3, c + r + 1}, text, HAlign::Left, VAlign::Top});
-    }
+    // A circle each, up to (not on) the rim; spaced as on a rotated map as
+    // high as the radius.
+    ForEachRing(
+        options, std::max(n / 2, 1), c, [n](double km) { return DistanceRadius(km, n); },
+        [&](double r, const std::string &text) {
+            overlay.lines.push_back(Circle(LineKind::Ring, c, c, r));
+            // Just right of the top of the circle, and mirrored at its bottom.
+            overlay.labels.push_back({LabelKind::Ring, {c + 3, c - r - 1}, text, HAlign::Left, VAlign::Bottom});
+            overlay.labels.push_back({LabelKind::Ring, {c + 3, c + r + 1}, text, HAlign::Left, VAlign::Top});
+        });
 }
 
 void AddBearings(const RoundView &view, std::int32_t n, Overlay &overlay) {
@@ -131,7 +119,7 @@ void AddBearings(const RoundView &view, std::int32_t n, Overlay &overlay) {
 }
 
 void AddGraticule(const RoundView &view, std::int32_t n, Overlay &overlay) {
-    const int step = n < 400 ? 30 : 15;
+    const int step = GraticuleStep(n);
     DiscTracer tracer(view, n, overlay.lines, LineKind::Graticule);
     std::vector<Vec3> points;
     for (int lon = -180; lon < 180; lon += step) {
