@@ -9,6 +9,7 @@
 #include <limits>
 #include <thread>
 
+#include "geometry/map_projection.h"
 #include "geometry/sphere.h"
 #include "overlay/arc_tracer.h"
 #include "overlay/forward_points.h"
@@ -651,11 +652,7 @@ double DistanceRow(double km, std::int32_t height) noexcept {
 
 PixelPosition PicturePosition(const RotatedView &view, GeoPoint p, std::int32_t width,
                               std::int32_t height) noexcept {
-    PixelPosition at = view.Position(p, width, height);
-    at.x += PixelCentre;
-    at.y += PixelCentre;
-    if (at.x >= width) at.x -= width;
-    return at;
+    return RotatedProjection(view, width, height).Forward(p);
 }
 
 Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t height,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/map_projection.h"
 #include "overlay/arc_tracer.h"
 #include "overlay/layer_rules.h"
 #include "overlay/number_text.h"
@@ -17,13 +18,13 @@ constexpr double Tolerance = 0.25;
 
 using Vec3 = GlobeVector;
 
-// Follows great-circle arcs through the disc (arc_tracer.h), cutting them
-// where they jump across it (through the antipode, the whole rim).
+// Follows great-circle arcs over a map whose rim cuts them (arc_tracer.h),
+// cutting them where they jump across it (through the antipode, the whole
+// rim of the disc).
 class DiscTracer {
 public:
-    DiscTracer(const RoundView &view, std::int32_t n, std::vector<OverlayLine> &out,
-               LineKind kind)
-        : m_view(view), m_n(n), m_out(out), m_kind(kind) {}
+    DiscTracer(const MapProjection &map, std::vector<OverlayLine> &out, LineKind kind)
+        : m_map(map), m_out(out), m_kind(kind) {}
 
     void GreatCircles(const std::vector<Vec3> &points) {
         if (points.size() < 2) return;
@@ -48,11 +49,7 @@ public:
     void Break() { Store(); }
 
 private:
-    PixelPosition Project(Vec3 v) const {
-        // Screen latitude is the negated geographic latitude.
-        const GeoPoint p{-std::asin(std::clamp(v.z, -1.0, 1.0)), std::atan2(v.y, v.x)};
-        return m_view.Position(p, m_n);
-    }
+    PixelPosition Project(const Vec3 &v) const { return m_map.Forward(v); }
 
     void Store() {
         std::vector<PixelPosition> points;
@@ -65,8 +62,7 @@ private:
         m_current.clear();
     }
 
-    const RoundView &m_view;
-    std::int32_t m_n;
+    const MapProjection &m_map;
     std::vector<OverlayLine> &m_out;
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
@@ -120,7 +116,8 @@ void AddBearings(const RoundView &view, std::int32_t n, Overlay &overlay) {
 
 void AddGraticule(const RoundView &view, std::int32_t n, Overlay &overlay) {
     const int step = GraticuleStep(n);
-    DiscTracer tracer(view, n, overlay.lines, LineKind::Graticule);
+    const RoundProjection map(view, n);
+    DiscTracer tracer(map, overlay.lines, LineKind::Graticule);
     std::vector<Vec3> points;
     for (int lon = -180; lon < 180; lon += step) {
         points.clear();
@@ -136,7 +133,8 @@ void AddGraticule(const RoundView &view, std::int32_t n, Overlay &overlay) {
 
 void AddAtlasLines(const RoundView &view, std::int32_t n, const std::vector<AtlasLine> &lines,
                    LineKind kind, Overlay &overlay) {
-    DiscTracer tracer(view, n, overlay.lines, kind);
+    const RoundProjection map(view, n);
+    DiscTracer tracer(map, overlay.lines, kind);
     std::vector<Vec3> points;
     for (const AtlasLine &line : lines) {
         points.clear();
@@ -164,7 +162,8 @@ PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r,
 void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> &points,
                           LineKind kind, Overlay &overlay) {
     if (overlay.width < 1) return;
-    DiscTracer tracer(view, overlay.width, overlay.lines, kind);
+    const RoundProjection map(view, overlay.width);
+    DiscTracer tracer(map, overlay.lines, kind);
     tracer.GreatCircles(points);
 }
 

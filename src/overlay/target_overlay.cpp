@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/angles.h"
+#include "geometry/map_projection.h"
 #include "geometry/rounding.h"
 
 namespace quillon {
@@ -123,7 +124,7 @@ void AddTargetToRound(const RoundView &view, LatLon target, Overlay &overlay) {
     const std::int32_t n = overlay.width;
     if (n < 1) return;
     const GeoPoint p{-target.lat * ExactPi / 180, target.lon * ExactPi / 180};
-    const PixelPosition at = view.Position(p, n);
+    const PixelPosition at = RoundProjection(view, n).Forward(p);
     const GreatCircle gc = Solve(TopPointOf(view.Rotated()), target);
     if (gc.shortBearing) {
         // The target's direction, clockwise from straight up, as Position
