@@ -20,10 +20,6 @@ PixelPosition RotatedProjection::Forward(GeoPoint p) const noexcept {
     return at;
 }
 
-bool RotatedProjection::Visible(PixelPosition q) const noexcept {
-    return q.x >= 0 && q.x < m_width && q.y >= 0 && q.y < m_height;
-}
-
 bool RotatedProjection::Inverse(PixelPosition q, GeoPoint &p) const noexcept {
     if (!Visible(q)) return false;
     // Direction and Distance of the fractional column and row.
@@ -55,10 +51,6 @@ PixelPosition PlainProjection::Forward(GeoPoint p) const noexcept {
     double x = (lon + 180) * m_width / 360 + 0.5;
     if (x >= m_width) x -= m_width;
     return {x, (90 - lat) * m_height / 180 + 0.5};
-}
-
-bool PlainProjection::Visible(PixelPosition q) const noexcept {
-    return q.x >= 0 && q.x < m_width && q.y >= 0 && q.y < m_height;
 }
 
 bool PlainProjection::Inverse(PixelPosition q, GeoPoint &p) const noexcept {

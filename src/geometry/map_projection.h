@@ -59,28 +59,40 @@ public:
     virtual MapCut Cut() const noexcept = 0;
 };
 
+// A map that fills its W × H picture (W, H >= 1) and wraps at the side
+// edges: the rotated map and the plain map.
+class RectangleProjection : public MapProjection {
+public:
+    double Width() const noexcept final { return m_width; }
+    double Height() const noexcept final { return m_height; }
+    bool Visible(PixelPosition q) const noexcept final {
+        return q.x >= 0 && q.x < m_width && q.y >= 0 && q.y < m_height;
+    }
+    MapCut Cut() const noexcept final { return MapCut::SideEdges; }
+
+protected:
+    RectangleProjection(std::int32_t width, std::int32_t height) noexcept : m_width(width), m_height(height) {}
+
+    std::int32_t m_width, m_height;
+};
+
 // The rotated map of view on an SW × SH picture (SW, SH >= 1): Forward is
 // RotatedView::Position moved onto the pixel centres, half a pixel right and
 // down, x taken into [0, SW); Inverse the map's own steps (Direction and
 // Distance with the decimal Pi, ShownSourcePoint) at any position, so that
 // a pixel's centre gives the point the renderer draws there.
-class RotatedProjection final : public MapProjection {
+class RotatedProjection final : public RectangleProjection {
 public:
     RotatedProjection(const RotatedView &view, std::int32_t width, std::int32_t height) noexcept
-        : m_view(view), m_width(width), m_height(height) {}
+        : RectangleProjection(width, height), m_view(view) {}
 
     const RotatedView &View() const noexcept { return m_view; }
-    double Width() const noexcept override { return m_width; }
-    double Height() const noexcept override { return m_height; }
     using MapProjection::Forward;
     PixelPosition Forward(GeoPoint p) const noexcept override;
-    bool Visible(PixelPosition q) const noexcept override;
     bool Inverse(PixelPosition q, GeoPoint &p) const noexcept override;
-    MapCut Cut() const noexcept override { return MapCut::SideEdges; }
 
 private:
     RotatedView m_view;
-    std::int32_t m_width, m_height;
 };
 
 // The round map of view on an N × N picture (N >= 1): Forward is
@@ -109,20 +121,13 @@ private:
 // … -90° down) on a W × H picture: the point at longitude λ and geographic
 // latitude φ is drawn at ((λ + 180)·W/360 + 1/2, (90 - φ)·H/180 + 1/2) with
 // λ taken into [-180, 180) and x into [0, W), as the target's marker.
-class PlainProjection final : public MapProjection {
+class PlainProjection final : public RectangleProjection {
 public:
-    PlainProjection(std::int32_t width, std::int32_t height) noexcept : m_width(width), m_height(height) {}
+    PlainProjection(std::int32_t width, std::int32_t height) noexcept : RectangleProjection(width, height) {}
 
-    double Width() const noexcept override { return m_width; }
-    double Height() const noexcept override { return m_height; }
     using MapProjection::Forward;
     PixelPosition Forward(GeoPoint p) const noexcept override;
-    bool Visible(PixelPosition q) const noexcept override;
     bool Inverse(PixelPosition q, GeoPoint &p) const noexcept override;
-    MapCut Cut() const noexcept override { return MapCut::SideEdges; }
-
-private:
-    std::int32_t m_width, m_height;
 };
 
 // A projection placed on a sheet: its picture scaled by scale (> 0) and its
