@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <numbers>
 #include <optional>
 #include <string>
 
@@ -15,6 +14,7 @@
 
 #include "cli/cli.h"
 #include "cli/place_cli.h"
+#include "geometry/angles.h"
 #include "overlay/number_text.h"
 #include "overlay/overlay.h"
 #include "places/beam_table.h"
@@ -236,7 +236,7 @@ int PrintTable(const Options &options, const PlaceReading &from, const std::stri
     for (const BeamRow &row : rows) {
         const EllipsoidPath wgs = Wgs84Path(a, row.position);
         const double shortDistance = ArcLength(row.path.sigma, units);
-        const double longDistance = ArcLength(2 * std::numbers::pi - row.path.sigma, units);
+        const double longDistance = ArcLength(2 * ExactPi - row.path.sigma, units);
         const double wgsDistance = wgs.metres / 1000 / KmPerUnit(units);
         if (json) {
             out += std::string(index++ ? "," : "") + "{\"name\":" + JsonString(row.name);
@@ -351,7 +351,7 @@ int Main(const QStringList &rawArgs) {
 
     const GreatCircle gc = Solve(a, b);
     const double shortDistance = ArcLength(gc.sigma, units);
-    const double longDistance = ArcLength(2 * std::numbers::pi - gc.sigma, units);
+    const double longDistance = ArcLength(2 * ExactPi - gc.sigma, units);
     const LatLon antipode = Antipode(a);
     const EllipsoidPath wgs = Wgs84Path(a, b);
     const double wgsDistance = wgs.metres / 1000 / KmPerUnit(units);

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "geometry/pixel_position.h"
 #include "geometry/sphere.h"
 
 namespace quillon {
@@ -40,12 +41,6 @@ double RaiseTopLatitude(double topLat) noexcept;
 struct Bearing {
     double delta;  // great-circle distance, radians, 0 … π
     double alpha;  // direction at T, radians, -π … π (see the notation)
-};
-
-// A position on a picture in pixels, not rounded.
-struct PixelPosition {
-    double x;
-    double y;
 };
 
 // What turns the globe for one rotated map: the top point and the longitude

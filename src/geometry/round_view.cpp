@@ -1,8 +1,8 @@
 #include "geometry/round_view.h"
 
 #include <cmath>
-#include <numbers>
 
+#include "geometry/angles.h"
 #include "geometry/rounding.h"
 
 namespace quillon {
@@ -59,7 +59,7 @@ GeoPoint RoundView::SourcePoint(RoundPixel pixel, std::int32_t n) const noexcept
 
 PixelPosition RoundView::Position(GeoPoint p, std::int32_t n) const noexcept {
     const Bearing b = Rotated().BearingOf(p);
-    const double radius = b.delta / std::numbers::pi * (n / 2.0);
+    const double radius = b.delta / ExactPi * (n / 2.0);
     const double psi = heading - b.alpha;  // clockwise from straight up
     return {n / 2.0 + radius * std::sin(psi), n / 2.0 - radius * std::cos(psi)};
 }

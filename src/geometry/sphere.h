@@ -13,16 +13,14 @@
 // -pi/2 (north pole) to +pi/2 (south pole); longitudes grow eastwards and are
 // never reduced to a fixed range.
 //
-// The constants are decimal literals, not the exact pi: every map pixel and
-// every heading is computed through them, so they must stay as written.
-// The exact-path code lives out of line in sphere.cpp so that it is always
+// Pi, HalfPi and TwoPi (angles.h) are decimal literals, not the exact pi:
+// every map pixel and every heading is computed through them. The exact-path code lives out of line in sphere.cpp so that it is always
 // compiled with the core's floating-point flags.
+
+#include "geometry/angles.h"
 
 namespace quillon {
 
-inline constexpr double Pi = 3.14159265358979;
-inline constexpr double HalfPi = 1.5707963267949;  // not Pi / 2
-inline constexpr double TwoPi = 6.28318530717958;  // exactly 2 * Pi
 inline constexpr double NoLongitude = -10000;      // no source longitude fits
 
 // Tolerance of the candidate test of FindSourcePoint, radians.

@@ -1,15 +1,14 @@
 #include "geometry/sun.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "geometry/angles.h"
 
 namespace quillon {
 namespace {
 
-constexpr double Deg = std::numbers::pi / 180;
-
-double SinDeg(double v) { return std::sin(v * Deg); }
-double CosDeg(double v) { return std::cos(v * Deg); }
+double SinDeg(double v) { return std::sin(v * Degree); }
+double CosDeg(double v) { return std::cos(v * Degree); }
 
 // v reduced to [0, 360).
 double Turn(double v) {
@@ -43,10 +42,10 @@ SunPlace SunPlaceAt(double t) noexcept {
 
     SunPlace place;
     place.declinationDeg =
-        std::asin(SinDeg(obliquity) * SinDeg(apparentLongitude)) / Deg;
+        std::asin(SinDeg(obliquity) * SinDeg(apparentLongitude)) / Degree;
     place.rightAscensionDeg = Turn(std::atan2(CosDeg(obliquity) * SinDeg(apparentLongitude),
                                               CosDeg(apparentLongitude)) /
-                                   Deg);
+                                   Degree);
     // Greenwich mean sidereal time (IAU 1982, in degrees) and the equation of
     // the equinoxes.
     const double meanSidereal =

@@ -1,7 +1,6 @@
 #include "mainwindow/beam_dialog.h"
 
 #include <cmath>
-#include <numbers>
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "geometry/angles.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/target_controls.h"
 #include "overlay/number_text.h"
@@ -120,7 +120,7 @@ void BeamDialog::Fill() {
         grdRows->setItem(r, ShortDistance, NumberItem(ArcLength(sigma, m_form.choices.units)));
         grdRows->setItem(r, LongBearing, NumberItem(row.path.longBearing.value_or(0)));
         grdRows->setItem(r, LongDistance,
-                         NumberItem(ArcLength(2 * std::numbers::pi - sigma, m_form.choices.units)));
+                         NumberItem(ArcLength(2 * ExactPi - sigma, m_form.choices.units)));
         grdRows->setItem(r, Wgs84Azimuth, NumberItem(Wgs84Path(from, row.position).azimuthFrom));
     }
     grdRows->setSortingEnabled(true);

@@ -18,10 +18,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <numbers>
 #include <optional>
 #include <vector>
 
+#include "geometry/angles.h"
 #include "mainwindow/beam_dialog.h"
 #include "mainwindow/form1.h"
 #include "overlay/atlas.h"
@@ -315,7 +315,7 @@ QString TargetControls::Readout() const {
     std::string text = "Target " + DescribePoint(m_target->lat, m_target->lon) + " \u00B7 ";
     if (gc.shortBearing) {
         text += bearing(*gc.shortBearing) + " " + distance(gc.sigma) + " \u00B7 long " +
-                bearing(*gc.longBearing) + " " + distance(2 * std::numbers::pi - gc.sigma);
+                bearing(*gc.longBearing) + " " + distance(2 * ExactPi - gc.sigma);
     } else {
         text += gc.sigma < 1 ? "at the top point" : "antipode: every bearing";
     }

@@ -98,12 +98,7 @@ bool ReadLine(Reader &in, std::uint64_t &total, AtlasLine &line) {
 
 }  // namespace
 
-GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept {
-    constexpr double DegToRad = 3.14159265358979323846 / 180;
-    const double lat = p.lat * DegToRad, lon = p.lon * DegToRad;
-    const double c = std::cos(lat);
-    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
-}
+GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept { return UnitVector(p.lat, p.lon); }
 
 namespace {
 

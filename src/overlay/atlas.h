@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/globe_vector.h"
+
 namespace quillon {
 
 // The atlas file's name in the data folder.
@@ -48,12 +50,8 @@ struct AtlasPoint {
 
 using AtlasLine = std::vector<AtlasPoint>;
 
-// A point of the atlas as a unit vector from the globe's centre: x towards
-// 0° N 0° E, y towards 0° N 90° E, z towards the north pole.
-struct GlobeVector {
-    double x, y, z;
-};
-
+// A point of the atlas as a unit vector from the globe's centre
+// (UnitVector).
 GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept;
 
 // A country of the atlas: its name (UTF-8) and a point well inside its

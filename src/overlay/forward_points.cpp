@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/render_shortcut.h"
+#include "render/vector_level.h"
 
 namespace quillon {
 
@@ -19,7 +19,7 @@ void ForwardPoints(const ForwardFrame &f, const GlobeVector *points, const std::
                    std::size_t count, PixelPosition *out) noexcept {
     std::size_t done = 0;
 #if defined(QUILLON_X86_VECTOR)
-    if (SupportedVectorLevel() >= VectorLevel::Avx2) {
+    if (ActiveVectorLevel() >= VectorLevel::Avx2) {
         while (count - done >= 4) {
             done += ForwardPointsAvx2(f, points, index + done, count - done, out + done);
             // Four with a zero or NaN, one at a time.

@@ -16,7 +16,6 @@ namespace {
 // QuickAtan2 hands to the library): false, and nothing worked out, when
 // one has.
 [[gnu::always_inline]] inline bool QuickAtan2Lanes(__m256d y, __m256d x, __m256d &result) {
-    constexpr double ExactPi = 3.14159265358979323846, ExactHalfPi = ExactPi / 2;
     const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
     const __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
     // Without NaN, these pick as std::max and std::min (equal magnitudes

@@ -9,16 +9,16 @@
 #include <limits>
 #include <thread>
 
+#include "geometry/map_projection.h"
 #include "geometry/sphere.h"
+#include "overlay/arc_tracer.h"
 #include "overlay/forward_points.h"
+#include "overlay/layer_rules.h"
 #include "overlay/number_text.h"
 
 namespace quillon {
 
 namespace {
-
-constexpr double ExactPi = 3.14159265358979323846;
-constexpr double DegToRadExact = ExactPi / 180;
 
 // Pieces of a curve stay within 0.25 px of the true curve: points are added
 // until the pieces lie within RefineTolerance of it; points of the atlas that
@@ -31,8 +31,6 @@ constexpr double SimplifyTolerance = 0.15;
 // lie 39.97 px apart), a step the user gives at least 8 px apart.
 constexpr double RingSpacing = 35;
 constexpr double RingSpacingGiven = 8;
-// Below this height the graticule takes 30° steps instead of 15°.
-constexpr std::int32_t SmallMapHeight = 400;
 // Pixel (x, y) of the rotated map shows the point of row y and column x (its
 // Distance and Direction), and the painter takes a pixel's centre to lie at
 // (x + 1/2, y + 1/2): the positions of the forward direction, in rows and
@@ -43,17 +41,6 @@ constexpr double PixelCentre = 0.5;
 constexpr double EdgeReach = 2;
 
 using Vec3 = GlobeVector;
-
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3 Normalized(Vec3 v) {
-    const double n = std::sqrt(Dot(v, v));
-    return n > 0 ? Vec3{v.x / n, v.y / n, v.z / n} : v;
-}
-
-// A globe point, geographic degrees, as a unit vector.
-Vec3 UnitVector(double latDeg, double lonDeg) { return GlobeVectorOf({latDeg, lonDeg}); }
 
 // Whether Projector::BendsLittle is used (UseBendBound).
 std::atomic<bool> &BendBoundWanted() {
@@ -176,16 +163,6 @@ private:
                    m_frame.height <= 0x1p20;
 };
 
-// Distance of p from the segment a-b, pixels.
-double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-    return std::sqrt(ex * ex + ey * ey);
-}
-
 // x + k·SW for the whole k that brings it nearest to near (ties to even).
 double Unwrapped(double x, double near, double width) {
     // Rounded to a whole number by adding and taking away 1.5 · 2^52 (in
@@ -298,7 +275,6 @@ public:
     }
 
 private:
-    static constexpr int MaxDepth = 30;
     // Runs of at most this many points past their first (ShortRun - 1
     // inner points) are tested point by point.
     static constexpr std::size_t ShortRun = 4;
@@ -329,7 +305,7 @@ private:
         [[gnu::always_inline]] void To(std::size_t i, PixelPosition p1) {
             const Vec3 &a = m_points[last], &b = m_points[i];
             p1.x = Unwrapped(p1.x, m_p0.x, m_tracer.m_project.Width());
-            m_tracer.Refine(a, b, m_p0, p1, 0);
+            RefineArc(m_tracer, a, b, m_p0, p1, 0, RefineTolerance);
             m_p0 = m_tracer.m_current.empty() ? p1 : m_tracer.m_current.back();
             last = i;
         }
@@ -344,49 +320,35 @@ private:
 
     void Start() { m_current.clear(); }
 
+public:
+    // The surface RefineArc follows arcs over (arc_tracer.h), in unwrapped
+    // rows and columns; a jump is where the curve passes through the top
+    // point or its antipode.
+
     void Add(PixelPosition p) { m_current.push_back(p); }
 
-    // The arc a-b, a already added at pa; adds its points up to b. Most
-    // arcs are short pieces away from the top and bottom rows, which bend far
-    // less than the tolerance: they are taken as they are, here, and the rest
-    // are refined further.
-    [[gnu::always_inline]] void Refine(const Vec3 &a, const Vec3 &b, PixelPosition pa, PixelPosition pb,
-                                       int depth) {
-        const double dx = pb.x - pa.x, dy = pb.y - pa.y;
-        const double len = std::sqrt(dx * dx + dy * dy);
+    // Most arcs are short pieces away from the top and bottom rows, which
+    // bend far less than the tolerance: they are taken as they are.
+    bool Short(PixelPosition pa, PixelPosition pb, double len) const noexcept {
         const bool nearPole = std::min(pa.y, pb.y) < 4 ||
                               std::max(pa.y, pb.y) > m_project.Height() - 4;
-        if (len <= 1 && !nearPole) {
-            Add(pb);
-            return;
-        }
-        RefineFurther(a, b, pa, pb, depth, len);
+        return len <= 1 && !nearPole;
     }
 
-    // Refine for an arc that may bend: len is the length of pa-pb.
-    [[gnu::noinline]] void RefineFurther(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth,
-                                         double len) {
-        if (depth < MaxDepth && m_project.BendsLittle(a, b, RefineTolerance)) {
-            // The test below would take it as it is.
-            Add(pb);
-            return;
-        }
-        const Vec3 m = Normalized(a + b);
-        PixelPosition pm = m_project(m);
-        pm.x = Unwrapped(pm.x, pa.x, m_project.Width());
-        if (depth >= MaxDepth) {
-            // Still not straight after 2^-30 of the arc: a jump, where the
-            // curve passes through the top point or its antipode.
-            if (len > 1) Break();
-            Add(pb);
-            return;
-        }
-        if (SegmentDistance(pm, pa, pb) <= RefineTolerance && std::fabs(pm.x - pa.x) < m_project.Width() / 2) {
-            Add(pb);
-            return;
-        }
-        Refine(a, m, pa, pm, depth + 1);
-        Refine(m, b, pm, pb, depth + 1);
+    bool BendsLittle(const Vec3 &a, const Vec3 &b, double tolerance) const noexcept {
+        return m_project.BendsLittle(a, b, tolerance);
+    }
+
+    // The pixel of v, x unwrapped next to near's.
+    PixelPosition Project(const Vec3 &v, PixelPosition near) const {
+        PixelPosition p = m_project(v);
+        p.x = Unwrapped(p.x, near.x, m_project.Width());
+        return p;
+    }
+
+    // A chord is taken only while it stays on one copy of the map.
+    bool Straight(PixelPosition pa, PixelPosition pm, double) const noexcept {
+        return std::fabs(pm.x - pa.x) < m_project.Width() / 2;
     }
 
     // Ends the piece so far and starts a new one at its last point's
@@ -395,6 +357,8 @@ private:
         Finish();
         m_current.clear();
     }
+
+private:
 
     // Cuts the unwrapped piece at every multiple of SW and stores the parts,
     // each shifted into [0, SW], without repeated points; parts of two
@@ -462,29 +426,21 @@ private:
     std::vector<PixelPosition> m_pixels;     // and their pixels
 };
 
-std::string StepText(double value, Units units) {
-    return FixedText(value, 3, true, true) + " " + UnitName(units);
-}
-
 void AddRings(const OverlayOptions &options, std::int32_t width, std::int32_t height,
               Overlay &overlay) {
     const double w = width, h = height;
     overlay.lines.push_back({LineKind::TopEdge, {{0, 0.5}, {w, 0.5}}});
     overlay.lines.push_back({LineKind::Antipode, {{0, h - 0.5}, {w, h - 0.5}}});
-    const double step = RingStep(options.units, options.ringStep, height);
-    if (!(step > 0)) return;
-    const double km = step * KmPerUnit(options.units);
-    for (int i = 1;; ++i) {
-        const double row = DistanceRow(i * km, height);
-        // Leave out a ring that would sit on the antipode row.
-        if (!(row < h - 2)) break;
-        const double y = row + PixelCentre;
-        overlay.lines.push_back({LineKind::Ring, {{0, y}, {w, y}}});
-        const std::string text = StepText(i * step, options.units);
-        overlay.labels.push_back({LabelKind::Ring, {3, y - 1}, text, HAlign::Left, VAlign::Bottom});
-        overlay.labels.push_back(
-            {LabelKind::Ring, {w - 3, y - 1}, text, HAlign::Right, VAlign::Bottom});
-    }
+    // A row each, up to (not on) the antipode row; labelled at both edges.
+    ForEachRing(
+        options, height, h, [height](double km) { return DistanceRow(km, height); },
+        [&](double row, const std::string &text) {
+            const double y = row + PixelCentre;
+            overlay.lines.push_back({LineKind::Ring, {{0, y}, {w, y}}});
+            overlay.labels.push_back({LabelKind::Ring, {3, y - 1}, text, HAlign::Left, VAlign::Bottom});
+            overlay.labels.push_back(
+                {LabelKind::Ring, {w - 3, y - 1}, text, HAlign::Right, VAlign::Bottom});
+        });
 }
 
 void AddBearings(const RotatedView &view, std::int32_t width, std::int32_t height,
@@ -532,7 +488,7 @@ const std::vector<std::vector<Vec3>> &GraticuleCurves(int step) {
 }
 
 void AddGraticule(const Projector &project, std::int32_t height, Overlay &overlay) {
-    const int step = height < SmallMapHeight ? 30 : 15;
+    const int step = GraticuleStep(height);
     CurveTracer tracer(project, overlay.lines, LineKind::Graticule);
     for (const std::vector<Vec3> &points : GraticuleCurves(step)) tracer.GreatCircles(points, nullptr);
 }
@@ -696,11 +652,7 @@ double DistanceRow(double km, std::int32_t height) noexcept {
 
 PixelPosition PicturePosition(const RotatedView &view, GeoPoint p, std::int32_t width,
                               std::int32_t height) noexcept {
-    PixelPosition at = view.Position(p, width, height);
-    at.x += PixelCentre;
-    at.y += PixelCentre;
-    if (at.x >= width) at.x -= width;
-    return at;
+    return RotatedProjection(view, width, height).Forward(p);
 }
 
 Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t height,

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/angles.h"
+
 namespace quillon {
 
 // atan(t) for t in [0, 1], within 1.4e-8: the odd polynomial of Abramowitz
@@ -26,7 +28,6 @@ template <typename T>
 // included) within 1.4e-8 radians: 0.00005 px on a map 20000 px wide, at a
 // fraction of the library's cost.
 [[gnu::always_inline]] inline double QuickAtan2(double y, double x) noexcept {
-    constexpr double ExactPi = 3.14159265358979323846, ExactHalfPi = ExactPi / 2;
     const double ax = std::fabs(x), ay = std::fabs(y);
     const double big = std::max(ax, ay), small = std::min(ax, ay);
     if (!(big > 0)) return std::atan2(y, x);  // zeros (and NaN) as the library has them

@@ -11,7 +11,6 @@ namespace quillon {
 
 namespace {
 
-constexpr double RadToDeg = 180 / 3.14159265358979323846;
 
 std::string JsonNumber(double value) {
     return (NegativeText(value, 6) ? "-" : "") + FixedText(value, 6, false, true);
@@ -44,10 +43,10 @@ PixelReading ReadPixel(const RotatedView &view, std::int32_t x, std::int32_t y,
     const double pz = along * sinLat1 + north * cosLat1;
     const double lat2 = std::atan2(pz, std::sqrt(px * px + py * py));
     const double lon2 = std::atan2(py, px);
-    double bearing = std::fmod(beta * RadToDeg, 360.0);
+    double bearing = std::fmod(beta * DegreesPerRadian, 360.0);
     if (bearing < 0) bearing += 360;
     if (bearing >= 360) bearing -= 360;
-    return {lat2 * RadToDeg, WrapLongitude(lon2 * RadToDeg), delta * EarthRadiusKm, bearing};
+    return {lat2 * DegreesPerRadian, WrapLongitude(lon2 * DegreesPerRadian), delta * EarthRadiusKm, bearing};
 }
 
 std::optional<PixelReading> ReadRoundPixel(const RoundView &view, std::int32_t x, std::int32_t y,

@@ -2,52 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "geometry/map_projection.h"
+#include "overlay/arc_tracer.h"
+#include "overlay/layer_rules.h"
 #include "overlay/number_text.h"
 
 namespace quillon {
 namespace {
 
-constexpr double ExactPi = std::numbers::pi;
-constexpr double DegToRadExact = ExactPi / 180;
-
 // Pieces of a curve stay within this many pixels of the true curve.
 constexpr double Tolerance = 0.25;
 
-struct Vec3 {
-    double x, y, z;
-};
+using Vec3 = GlobeVector;
 
-Vec3 UnitVector(double latDeg, double lonDeg) {
-    const double lat = latDeg * DegToRadExact, lon = lonDeg * DegToRadExact;
-    const double c = std::cos(lat);
-    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
-}
-
-Vec3 Midpoint(Vec3 a, Vec3 b) {
-    const Vec3 m{a.x + b.x, a.y + b.y, a.z + b.z};
-    const double n = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
-    return n > 0 ? Vec3{m.x / n, m.y / n, m.z / n} : a;
-}
-
-double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    if (len2 == 0) return std::hypot(p.x - a.x, p.y - a.y);
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-// Follows great-circle arcs through the disc, cutting them where they jump
-// across it (through the antipode).
+// Follows great-circle arcs over a map whose rim cuts them (arc_tracer.h),
+// cutting them where they jump across it (through the antipode, the whole
+// rim of the disc).
 class DiscTracer {
 public:
-    DiscTracer(const RoundView &view, std::int32_t n, std::vector<OverlayLine> &out,
-               LineKind kind)
-        : m_view(view), m_n(n), m_out(out), m_kind(kind) {}
+    DiscTracer(const MapProjection &map, std::vector<OverlayLine> &out, LineKind kind)
+        : m_map(map), m_out(out), m_kind(kind) {}
 
     void GreatCircles(const std::vector<Vec3> &points) {
         if (points.size() < 2) return;
@@ -56,39 +33,23 @@ public:
         m_current.push_back(p0);
         for (std::size_t i = 1; i < points.size(); ++i) {
             const PixelPosition p1 = Project(points[i]);
-            Refine(points[i - 1], points[i], p0, p1, 0);
+            RefineArc(*this, points[i - 1], points[i], p0, p1, 0, Tolerance);
             p0 = p1;
         }
         Store();
     }
 
+    // The surface RefineArc follows arcs over: every arc is measured, and
+    // a chord is taken only up to 2 px long.
+    void Add(PixelPosition p) { m_current.push_back(p); }
+    bool Short(PixelPosition, PixelPosition, double) const noexcept { return false; }
+    bool BendsLittle(const Vec3 &, const Vec3 &, double) const noexcept { return false; }
+    PixelPosition Project(const Vec3 &v, PixelPosition) const { return Project(v); }
+    bool Straight(PixelPosition, PixelPosition, double len) const noexcept { return len <= 2; }
+    void Break() { Store(); }
+
 private:
-    static constexpr int MaxDepth = 30;
-
-    PixelPosition Project(Vec3 v) const {
-        // Screen latitude is the negated geographic latitude.
-        const GeoPoint p{-std::asin(std::clamp(v.z, -1.0, 1.0)), std::atan2(v.y, v.x)};
-        return m_view.Position(p, m_n);
-    }
-
-    void Refine(Vec3 a, Vec3 b, PixelPosition pa, PixelPosition pb, int depth) {
-        const double len = std::hypot(pb.x - pa.x, pb.y - pa.y);
-        const Vec3 m = Midpoint(a, b);
-        const PixelPosition pm = Project(m);
-        if (depth >= MaxDepth) {
-            // Still not straight after 2^-30 of the arc: a jump through the
-            // antipode, from one side of the rim to the other.
-            if (len > 1) Store();
-            m_current.push_back(pb);
-            return;
-        }
-        if (len <= 2 && SegmentDistance(pm, pa, pb) <= Tolerance) {
-            m_current.push_back(pb);
-            return;
-        }
-        Refine(a, m, pa, pm, depth + 1);
-        Refine(m, b, pm, pb, depth + 1);
-    }
+    PixelPosition Project(const Vec3 &v) const { return m_map.Forward(v); }
 
     void Store() {
         std::vector<PixelPosition> points;
@@ -101,8 +62,7 @@ private:
         m_current.clear();
     }
 
-    const RoundView &m_view;
-    std::int32_t m_n;
+    const MapProjection &m_map;
     std::vector<OverlayLine> &m_out;
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
@@ -127,18 +87,16 @@ void AddRings(const OverlayOptions &options, std::int32_t n, Overlay &overlay) {
     const double c = n / 2.0;
     overlay.lines.push_back(Circle(LineKind::TopEdge, c, c, std::min(3.0, c)));
     overlay.lines.push_back(Circle(LineKind::Antipode, c, c, std::max(c - 0.5, 0.5)));
-    const double step = RingStep(options.units, options.ringStep, std::max(n / 2, 1));
-    if (!(step > 0)) return;
-    const double km = step * KmPerUnit(options.units);
-    for (int i = 1;; ++i) {
-        const double r = DistanceRadius(i * km, n);
-        if (!(r < c - 2)) break;
-        overlay.lines.push_back(Circle(LineKind::Ring, c, c, r));
-        const std::string text = FixedText(i * step, 3, true, true) + " " + UnitName(options.units);
-        // Just right of the top of the circle, and mirrored at its bottom.
-        overlay.labels.push_back({LabelKind::Ring, {c + 3, c - r - 1}, text, HAlign::Left, VAlign::Bottom});
-        overlay.labels.push_back({LabelKind::Ring, {c + 3, c + r + 1}, text, HAlign::Left, VAlign::Top});
-    }
+    // A circle each, up to (not on) the rim; spaced as on a rotated map as
+    // high as the radius.
+    ForEachRing(
+        options, std::max(n / 2, 1), c, [n](double km) { return DistanceRadius(km, n); },
+        [&](double r, const std::string &text) {
+            overlay.lines.push_back(Circle(LineKind::Ring, c, c, r));
+            // Just right of the top of the circle, and mirrored at its bottom.
+            overlay.labels.push_back({LabelKind::Ring, {c + 3, c - r - 1}, text, HAlign::Left, VAlign::Bottom});
+            overlay.labels.push_back({LabelKind::Ring, {c + 3, c + r + 1}, text, HAlign::Left, VAlign::Top});
+        });
 }
 
 void AddBearings(const RoundView &view, std::int32_t n, Overlay &overlay) {
@@ -157,8 +115,9 @@ void AddBearings(const RoundView &view, std::int32_t n, Overlay &overlay) {
 }
 
 void AddGraticule(const RoundView &view, std::int32_t n, Overlay &overlay) {
-    const int step = n < 400 ? 30 : 15;
-    DiscTracer tracer(view, n, overlay.lines, LineKind::Graticule);
+    const int step = GraticuleStep(n);
+    const RoundProjection map(view, n);
+    DiscTracer tracer(map, overlay.lines, LineKind::Graticule);
     std::vector<Vec3> points;
     for (int lon = -180; lon < 180; lon += step) {
         points.clear();
@@ -174,7 +133,8 @@ void AddGraticule(const RoundView &view, std::int32_t n, Overlay &overlay) {
 
 void AddAtlasLines(const RoundView &view, std::int32_t n, const std::vector<AtlasLine> &lines,
                    LineKind kind, Overlay &overlay) {
-    DiscTracer tracer(view, n, overlay.lines, kind);
+    const RoundProjection map(view, n);
+    DiscTracer tracer(map, overlay.lines, kind);
     std::vector<Vec3> points;
     for (const AtlasLine &line : lines) {
         points.clear();
@@ -194,7 +154,7 @@ PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r,
                            std::int32_t n) noexcept {
     // Clockwise from straight up: the heading (the direction α shown
     // straight up, α counting towards the west) plus the bearing.
-    const double psi = view.heading + bearingDeg * DegToRadExact;
+    const double psi = view.heading + bearingDeg * Degree;
     const double c = n / 2.0;
     return {c + r * std::sin(psi), c - r * std::cos(psi)};
 }
@@ -202,11 +162,9 @@ PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r,
 void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> &points,
                           LineKind kind, Overlay &overlay) {
     if (overlay.width < 1) return;
-    DiscTracer tracer(view, overlay.width, overlay.lines, kind);
-    std::vector<Vec3> curve;
-    curve.reserve(points.size());
-    for (const GlobeVector &p : points) curve.push_back({p.x, p.y, p.z});
-    tracer.GreatCircles(curve);
+    const RoundProjection map(view, overlay.width);
+    DiscTracer tracer(map, overlay.lines, kind);
+    tracer.GreatCircles(points);
 }
 
 Overlay BuildRoundOverlay(const RoundView &view, std::int32_t n, const OverlayOptions &options,

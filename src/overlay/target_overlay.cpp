@@ -1,16 +1,15 @@
 #include "overlay/target_overlay.h"
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
+#include "geometry/angles.h"
+#include "geometry/map_projection.h"
 #include "geometry/rounding.h"
 
 namespace quillon {
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // The marker: a ring of this radius in pixels, as a closed polyline.
 constexpr double MarkerRadius = 5;
@@ -23,7 +22,7 @@ constexpr double CurveStepDeg = 0.25;
 void AddMarker(PixelPosition at, Overlay &overlay) {
     OverlayLine ring{LineKind::TargetMarker, {}};
     for (int i = 0; i <= MarkerSegments; ++i) {
-        const double t = 2 * pi * i / MarkerSegments;
+        const double t = 2 * ExactPi * i / MarkerSegments;
         ring.points.push_back({at.x + MarkerRadius * std::cos(t), at.y + MarkerRadius * std::sin(t)});
     }
     overlay.lines.push_back(std::move(ring));
@@ -33,7 +32,7 @@ void AddMarker(PixelPosition at, Overlay &overlay) {
 // radians on the plain map, as pieces that never cross the map.
 void AddPlainCurve(LatLon start, double bearing, double sigma, LineKind kind, Overlay &overlay) {
     const std::int32_t w = overlay.width, h = overlay.height;
-    const int steps = std::max(1, int(std::ceil(sigma * 180 / pi / CurveStepDeg)));
+    const int steps = std::max(1, int(std::ceil(sigma * 180 / ExactPi / CurveStepDeg)));
     OverlayLine piece{kind, {}};
     const auto flush = [&] {
         if (piece.points.size() >= 2) overlay.lines.push_back(piece);
@@ -101,7 +100,7 @@ PixelPosition PlainPosition(LatLon p, std::int32_t width, std::int32_t height) n
 void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay) {
     const std::int32_t w = overlay.width, h = overlay.height;
     if (w < 1 || h < 1) return;
-    const GeoPoint p{-target.lat * pi / 180, target.lon * pi / 180};
+    const GeoPoint p{-target.lat * ExactPi / 180, target.lon * ExactPi / 180};
     const PixelPosition at = PicturePosition(view, p, w, h);
     // The pixel column whose direction is nearest the target's, and the one
     // half a turn away; lines run down the middle of their pixels.
@@ -124,8 +123,8 @@ void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay
 void AddTargetToRound(const RoundView &view, LatLon target, Overlay &overlay) {
     const std::int32_t n = overlay.width;
     if (n < 1) return;
-    const GeoPoint p{-target.lat * pi / 180, target.lon * pi / 180};
-    const PixelPosition at = view.Position(p, n);
+    const GeoPoint p{-target.lat * ExactPi / 180, target.lon * ExactPi / 180};
+    const PixelPosition at = RoundProjection(view, n).Forward(p);
     const GreatCircle gc = Solve(TopPointOf(view.Rotated()), target);
     if (gc.shortBearing) {
         // The target's direction, clockwise from straight up, as Position
@@ -146,7 +145,7 @@ void AddTargetToPlain(LatLon top, LatLon target, Overlay &overlay) {
     if (overlay.width < 1 || overlay.height < 1) return;
     const GreatCircle gc = Solve(top, target);
     if (gc.shortBearing) {
-        AddPlainCurve(top, *gc.longBearing, 2 * pi - gc.sigma, LineKind::TargetLong, overlay);
+        AddPlainCurve(top, *gc.longBearing, 2 * ExactPi - gc.sigma, LineKind::TargetLong, overlay);
         AddPlainCurve(top, *gc.shortBearing, gc.sigma, LineKind::TargetShort, overlay);
     }
     AddMarker(PlainPosition(target, overlay.width, overlay.height), overlay);

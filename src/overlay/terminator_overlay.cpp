@@ -1,8 +1,8 @@
 #include "overlay/terminator_overlay.h"
 
 #include <cmath>
-#include <numbers>
 
+#include "geometry/globe_vector.h"
 #include "overlay/round_overlay.h"
 
 namespace quillon {
@@ -12,15 +12,6 @@ namespace {
 // Points along the circle: every quarter degree. The tracers refine further
 // wherever the map needs it.
 constexpr int TerminatorPointCount = 4 * 360;
-
-GlobeVector Cross(GlobeVector a, GlobeVector b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-GlobeVector Unit(GlobeVector v) {
-    const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return {v.x / n, v.y / n, v.z / n};
-}
 
 }  // namespace
 
@@ -32,12 +23,12 @@ std::vector<GlobeVector> TerminatorPoints(SubsolarPoint sun) {
     const GlobeVector axis = az <= ax && az <= ay ? GlobeVector{0, 0, 1}
                              : ay <= ax           ? GlobeVector{0, 1, 0}
                                                   : GlobeVector{1, 0, 0};
-    const GlobeVector u = Unit(Cross(s, axis));
+    const GlobeVector u = Normalized(Cross(s, axis));
     const GlobeVector v = Cross(s, u);
     std::vector<GlobeVector> points;
     points.reserve(TerminatorPointCount + 1);
     for (int k = 0; k <= TerminatorPointCount; ++k) {
-        const double t = (k % TerminatorPointCount) * (2 * std::numbers::pi / TerminatorPointCount);
+        const double t = (k % TerminatorPointCount) * (2 * ExactPi / TerminatorPointCount);
         const double c = std::cos(t), si = std::sin(t);
         points.push_back({c * u.x + si * v.x, c * u.y + si * v.y, c * u.z + si * v.z});
     }
@@ -57,7 +48,7 @@ void AddTerminatorToPlain(SubsolarPoint sun, Overlay &overlay) {
 }
 
 RotatedView PlainAsRotated() noexcept {
-    return {-std::numbers::pi / 2, 0, -std::numbers::pi};
+    return {-ExactPi / 2, 0, -ExactPi};
 }
 
 }  // namespace quillon

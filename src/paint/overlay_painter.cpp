@@ -29,7 +29,7 @@
 // eight pixels at a time with AVX2, chosen at run time when the processor
 // has it.
 #include "paint/line_lanes.h"
-#include "render/render_shortcut.h"
+#include "render/vector_level.h"
 
 namespace quillon {
 
@@ -216,7 +216,7 @@ std::atomic<bool> &WideLinesWanted() {
 
 bool WideLinesSupported() {
 #if defined(QUILLON_WIDE_LINES)
-    return SupportedVectorLevel() >= VectorLevel::Avx2;
+    return ActiveVectorLevel() >= VectorLevel::Avx2;
 #else
     return false;
 #endif

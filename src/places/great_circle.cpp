@@ -1,14 +1,12 @@
 #include "places/great_circle.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "geometry/angles.h"
 
 namespace quillon {
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
-constexpr double Deg = pi / 180;
 
 // Bearing from atan2's (-180, 180] to [0, 360).
 double CompassBearing(double degrees) noexcept {
@@ -33,8 +31,8 @@ LatLon Antipode(LatLon p) noexcept {
 }
 
 GreatCircle Solve(LatLon a, LatLon b) noexcept {
-    const double phi1 = a.lat * Deg, phi2 = b.lat * Deg;
-    const double dLambda = (b.lon - a.lon) * Deg;
+    const double phi1 = a.lat * Degree, phi2 = b.lat * Degree;
+    const double dLambda = (b.lon - a.lon) * Degree;
     const double sphi1 = std::sin(phi1), cphi1 = std::cos(phi1);
     const double sphi2 = std::sin(phi2), cphi2 = std::cos(phi2);
     const double sdl = std::sin(dLambda), cdl = std::cos(dLambda);
@@ -47,9 +45,9 @@ GreatCircle Solve(LatLon a, LatLon b) noexcept {
     GreatCircle gc;
     gc.sigma = std::atan2(std::hypot(x, y), z);
     const bool coincident = gc.sigma <= CoincidentAngle;
-    const bool antipodal = pi - gc.sigma <= CoincidentAngle;
+    const bool antipodal = ExactPi - gc.sigma <= CoincidentAngle;
     if (!coincident && !antipodal) {
-        const double theta = std::atan2(y, x) / Deg;
+        const double theta = std::atan2(y, x) / Degree;
         gc.shortBearing = CompassBearing(theta);
         gc.longBearing = CompassBearing(theta + 180);
     }
@@ -58,14 +56,14 @@ GreatCircle Solve(LatLon a, LatLon b) noexcept {
         // whose x axis is A's meridian.
         const double bx = cphi2 * cdl, by = cphi2 * sdl;
         const double lat = std::atan2(sphi1 + sphi2, std::hypot(cphi1 + bx, by));
-        const double lon = a.lon * Deg + std::atan2(by, cphi1 + bx);
-        gc.midpoint = LatLon{lat / Deg, WrapLongitude(lon / Deg)};
+        const double lon = a.lon * Degree + std::atan2(by, cphi1 + bx);
+        gc.midpoint = LatLon{lat / Degree, WrapLongitude(lon / Degree)};
     }
     return gc;
 }
 
 LatLon Destination(LatLon a, double bearing, double sigma) noexcept {
-    const double phi1 = a.lat * Deg, theta = bearing * Deg;
+    const double phi1 = a.lat * Degree, theta = bearing * Degree;
     const double sphi1 = std::sin(phi1), cphi1 = std::cos(phi1);
     const double ss = std::sin(sigma), cs = std::cos(sigma);
     const double sphi2 = sphi1 * cs + cphi1 * ss * std::cos(theta);
@@ -76,7 +74,7 @@ LatLon Destination(LatLon a, double bearing, double sigma) noexcept {
     const double py = ss * std::sin(theta);
     const double phi2 = std::atan2(sphi2, std::hypot(px, py));
     const double dLambda = std::atan2(py, px);
-    return {phi2 / Deg, WrapLongitude(a.lon + dLambda / Deg)};
+    return {phi2 / Degree, WrapLongitude(a.lon + dLambda / Degree)};
 }
 
 double ArcLength(double sigma, Units units) noexcept {

@@ -1,7 +1,6 @@
 #include "render/night.h"
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "geometry/rotated_view.h"
@@ -9,8 +8,6 @@
 
 namespace quillon {
 namespace {
-
-constexpr double Deg = std::numbers::pi / 180;
 
 struct Weights {
     std::uint32_t day, light;
@@ -29,9 +26,9 @@ constexpr Weights BandWeights[] = {
 Twilight TwilightOf(double sinElevation) noexcept {
     // The sines of 0°, -6°, -12° and -18°: the sine rises with the angle, so
     // the bands are told apart without an arc sine.
-    static const double sin6 = std::sin(-6 * Deg);
-    static const double sin12 = std::sin(-12 * Deg);
-    static const double sin18 = std::sin(-18 * Deg);
+    static const double sin6 = std::sin(-6 * Degree);
+    static const double sin12 = std::sin(-12 * Degree);
+    static const double sin18 = std::sin(-18 * Degree);
     if (sinElevation >= 0) return Twilight::Day;
     if (sinElevation >= sin6) return Twilight::Civil;
     if (sinElevation >= sin12) return Twilight::Nautical;
@@ -62,13 +59,13 @@ WorldGrid ShadeGrid(const WorldGrid &day, const WorldGrid &lights, SubsolarPoint
 
     // sin e = sin φ·sin δ + cos φ·cos δ·cos(λ - λs), split into what depends
     // on the row (φ) and on the column (λ) alone.
-    const double sinDecl = std::sin(sun.latDeg * Deg);
-    const double cosDecl = std::cos(sun.latDeg * Deg);
+    const double sinDecl = std::sin(sun.latDeg * Degree);
+    const double cosDecl = std::cos(sun.latDeg * Degree);
     std::vector<double> cosLon(static_cast<std::size_t>(w) + 4);
     std::vector<std::int32_t> lightColumn(static_cast<std::size_t>(w) + 4, 0);
     for (std::int32_t i = -2; i < w + 2; ++i) {
         const double lonDeg = (double(i) * 360) / w - 180;
-        cosLon[i + 2] = std::cos((lonDeg - sun.lonDeg) * Deg);
+        cosLon[i + 2] = std::cos((lonDeg - sun.lonDeg) * Degree);
         if (haveLights) {
             std::int32_t lx = 0, ly = 0;
             GridCell(GeoPoint{0, DegToRad(lonDeg)}, lights.lMapWidth, lights.lMapHeight, lx, ly);
@@ -78,8 +75,8 @@ WorldGrid ShadeGrid(const WorldGrid &day, const WorldGrid &lights, SubsolarPoint
     for (std::int32_t j = -2; j < h + 2; ++j) {
         const double screenLatDeg = (double(j) * 180) / h - 90;
         const double latDeg = -screenLatDeg;  // geographic
-        const double a = std::sin(latDeg * Deg) * sinDecl;
-        const double b = std::cos(latDeg * Deg) * cosDecl;
+        const double a = std::sin(latDeg * Degree) * sinDecl;
+        const double b = std::cos(latDeg * Degree) * cosDecl;
         std::int32_t lightRow = 0;
         if (haveLights) {
             // Rows beyond the poles (the margins) take the pole rows.

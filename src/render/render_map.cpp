@@ -17,20 +17,17 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "render/render_shortcut.h"
 #include "render/render_threads.h"
 #include "render/shortcut.h"
+#include "render/work_queue.h"
 
 namespace quillon {
 namespace {
@@ -196,9 +193,6 @@ void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1, std::int32_t 
     for (std::int32_t i = 0; i < n; ++i) aboveRow[x0 + i] = above[i];
 }
 
-// Renders below this many pixels stay on the calling thread.
-constexpr std::int64_t MinThreadedPixels = 32768;
-
 // Rows y0 … y1-1 of the map of frame (SW = target.width columns) into
 // target, whose row 0 is map row y0; aboveRow as in RenderChunk. Progress as
 // RenderMap reports it, by columns.
@@ -209,71 +203,15 @@ void RenderRows(const Frame &frame, std::int32_t y0, std::int32_t y1, const Pixe
     // so that progress reports come often.
     const std::int32_t chunk = std::clamp(sw / 64, 1, MaxChunk);
     const std::int32_t chunks = (sw + chunk - 1) / chunk;
-    const auto render = [&](std::int32_t c) {
-        RenderChunk(frame, c * chunk, std::min(sw, (c + 1) * chunk), y0, y1, target, aboveRow);
-    };
     const auto lastColumn = [&](std::int32_t c) { return std::min(sw, (c + 1) * chunk) - 1; };
-
-    if (threads <= 0) {
-        threads = 1;
-        if (std::int64_t{sw} * (y1 - y0) >= MinThreadedPixels) {
-            threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-        }
-    }
-    threads = std::min(threads, chunks);
-    if (threads == 1) {
-        for (std::int32_t c = 0; c < chunks; ++c) {
-            render(c);
-            if (progress) progress(lastColumn(c));
-        }
-        return;
-    }
-
-    std::atomic<std::int32_t> next{0};
-    const auto done = std::make_unique<std::atomic<bool>[]>(chunks);
-    std::mutex mutex;
-    std::condition_variable finished;
-
-    // The calling thread renders too, and it alone reports progress: after
-    // each of its chunks, and while it waits for the last ones, whenever the
-    // completed prefix of chunks grows.
-    std::int32_t prefix = 0;  // chunks 0 … prefix-1 are done
-    const auto report = [&] {
-        const std::int32_t before = prefix;
-        while (prefix < chunks && done[prefix].load(std::memory_order_acquire)) ++prefix;
-        if (prefix > before && progress) progress(lastColumn(prefix - 1));
-    };
-    // Declared last, so destroyed first: if the progress callback throws, the
-    // workers are stopped (after their current chunk) and joined before the
-    // state they use goes away.
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (int t = 1; t < threads; ++t) {
-        workers.emplace_back([&](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-                if (c >= chunks) break;
-                render(c);
-                done[c].store(true, std::memory_order_release);
-                { const std::lock_guard<std::mutex> lock(mutex); }  // no lost wake-up
-                finished.notify_one();
-            }
+    RunInOrder(
+        chunks, RenderThreadCount(threads, std::int64_t{sw} * (y1 - y0)),
+        [&](std::int32_t c) {
+            RenderChunk(frame, c * chunk, std::min(sw, (c + 1) * chunk), y0, y1, target, aboveRow);
+        },
+        [&](std::int32_t done) {
+            if (progress) progress(lastColumn(done - 1));
         });
-    }
-    for (;;) {
-        const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-        if (c >= chunks) break;
-        render(c);
-        done[c].store(true, std::memory_order_release);
-        report();
-    }
-    while (prefix < chunks) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            finished.wait(lock, [&] { return done[prefix].load(std::memory_order_acquire); });
-        }
-        report();
-    }
 }
 
 }  // namespace

@@ -27,7 +27,6 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,6 +36,7 @@
 
 #include "render/render_shortcut.h"
 #include "render/shortcut.h"
+#include "render/work_queue.h"
 
 namespace quillon {
 namespace {
@@ -645,71 +645,17 @@ void RenderTile(const Frame &f, const std::int32_t *starts,
     batches.Drain();
 }
 
-// Renders below this many pixels stay on the calling thread.
-constexpr std::int64_t MinThreadedPixels = 32768;
-
-// Runs render(0 … items-1) on threads threads, the calling thread included,
-// each item once, and reports progress on the calling thread alone, as
-// rowsDone(k) rows (rising with k, height rows for all items) when items
-// 0 … k-1 are done: after each of its items, and while it waits for the last
-// ones, whenever the completed prefix of items grows.
+// Runs render(0 … items-1) on threads threads (RunInOrder), and reports
+// progress as rowsDone(k) rows (rising with k, height rows for all items)
+// when items 0 … k-1 are done; reported rows are counted already.
 template <typename Render, typename RowsDone>
 void RunItems(std::int32_t items, int threads, Render render, RowsDone rowsDone,
               std::int32_t reported, const RoundProgress &progress) {
-    const auto reportUpTo = [&](std::int32_t done) {
+    RunInOrder(items, threads, render, [&](std::int32_t done) {
         const std::int32_t rows = rowsDone(done);
         if (progress && rows > reported) progress(rows - 1);
         reported = std::max(reported, rows);
-    };
-    threads = std::max(1, std::min(threads, items));
-    if (threads == 1) {
-        for (std::int32_t t = 0; t < items; ++t) {
-            render(t);
-            reportUpTo(t + 1);
-        }
-        return;
-    }
-
-    std::atomic<std::int32_t> next{0};
-    const auto done = std::make_unique<std::atomic<bool>[]>(items);
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::int32_t prefix = 0;  // items 0 … prefix-1 are done
-    const auto report = [&] {
-        while (prefix < items && done[prefix].load(std::memory_order_acquire)) ++prefix;
-        reportUpTo(prefix);
-    };
-    // Declared last, so destroyed first: if the progress callback throws, the
-    // workers are stopped (after their current item) and joined before the
-    // state they use goes away.
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (int t = 1; t < threads; ++t) {
-        workers.emplace_back([&](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-                if (c >= items) break;
-                render(c);
-                done[c].store(true, std::memory_order_release);
-                { const std::lock_guard<std::mutex> lock(mutex); }  // no lost wake-up
-                finished.notify_one();
-            }
-        });
-    }
-    for (;;) {
-        const std::int32_t c = next.fetch_add(1, std::memory_order_relaxed);
-        if (c >= items) break;
-        render(c);
-        done[c].store(true, std::memory_order_release);
-        report();
-    }
-    while (prefix < items) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            finished.wait(lock, [&] { return done[prefix].load(std::memory_order_acquire); });
-        }
-        report();
-    }
+    });
 }
 
 // The ring path's work items are the eight octants of a band of rings: at
@@ -719,14 +665,6 @@ void RunItems(std::int32_t items, int threads, Render render, RowsDone rowsDone,
 // cache; small enough to share the work evenly and report progress often.
 constexpr std::int32_t BandRings = 64;
 constexpr std::int64_t BandPixels = 65536;
-
-// threads as asked for, or for threads <= 0 one per processor (at most 16)
-// for a disc of N × N pixels of at least MinThreadedPixels, else one.
-int ChosenThreads(std::int32_t n, int threads) noexcept {
-    if (threads > 0) return threads;
-    if (std::int64_t{n} * n < MinThreadedPixels) return 1;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-}
 
 }  // namespace
 
@@ -749,7 +687,7 @@ RoundBandRenderer::RoundBandRenderer(const WorldGrid &grid, RoundView view, std:
     std::int32_t n = std::min(m_width, m_height);
     if (n > MaxRoundSize) n = 0;  // too large to draw: background only
     m_state->n = n;
-    m_state->threads = ChosenThreads(n, threads);
+    m_state->threads = RenderThreadCount(threads, std::int64_t{n} * n);
 }
 
 RoundBandRenderer::~RoundBandRenderer() = default;
@@ -822,7 +760,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         if (progress) progress(height - 1);
         return;
     }
-    threads = ChosenThreads(n, threads);
+    threads = RenderThreadCount(threads, std::int64_t{n} * n);
     const Frame frame = MakeFrame(grid, view, n, threads);
     // The ring path addresses the square's pixels by 32-bit offsets; a
     // picture too wide for them (never one of a size that can be shown) takes

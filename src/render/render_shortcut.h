@@ -11,6 +11,7 @@
 
 #include "geometry/rotated_view.h"
 #include "mapdata/world_grid.h"
+#include "render/vector_level.h"
 
 namespace quillon {
 
@@ -30,20 +31,6 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView 
 // threshold's own last bit never decides a comparison.
 double SurelyBelow(double v) noexcept;
 double SurelyAbove(double v) noexcept;
-
-// The instruction sets that the shortcut's arithmetic pass is written for:
-// one pixel at a time in portable code, four with AVX2, eight with AVX-512.
-// Every level gives the same pixels; RenderMap and RenderRound take the
-// highest level that the processor has (asked at run time).
-enum class VectorLevel { Portable = 0, Avx2 = 1, Avx512 = 2 };
-
-// The highest level that this processor (and this build) supports.
-VectorLevel SupportedVectorLevel() noexcept;
-
-// For tests and benchmarks: renders set up after this call use level, or
-// the supported level when level is higher; returns the level now in use.
-// Not meant to be called while renders are being set up on other threads.
-VectorLevel UseVectorLevel(VectorLevel level) noexcept;
 
 // For tests: RenderRound draws discs up to this diameter (at most 4096, its
 // default) ring by ring from a table kept per size, larger ones by tiles of

@@ -19,27 +19,10 @@ std::uint32_t VectorPassAvx512(const VectorFrame &f, const PassPixels &in, std::
 
 namespace {
 
-VectorLevel DetectVectorLevel() noexcept {
-#if defined(QUILLON_X86_VECTOR)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl")) {
-        return VectorLevel::Avx512;
-    }
-    if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
-#endif
-    return VectorLevel::Portable;
-}
-
-std::atomic<VectorLevel> &ActiveLevel() noexcept {
-    static std::atomic<VectorLevel> level{SupportedVectorLevel()};
-    return level;
-}
-
 // The pass of the level in use, null for the portable code.
 VectorPass ActivePass() noexcept {
 #if defined(QUILLON_X86_VECTOR)
-    switch (ActiveLevel().load(std::memory_order_relaxed)) {
+    switch (ActiveVectorLevel()) {
     case VectorLevel::Avx512: return VectorPassAvx512;
     case VectorLevel::Avx2: return VectorPassAvx2;
     case VectorLevel::Portable: break;
@@ -250,16 +233,5 @@ namespace quillon {
 
 double SurelyBelow(double v) noexcept { return v - shortcut::ThresholdSlack; }
 double SurelyAbove(double v) noexcept { return v + shortcut::ThresholdSlack; }
-
-VectorLevel SupportedVectorLevel() noexcept {
-    static const VectorLevel level = shortcut::DetectVectorLevel();
-    return level;
-}
-
-VectorLevel UseVectorLevel(VectorLevel level) noexcept {
-    const VectorLevel used = std::min(level, SupportedVectorLevel());
-    shortcut::ActiveLevel().store(used, std::memory_order_relaxed);
-    return used;
-}
 
 }  // namespace quillon

@@ -3,18 +3,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "geometry/plain_view.h"
 #include "geometry/rotated_view.h"
 #include "geometry/sphere.h"
 
 namespace quillon {
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // Clicks on the 500 × 250 plain map: every pixel steps by 0.72°.
 TEST(PlainView, PixelsAreLatitudeAndLongitudeOfTheirTopLeftCorner) {
@@ -155,30 +153,30 @@ TEST(RotatedView, BearingOfHandCheckablePoints) {
     };
     const Case cases[] = {
         {"north of (0, 0)", {0, 0, 0}, {-0.1, 0}, 0.1, 0},
-        {"west", {0, 0, 0}, {0, -0.1}, 0.1, pi / 2},
-        {"east", {0, 0, 0}, {0, 0.1}, 0.1, -pi / 2},
-        {"south", {0, 0, 0}, {0.1, 0}, 0.1, pi},
-        {"the north pole", {0, 0, 0}, {-pi / 2, 1.3}, pi / 2, 0},
-        {"the antipode's neighbour", {0, 0, 0}, {0, pi - 0.25}, pi - 0.25, -pi / 2},
+        {"west", {0, 0, 0}, {0, -0.1}, 0.1, ExactPi / 2},
+        {"east", {0, 0, 0}, {0, 0.1}, 0.1, -ExactPi / 2},
+        {"south", {0, 0, 0}, {0.1, 0}, 0.1, ExactPi},
+        {"the north pole", {0, 0, 0}, {-ExactPi / 2, 1.3}, ExactPi / 2, 0},
+        {"the antipode's neighbour", {0, 0, 0}, {0, ExactPi - 0.25}, ExactPi - 0.25, -ExactPi / 2},
         {"top point itself", {0.3, 2, 0}, {0.3, 2}, 0, 0},
         // From the north pole every point lies south: the direction is the
         // longitude difference less π, the distance the colatitude.
-        {"pole, same meridian", {-pi / 2, 0.5, 0}, {0.2, 0.5}, pi / 2 + 0.2, -pi},
-        {"pole, 40° east", {-pi / 2, 0.5, 0}, {-1, 0.5 + 0.7}, pi / 2 - 1, 0.7 - pi},
-        {"pole, 60° west", {-pi / 2, 0.5, 0}, {0, 0.5 - 1.1}, pi / 2, pi - 1.1},
+        {"pole, same meridian", {-ExactPi / 2, 0.5, 0}, {0.2, 0.5}, ExactPi / 2 + 0.2, -ExactPi},
+        {"pole, 40° east", {-ExactPi / 2, 0.5, 0}, {-1, 0.5 + 0.7}, ExactPi / 2 - 1, 0.7 - ExactPi},
+        {"pole, 60° west", {-ExactPi / 2, 0.5, 0}, {0, 0.5 - 1.1}, ExactPi / 2, ExactPi - 1.1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const Bearing b = c.view.BearingOf(c.p);
         EXPECT_NEAR(b.delta, c.delta, 1e-12);
         // ±π are the same direction.
-        EXPECT_NEAR(std::remainder(b.alpha - c.alpha, 2 * pi), 0, 1e-12);
+        EXPECT_NEAR(std::remainder(b.alpha - c.alpha, 2 * ExactPi), 0, 1e-12);
     }
 }
 
 // Forward positions on a 360 × 180 picture: one pixel per degree.
 TEST(RotatedView, PositionIsTheColumnOfTheDirectionAndTheRowOfTheDistance) {
-    const double deg = pi / 180;
+    const double deg = ExactPi / 180;
     struct Case {
         const char *what;
         RotatedView view;
@@ -190,10 +188,10 @@ TEST(RotatedView, PositionIsTheColumnOfTheDirectionAndTheRowOfTheDistance) {
         {"east", {0, 0, 0}, {0, 30 * deg}, 90, 30},
         {"west", {0, 0, 0}, {0, -30 * deg}, 270, 30},
         {"south", {0, 0, 0}, {45 * deg, 0}, 0, 45},
-        {"north, turned by 90°", {0, 0, pi / 2}, {-10 * deg, 0}, 90, 10},
-        {"east, turned by -90°", {0, 0, -pi / 2}, {0, 30 * deg}, 180, 30},
-        {"pole: 40° east", {-pi / 2, 0, 0}, {-50 * deg, 40 * deg}, 40, 40},
-        {"pole: 100° west", {-pi / 2, 0, 0}, {10 * deg, -100 * deg}, 260, 100},
+        {"north, turned by 90°", {0, 0, ExactPi / 2}, {-10 * deg, 0}, 90, 10},
+        {"east, turned by -90°", {0, 0, -ExactPi / 2}, {0, 30 * deg}, 180, 30},
+        {"pole: 40° east", {-ExactPi / 2, 0, 0}, {-50 * deg, 40 * deg}, 40, 40},
+        {"pole: 100° west", {-ExactPi / 2, 0, 0}, {10 * deg, -100 * deg}, 260, 100},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,17 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "geometry/rotated_view.h"
 #include "geometry/sphere.h"
 #include "overlay/atlas.h"
 #include "overlay/forward_points.h"
 #include "overlay/overlay.h"
 #include "overlay/readout.h"
+#include "render/vector_level.h"
 
 namespace quillon {
 namespace {
-
-constexpr double ExactPi = 3.14159265358979323846;
 
 // The horizontal distance of two columns of a map that wraps around.
 double WrappedDx(double a, double b, double width) {
@@ -617,6 +617,24 @@ TEST(OverlayGeometry, ArcsTakenByTheirBendBoundGiveTheSameLines) {
     };
     for (const AtlasView &c : AtlasViews(atlas)) {
         EXPECT_TRUE(SameLines(build(c.view, c.width, true), build(c.view, c.width, false))) << c.name;
+    }
+}
+
+// The forward points of the portable path and of the processor's vector
+// path give the same lines, over every layer.
+TEST(OverlayGeometry, PortableAndVectorForwardPointsGiveTheSameLines) {
+    Atlas atlas;
+    ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
+    OverlayOptions options;
+    options.rings = options.bearings = options.graticule = options.coast = options.borders = true;
+    const auto build = [&](const AtlasView &c, VectorLevel level) {
+        UseVectorLevel(level);
+        Overlay overlay = BuildOverlay(c.view, c.width, std::max(1, c.width / 2), options, &atlas);
+        UseVectorLevel(SupportedVectorLevel());
+        return overlay.lines;
+    };
+    for (const AtlasView &c : AtlasViews(atlas)) {
+        EXPECT_TRUE(SameLines(build(c, VectorLevel::Portable), build(c, SupportedVectorLevel()))) << c.name;
     }
 }
 

@@ -4,19 +4,17 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "geometry/round_view.h"
 #include "overlay/round_overlay.h"
 
 namespace quillon {
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 std::vector<const OverlayLine *> LinesOf(const Overlay &overlay, LineKind kind) {
     std::vector<const OverlayLine *> lines;
@@ -40,7 +38,7 @@ TEST(RoundOverlay, RingsAreCirclesAtTheirDistance) {
     EXPECT_EQ(overlay.width, n);
     const auto rings = LinesOf(overlay, LineKind::Ring);
     ASSERT_EQ(rings.size(), 19u);
-    EXPECT_NEAR(DistanceRadius(1000, n), 1000 / 6371.0088 * 800 / pi, 1e-12);
+    EXPECT_NEAR(DistanceRadius(1000, n), 1000 / 6371.0088 * 800 / ExactPi, 1e-12);
     for (std::size_t i = 0; i < rings.size(); ++i) {
         const double r = DistanceRadius(1000.0 * double(i + 1), n);
         const std::vector<PixelPosition> &points = rings[i]->points;
@@ -86,7 +84,7 @@ TEST(RoundOverlay, BearingsAreRadiiTurnedByTheHeading) {
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "heading " << c.headingDeg << ", bearing "
                                           << c.bearing);
-        const RoundView view{0, 0, c.headingDeg * pi / 180};
+        const RoundView view{0, 0, c.headingDeg * ExactPi / 180};
         const Overlay overlay = BuildRoundOverlay(view, n, options, nullptr);
         ASSERT_EQ(LinesOf(overlay, LineKind::BearingMajor).size(), 12u);
         ASSERT_EQ(LinesOf(overlay, LineKind::Bearing).size(), 24u);

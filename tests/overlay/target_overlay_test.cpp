@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include <QColor>
@@ -12,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "geometry/rotated_view.h"
 #include "geometry/round_view.h"
 #include "geometry/sphere.h"
@@ -22,8 +22,6 @@
 
 namespace quillon {
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // Plain-map columns compared round the map: x = 0 and x = W are one meridian.
 ::testing::AssertionResult SameColumn(double a, double b, double width) {
@@ -100,9 +98,9 @@ TEST(TargetOverlay, RotatedPathsAreOneColumnEach) {
         const auto k = std::int32_t(x);
         const std::int32_t y = std::min(std::int32_t(std::lround(row - 0.5)), c.height - 1);
         const GeoPoint shown = view.SourcePoint(k, y, c.width, c.height);
-        const double target[2] = {-c.target.lat * pi / 180, c.target.lon * pi / 180};
+        const double target[2] = {-c.target.lat * ExactPi / 180, c.target.lon * ExactPi / 180};
         const double apart = AngularDistance(shown.dLat, target[0], shown.dLon, target[1]);
-        const double pixel = 2 * pi / c.width;  // a column's step of direction, at most
+        const double pixel = 2 * ExactPi / c.width;  // a column's step of direction, at most
         EXPECT_LT(apart, 1.5 * pixel) << "column " << k << " row " << y;
         // The long path: the opposite column whole, then the target's column
         // from the bottom edge up to the target.
@@ -209,9 +207,9 @@ TEST(TargetOverlay, RoundPathsAreRadii) {
         RoundPixel pixel{};
         ASSERT_TRUE(RoundView::PixelOf(std::int32_t(at.x), std::int32_t(at.y), c.n, pixel));
         const GeoPoint shown = view.SourcePoint(pixel, c.n);
-        const double apart = AngularDistance(shown.dLat, -c.target.lat * pi / 180, shown.dLon,
-                                             c.target.lon * pi / 180);
-        EXPECT_LT(apart, 1.5 * pi / rim) << "pixel " << int(at.x) << ", " << int(at.y);
+        const double apart = AngularDistance(shown.dLat, -c.target.lat * ExactPi / 180, shown.dLon,
+                                             c.target.lon * ExactPi / 180);
+        EXPECT_LT(apart, 1.5 * ExactPi / rim) << "pixel " << int(at.x) << ", " << int(at.y);
     }
 }
 
@@ -230,7 +228,7 @@ TEST(TargetOverlay, PaintedRoundPathsFromThePole) {
         Overlay overlay;
         overlay.width = overlay.height = n;
         // The pole itself, not raised as a render raises it.
-        AddTargetToRound(RoundView{-pi / 2, 0, DegToRad(heading)}, {0, 0}, overlay);
+        AddTargetToRound(RoundView{-ExactPi / 2, 0, DegToRad(heading)}, {0, 0}, overlay);
         const auto shortPath = LinesOf(overlay, LineKind::TargetShort);
         ASSERT_EQ(shortPath.size(), 1u);
         EXPECT_NEAR(shortPath[0]->points[1].x, c, 1e-9);

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "geometry/rotated_view.h"
 #include "geometry/round_view.h"
 #include "geometry/sphere.h"
@@ -22,16 +22,6 @@
 
 namespace quillon {
 namespace {
-
-constexpr double pi = std::numbers::pi;
-
-// Distance of p from the segment a-b, pixels.
-double SegmentDistance(PixelPosition p, PixelPosition a, PixelPosition b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
 
 // A map: its size, where a globe point lies on it (forward) and the globe
 // point at a picture position (backward, by the great-circle destination
@@ -51,13 +41,13 @@ MapUnderTest Rotated(LatLon top, double headingDeg, std::int32_t w, std::int32_t
     return {"rotated " + std::to_string(w) + "x" + std::to_string(h), w, h, true,
             [view](SubsolarPoint sun, Overlay &o) { AddTerminatorToRotated(view, sun, o); },
             [view, w, h](LatLon p) {
-                return PicturePosition(view, {-p.lat * pi / 180, p.lon * pi / 180}, w, h);
+                return PicturePosition(view, {-p.lat * ExactPi / 180, p.lon * ExactPi / 180}, w, h);
             },
             [view, w, h](PixelPosition p) {
                 // Pixel centres: column x's direction and row y's distance
                 // lie at (x + 1/2, y + 1/2).
-                const double alpha = (p.x - 0.5) * 2 * pi / w - pi + view.lonOffset;
-                return Destination(TopPointOf(view), -alpha * 180 / pi, (p.y - 0.5) * pi / h);
+                const double alpha = (p.x - 0.5) * 2 * ExactPi / w - ExactPi + view.lonOffset;
+                return Destination(TopPointOf(view), -alpha * 180 / ExactPi, (p.y - 0.5) * ExactPi / h);
             }};
 }
 
@@ -65,13 +55,13 @@ MapUnderTest Round(LatLon top, double headingDeg, std::int32_t n) {
     const RoundView view{RaiseTopLatitude(DegToRad(-top.lat)), DegToRad(top.lon), DegToRad(headingDeg)};
     return {"round " + std::to_string(n), n, n, false,
             [view](SubsolarPoint sun, Overlay &o) { AddTerminatorToRound(view, sun, o); },
-            [view, n](LatLon p) { return view.Position({-p.lat * pi / 180, p.lon * pi / 180}, n); },
+            [view, n](LatLon p) { return view.Position({-p.lat * ExactPi / 180, p.lon * ExactPi / 180}, n); },
             [view, n](PixelPosition p) {
                 const double c = n / 2.0;
                 const double psi = std::atan2(p.x - c, c - p.y);  // clockwise from up
-                const double delta = std::hypot(p.x - c, p.y - c) / c * pi;
+                const double delta = std::hypot(p.x - c, p.y - c) / c * ExactPi;
                 const double bearing = psi - view.heading;  // -α
-                return Destination(TopPointOf(view.Rotated()), bearing * 180 / pi, delta);
+                return Destination(TopPointOf(view.Rotated()), bearing * 180 / ExactPi, delta);
             }};
 }
 
@@ -119,8 +109,8 @@ TEST(Terminator, FollowsTheSunsHorizonOnEveryMap) {
             ASSERT_FALSE(overlay.lines.empty());
             // A pixel's span on the globe, radians: an error of 0.3 px stays
             // within 0.3 of it.
-            const double span = map.wraps ? std::max(pi / map.height, 2 * pi / map.width)
-                                          : pi / (map.width / 2.0);
+            const double span = map.wraps ? std::max(ExactPi / map.height, 2 * ExactPi / map.width)
+                                          : ExactPi / (map.width / 2.0);
             for (const OverlayLine &line : overlay.lines) {
                 ASSERT_EQ(line.kind, LineKind::Terminator);
                 ASSERT_GE(line.points.size(), 2u);
@@ -228,7 +218,7 @@ TEST(Terminator, PointsAreAQuarterTurnFromTheSun) {
         EXPECT_EQ(points.front().y, points.back().y);
         EXPECT_EQ(points.front().z, points.back().z);
         for (const GlobeVector &p : points) {
-            const double lat = std::asin(p.z) * 180 / pi, lon = std::atan2(p.y, p.x) * 180 / pi;
+            const double lat = std::asin(p.z) * 180 / ExactPi, lon = std::atan2(p.y, p.x) * 180 / ExactPi;
             EXPECT_NEAR(SinSunElevation(sun, lat, lon), 0, 1e-12);
             EXPECT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1, 1e-12);
         }

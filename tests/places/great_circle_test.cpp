@@ -2,17 +2,16 @@
 // undefined bearings, and two published examples.
 
 #include <cmath>
-#include <numbers>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "places/great_circle.h"
 
 namespace quillon {
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr double Tight = 1e-9;  // degrees
 
 // Longitudes compared round the circle: 180 and -180 are one meridian.
@@ -48,7 +47,7 @@ TEST(GreatCircle, HandCheckableCases) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const GreatCircle gc = Solve(c.a, c.b);
-        EXPECT_NEAR(gc.sigma * 180 / pi, c.sigmaDeg, Tight);
+        EXPECT_NEAR(gc.sigma * 180 / ExactPi, c.sigmaDeg, Tight);
         ASSERT_EQ(gc.shortBearing.has_value(), c.bearing.has_value());
         ASSERT_EQ(gc.longBearing.has_value(), c.bearing.has_value());
         if (c.bearing) {
@@ -77,7 +76,7 @@ TEST(GreatCircle, DistancesInEachUnit) {
     // One minute of arc along a meridian is close to a nautical mile.
     EXPECT_NEAR(ArcLength(Solve({0, 0}, {1.0 / 60, 0}).sigma, Units::Nmi), 1.0006, 1e-4);
     // The long path is the rest of the circle.
-    EXPECT_NEAR(ArcLength(2 * pi - sigma, Units::Km), 3 * 10007.557221017486, 1e-8);
+    EXPECT_NEAR(ArcLength(2 * ExactPi - sigma, Units::Km), 3 * 10007.557221017486, 1e-8);
 }
 
 // Published great-circle figures.
@@ -85,7 +84,7 @@ TEST(GreatCircle, PublishedCityPairs) {
     // Valparaíso to Shanghai, the worked example of great-circle navigation:
     // σ12 = 168.56°, α1 = -94.41° (265.59° on the compass).
     const GreatCircle vs = Solve({-33, -71.6}, {31.4, 121.8});
-    EXPECT_NEAR(vs.sigma * 180 / pi, 168.56, 0.005);
+    EXPECT_NEAR(vs.sigma * 180 / ExactPi, 168.56, 0.005);
     ASSERT_TRUE(vs.shortBearing);
     EXPECT_NEAR(*vs.shortBearing, 360 - 94.41, 0.005);
     EXPECT_NEAR(ArcLength(vs.sigma, Units::Km), 18743, 0.5);
@@ -101,7 +100,7 @@ TEST(GreatCircle, PublishedCityPairs) {
 // and gives them a bearing.
 TEST(GreatCircle, NearAntipodesKeepABearing) {
     const GreatCircle gc = Solve({0, 0}, {0.0001, 180});  // about 11 m off
-    EXPECT_NEAR(pi - gc.sigma, 0.0001 * pi / 180, 1e-15);
+    EXPECT_NEAR(ExactPi - gc.sigma, 0.0001 * ExactPi / 180, 1e-15);
     ASSERT_TRUE(gc.shortBearing);
     EXPECT_NEAR(*gc.shortBearing, 0, 1e-6);  // ill-conditioned so near
     ASSERT_TRUE(gc.midpoint);
@@ -125,7 +124,7 @@ TEST(GreatCircle, DestinationFollowsThePath) {
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.from.lat << ", " << c.from.lon << " bearing "
                                           << c.bearing << " for " << c.sigmaDeg << "°");
-        const LatLon p = Destination(c.from, c.bearing, c.sigmaDeg * pi / 180);
+        const LatLon p = Destination(c.from, c.bearing, c.sigmaDeg * ExactPi / 180);
         EXPECT_NEAR(p.lat, c.to.lat, Tight);
         if (std::fabs(c.to.lat) < 90) {
             EXPECT_TRUE(SameLongitude(p.lon, c.to.lon));
@@ -142,7 +141,7 @@ TEST(GreatCircle, DestinationFollowsThePath) {
     EXPECT_NEAR(half.lat, gc.midpoint->lat, Tight);
     EXPECT_NEAR(half.lon, gc.midpoint->lon, Tight);
     // And along the long path, in the other direction, too.
-    const LatLon back = Destination(a, *gc.longBearing, 2 * pi - gc.sigma);
+    const LatLon back = Destination(a, *gc.longBearing, 2 * ExactPi - gc.sigma);
     EXPECT_NEAR(back.lat, b.lat, Tight);
     EXPECT_NEAR(back.lon, b.lon, Tight);
 }

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "geometry/sun.h"
 #include "render/night.h"
 #include "render_test_support.h"
@@ -21,8 +21,6 @@ namespace {
 
 using test::CodedCell;
 using test::CodedGrid;
-
-constexpr double Deg = std::numbers::pi / 180;
 
 TEST(Night, BandsOfTheSunsElevation) {
     struct Case {
@@ -37,7 +35,7 @@ TEST(Night, BandsOfTheSunsElevation) {
         {-18.0001, Twilight::Night},  {-90, Twilight::Night},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(TwilightOf(std::sin(c.elevationDeg * Deg)), c.band) << c.elevationDeg;
+        EXPECT_EQ(TwilightOf(std::sin(c.elevationDeg * Degree)), c.band) << c.elevationDeg;
     }
     EXPECT_EQ(TwilightOf(std::numeric_limits<double>::quiet_NaN()), Twilight::Night);
 }
@@ -96,7 +94,7 @@ TEST(Night, ShadingDependsOnlyOnTheSunsElevation) {
                 const double s = SinSunElevation(sun, lat, lon);
                 const ColorRef c = shaded.lMap(i, j);
                 // Away from the band edges (rounding of the elevation).
-                const double e = std::asin(std::clamp(s, -1.0, 1.0)) / Deg;
+                const double e = std::asin(std::clamp(s, -1.0, 1.0)) / Degree;
                 bool nearEdge = false;
                 for (const double edge : {0.0, -6.0, -12.0, -18.0}) {
                     nearEdge = nearEdge || std::fabs(e - edge) < 1e-9;

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "geometry/angles.h"
 #include "overlay/readout.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
@@ -27,8 +27,6 @@ using test::Image;
 using test::SameImage;
 
 constexpr std::int32_t GridW = 360, GridH = 180;
-constexpr double Radian = std::numbers::pi / 180;
-
 // The cell (x, y) that a pixel drawn from a CodedGrid shows.
 struct Cell {
     std::int32_t x, y;
@@ -42,12 +40,12 @@ Cell CellOf(std::uint32_t pixel) {
 // latitude 90 - y·180/H, row H the south pole) and the point (lat, lon),
 // degrees.
 double DegreesApart(Cell c, double latDeg, double lonDeg) {
-    const double lat1 = (90 - c.y * 180.0 / GridH) * Radian;
-    const double lon1 = (c.x * 360.0 / GridW - 180) * Radian;
-    const double lat2 = latDeg * Radian, lon2 = lonDeg * Radian;
+    const double lat1 = (90 - c.y * 180.0 / GridH) * Degree;
+    const double lon1 = (c.x * 360.0 / GridW - 180) * Degree;
+    const double lat2 = latDeg * Degree, lon2 = lonDeg * Degree;
     const double h = std::pow(std::sin((lat2 - lat1) / 2), 2) +
                      std::cos(lat1) * std::cos(lat2) * std::pow(std::sin((lon2 - lon1) / 2), 2);
-    return 2 * std::asin(std::sqrt(std::min(h, 1.0))) / Radian;
+    return 2 * std::asin(std::sqrt(std::min(h, 1.0))) / Degree;
 }
 
 // Top points, geographic degrees, within 2° of both poles and on them.

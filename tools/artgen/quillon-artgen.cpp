@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "files/save_file.h"
+#include "geometry/angles.h"
 #include "layout/window_layout.h"
 #include "quillon_version.h"
 
@@ -40,7 +41,7 @@ namespace {
 
 namespace layout = quillon::layout;
 
-constexpr double kPi = 3.14159265358979323846;
+using quillon::ExactPi;
 
 // ---------------------------------------------------------------------------
 // Deterministic noise
@@ -465,12 +466,12 @@ struct GlobeView {
     const double rho2 = u * u + v * v;
     if (rho2 > 1.0) return false;
     const double z = std::sqrt(1.0 - rho2);
-    const double p0 = lat0 * kPi / 180.0;
+    const double p0 = lat0 * ExactPi / 180.0;
     // Rotate the view vector back to the globe's frame.
     const double y = v * std::cos(p0) + z * std::sin(p0);
     const double zz = -v * std::sin(p0) + z * std::cos(p0);
-    lat = std::asin(std::clamp(y, -1.0, 1.0)) * 180.0 / kPi;
-    lon = lon0 + std::atan2(u, zz) * 180.0 / kPi;
+    lat = std::asin(std::clamp(y, -1.0, 1.0)) * 180.0 / ExactPi;
+    lon = lon0 + std::atan2(u, zz) * 180.0 / ExactPi;
     const double lx = -0.45, ly = 0.55, lz = 0.70;
     light = u * lx + v * ly + z * lz;
     return true;
@@ -552,7 +553,7 @@ Outline litRegion(double threshold, double rMax) {
   Outline out;
   const int steps = 720;
   for (int i = 0; i < steps; ++i) {
-    const double a = 2.0 * kPi * i / steps;
+    const double a = 2.0 * ExactPi * i / steps;
     const double dx = std::cos(a), dy = std::sin(a);
     // Distance along the ray to the circle of radius rMax.
     const double b = top.x() * dx + top.y() * dy;
@@ -574,7 +575,7 @@ Outline litRegion(double threshold, double rMax) {
 // half a degree; points on the far side are moved out to the limb.
 Outline project(const Ring& ring) {
   const GlobeView view;
-  const double p0 = view.lat0 * kPi / 180.0;
+  const double p0 = view.lat0 * ExactPi / 180.0;
   Outline out;
   for (std::size_t i = 0; i < ring.size(); ++i) {
     const auto& a = ring[i];
@@ -582,7 +583,7 @@ Outline project(const Ring& ring) {
     const int n = std::max(1, int(std::ceil(std::max(std::abs(b[0] - a[0]), std::abs(b[1] - a[1])) * 2.0)));
     for (int k = 0; k < n; ++k) {
       const double lon = a[0] + (b[0] - a[0]) * k / n, lat = a[1] + (b[1] - a[1]) * k / n;
-      const double phi = lat * kPi / 180.0, lam = (lon - view.lon0) * kPi / 180.0;
+      const double phi = lat * ExactPi / 180.0, lam = (lon - view.lon0) * ExactPi / 180.0;
       const double x = std::cos(phi) * std::sin(lam), y = std::sin(phi), z = std::cos(phi) * std::cos(lam);
       double u = x, v = y * std::cos(p0) - z * std::sin(p0);
       if (y * std::sin(p0) + z * std::cos(p0) < 0) {
@@ -739,7 +740,7 @@ QImage mainBackground() {
         const double cover = clamp01(rOuter + 0.5 - d); // antialiased outer edge
         const double ang = std::atan2(dy, dx);
         // Direction to the light at the upper left: -1 facing it, +1 away.
-        const double facing = std::cos(ang - (-3.0 * kPi / 4.0));
+        const double facing = std::cos(ang - (-3.0 * ExactPi / 4.0));
         Rgb c;
         if (d > rWall) {
           // Sunken lip: shadowed at the top left, lit at the bottom right.
@@ -769,7 +770,7 @@ QImage mainBackground() {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 24; ++i) {
-      const double a = i * kPi / 12.0;
+      const double a = i * ExactPi / 12.0;
       const bool major = i % 6 == 0, mid = i % 2 == 0;
       const double r0 = major ? 22.5 : (mid ? 25.0 : 26.5), r1 = 29.0;
       p.setPen(QPen(QColor(34, 20, 9, major ? 230 : 170), major ? 1.6 : 1.0, Qt::SolidLine, Qt::FlatCap));

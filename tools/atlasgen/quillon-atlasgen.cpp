@@ -21,6 +21,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include "geometry/angles.h"
 #include "overlay/atlas.h"
 
 namespace {
@@ -29,8 +30,7 @@ using quillon::Atlas;
 using quillon::AtlasCountry;
 using quillon::AtlasLine;
 using quillon::AtlasPoint;
-
-constexpr double DegToRad = 3.14159265358979323846 / 180;
+using quillon::Degree;
 
 [[noreturn]] void Fail(const std::string &message) { throw std::runtime_error(message); }
 
@@ -167,8 +167,8 @@ double EqualArea(const std::vector<AtlasLine> &rings) {
         double a = 0;
         const AtlasLine &ring = rings[r];
         for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-            a += ring[i].lon * DegToRad * std::sin(ring[i + 1].lat * DegToRad) -
-                 ring[i + 1].lon * DegToRad * std::sin(ring[i].lat * DegToRad);
+            a += ring[i].lon * Degree * std::sin(ring[i + 1].lat * Degree) -
+                 ring[i + 1].lon * Degree * std::sin(ring[i].lat * Degree);
         }
         area += r == 0 ? std::fabs(a) / 2 : -std::fabs(a) / 2;
     }
@@ -254,7 +254,7 @@ AtlasPoint LabelPoint(const std::vector<std::vector<AtlasLine>> &pieces) {
         minLat = std::min(minLat, p.lat);
         maxLat = std::max(maxLat, p.lat);
     }
-    const double stretch = std::max(0.05, std::cos((minLat + maxLat) / 2 * DegToRad));
+    const double stretch = std::max(0.05, std::cos((minLat + maxLat) / 2 * Degree));
     Polygon polygon;
     for (const AtlasLine &ring : rings) {
         std::vector<Planar> planar;
