@@ -124,7 +124,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ISO 3166-1 country names and codes are read from iso-codes at run time;
 # call signs from hamradio-files' cty.dat, without which the rest works.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, iso-codes")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hamradio-files")
+# Qt's own texts (the buttons of message boxes and file dialogs) in the
+# user's language come from qt6-translations-l10n; without it they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hamradio-files, qt6-translations-l10n")
 # TIFF, WebP and other image formats for quillon-grid import.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
