@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QObject>
 #include <QString>
@@ -38,6 +39,8 @@ class Form1;
 // dialog open with the reason under the line. Borderless, on a piece of the
 // main window's artwork, dragged by its title band.
 class GoToDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(GoToDialog)
+
 public:
     explicit GoToDialog(Form1 &form);
 
@@ -68,6 +71,8 @@ const PlaceBook &WindowPlaces(const std::string &atlasPath);
 class BeamDialog;
 
 class TargetControls : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(TargetControls)
+
 public:
     // Made by the window's constructor before it installs its own readout
     // filters on the maps, so that this one sees their events after the
