@@ -233,7 +233,7 @@ void Form1::DescribeControls() {
     Describe(*txtLon, tr("Top point longitude"),
              tr("Longitude of the top point in degrees, east positive (−180 … 180)"));
     Describe(*dialArea, tr("Heading dial"),
-             tr("Drag to turn the heading (Shift: whole 5°) · Double-click: north up · "
+             tr("Drag to turn the heading (Shift: whole 5°)\nDouble-click: north up\n"
                 "After a press, Left and Right turn it by 1° (Shift: 10°)"));
     Describe(*pct1000, tr("Export 1000 × 500"),
              tr("The rotated map at 1000 × 500 pixels in a window of its own, to save"));

@@ -162,8 +162,12 @@
         <translation>Richtungsscheibe</translation>
     </message>
     <message>
-        <source>Drag to turn the heading (Shift: whole 5°) · Double-click: north up · After a press, Left and Right turn it by 1° (Shift: 10°)</source>
-        <translation>Ziehen dreht die Richtung (Umschalt: ganze 5°) · Doppelklick: Norden oben · Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
+        <source>Drag to turn the heading (Shift: whole 5°)
+Double-click: north up
+After a press, Left and Right turn it by 1° (Shift: 10°)</source>
+        <translation>Ziehen dreht die Richtung (Umschalt: ganze 5°)
+Doppelklick: Norden oben
+Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
     </message>
     <message>
         <source>Export 1000 × 500</source>
