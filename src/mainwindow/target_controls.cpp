@@ -4,6 +4,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -145,21 +146,27 @@ GoToDialog::GoToDialog(Form1 &form)
     column->addLayout(buttons);
 
     connect(cmdTopPoint, &QPushButton::clicked, this, [this] {
-        if (const std::optional<LatLon> place = Place()) {
+        if (const PlaceReading place = Place()) {
             accept();
             // The program's top point is in screen latitude, north negative.
-            m_form.SetTopPoint(-place->lat, place->lon);
+            m_form.SetTopPoint(-place.position->lat, place.position->lon);
+            // The groove says what was understood, in the tools' words, until
+            // the pointer next moves over a map; a reading longer than the
+            // groove ends in an ellipsis.
+            const QFontMetrics metrics(m_form.lblReadout->font());
+            m_form.ShowNotice(metrics.elidedText(QString::fromStdString(place.understood), Qt::ElideRight,
+                                                 m_form.lblReadout->contentsRect().width()));
         }
     });
     connect(cmdTarget, &QPushButton::clicked, this, [this] {
-        if (const std::optional<LatLon> place = Place()) {
+        if (const PlaceReading place = Place()) {
             accept();
-            m_form.targetControls->SetTarget(*place);
+            m_form.targetControls->SetTarget(*place.position);
         }
     });
 }
 
-std::optional<LatLon> GoToDialog::Place() {
+PlaceReading GoToDialog::Place() {
     const std::string text = txtPlace->text().toStdString();
     // Degrees and longer locators need none of the files.
     PlaceReading r = ReadPlace(text);
@@ -179,9 +186,8 @@ std::optional<LatLon> GoToDialog::Place() {
         lblMessage->setText(why + QLatin1Char('.'));
         txtPlace->setFocus();
         txtPlace->selectAll();
-        return std::nullopt;
     }
-    return r.position;
+    return r;
 }
 
 void GoToDialog::paintEvent(QPaintEvent *) {

@@ -24,6 +24,7 @@
 #include "overlay/overlay.h"
 #include "places/great_circle.h"
 #include "places/place_book.h"
+#include "places/place_text.h"
 
 class QAction;
 class QLabel;
@@ -55,8 +56,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    // Reads the line; the place, or none with the reason shown.
-    std::optional<LatLon> Place();
+    // Reads the line: the place and what was understood, or no place with
+    // the reason shown.
+    PlaceReading Place();
 
     Form1 &m_form;
     QPointF m_dragFrom;
