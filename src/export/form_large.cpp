@@ -25,7 +25,6 @@ namespace {
 
 constexpr forms::ColorRef White = 0x00FFFFFF;
 
-
 // The band right of the caption, left of the close button.
 constexpr QRect ReadoutPlace(300, 7, 700, 16);
 

@@ -103,7 +103,7 @@
     </message>
     <message>
         <source>&amp;Terminator</source>
-        <translation>Ta&amp;g-Nacht-Grenze</translation>
+        <translation>Tag-Nacht-Gre&amp;nze</translation>
     </message>
     <message>
         <source>Day and night at %1 UTC</source>
@@ -231,11 +231,11 @@ Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
     </message>
     <message>
         <source>&amp;Coastlines</source>
-        <translation>&amp;Küstenlinien</translation>
+        <translation>K&amp;üstenlinien</translation>
     </message>
     <message>
         <source>Country b&amp;orders</source>
-        <translation>Landes&amp;grenzen</translation>
+        <translation>Landesgren&amp;zen</translation>
     </message>
     <message>
         <source>&amp;Kilometres</source>
@@ -243,7 +243,7 @@ Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
     </message>
     <message>
         <source>&amp;Miles</source>
-        <translation>&amp;Meilen</translation>
+        <translation>Me&amp;ilen</translation>
     </message>
     <message>
         <source>&amp;Nautical miles</source>
@@ -267,7 +267,7 @@ Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
     </message>
     <message>
         <source>Make this my &amp;station</source>
-        <translation>Dies zu meiner &amp;Station machen</translation>
+        <translation>Dies zu &amp;meiner Station machen</translation>
     </message>
     <message>
         <source>Go to my station</source>
@@ -380,11 +380,11 @@ Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
     <name>TargetControls</name>
     <message>
         <source>&amp;Go to…</source>
-        <translation>&amp;Gehe zu…</translation>
+        <translation>Geh&amp;e zu…</translation>
     </message>
     <message>
         <source>C&amp;lear target</source>
-        <translation>Ziel &amp;löschen</translation>
+        <translation>Ziel l&amp;öschen</translation>
     </message>
     <message>
         <source>&amp;Beam headings…</source>

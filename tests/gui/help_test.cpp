@@ -161,7 +161,7 @@ TEST(Translations, EnglishUnderCAndEnglishLocalesGermanUnderGerman) {
     }
     const Seen german = SeenUnder("de_DE");
     EXPECT_EQ(german.rings, "Entfernungs&ringe");
-    EXPECT_EQ(german.goTo, "&Gehe zu\u2026");
+    EXPECT_EQ(german.goTo, "Geh&e zu\u2026");
     EXPECT_EQ(german.rotatedTip, "Rechtsklick f\u00FCr Ebenen, Ziel und Karten");
     EXPECT_EQ(german.latitudeName, "Breite des oberen Punkts");
     EXPECT_EQ(german.night, "Tag und Nacht am 2026-06-19 12:00 UTC");
