@@ -134,7 +134,10 @@ Form1::Form1(std::string gridPath, Clock clock)
     // The heading beside the dial, shown while it is turned or pointed at.
     lblHeading = new QLabel(this);
     lblHeading->setGeometry(int(DialX + DialRadius) + 4, int(DialY) - 9, 46, 18);
-    lblHeading->setFont(boxFont);
+    QFont headingFont(QStringLiteral("DejaVu Sans"));
+    headingFont.setPixelSize(10);
+    headingFont.setBold(true);
+    lblHeading->setFont(headingFont);
     lblHeading->setStyleSheet(lblReadout->styleSheet());
     lblHeading->setTextFormat(Qt::PlainText);
     lblHeading->setAttribute(Qt::WA_TransparentForMouseEvents);
