@@ -126,7 +126,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libgeotiff is loaded by quillon-render when it writes a GeoTIFF, so
 # dpkg-shlibdeps does not see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, iso-codes, libgeotiff5")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hamradio-files")
+# Qt's own texts (the buttons of message boxes and file dialogs) in the
+# user's language come from qt6-translations-l10n; without it they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hamradio-files, qt6-translations-l10n")
 # TIFF, WebP and other image formats for quillon-grid import.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

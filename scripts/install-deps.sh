@@ -8,6 +8,9 @@ packages=(
   # build (Ninja is the presets' generator; Make is still supported)
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the windows' translations: lrelease at build time (Qt6LinguistTools),
+  # and Qt's own texts (dialog buttons) in the user's language at run time
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # the map import reads PNGs row by row through libpng
   libpng-dev
   # every PNG is written through zlib's deflate, on all cores

@@ -7,11 +7,15 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "assets.h"
 #include "mainwindow/form1.h"
 #include "quillon_version.h"
+#include "translations/translations.h"
 
 namespace {
 
@@ -60,6 +64,19 @@ int main(int argc, char *argv[]) {
     icon.addFile(QString::fromLatin1(quillon::assets::icon16));
     icon.addFile(QString::fromLatin1(quillon::assets::icon32));
     QApplication::setWindowIcon(icon);
+
+    // The windows' texts in the language of the user's locale when there is
+    // a translation for it, with Qt's own (dialog buttons) from the system's
+    // Qt translations when installed; otherwise English.
+    QTranslator qtTranslator;
+    QTranslator translator;
+    if (quillon::LoadTranslation(translator, QLocale())) {
+        if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QApplication::installTranslator(&qtTranslator);
+        }
+        QApplication::installTranslator(&translator);
+    }
 
     quillon::Form1 form1;
     if (const quillon::GridError error = form1.Load()) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "assets.h"
+#include "forms/describe.h"
 #include "files/save_file.h"
 #include "layout/window_layout.h"
 
@@ -23,9 +24,6 @@ namespace quillon {
 namespace {
 
 constexpr forms::ColorRef White = 0x00FFFFFF;
-
-const QString BitmapFilter = QStringLiteral("Bitmaps (*.bmp)");
-const QString PngFilter = QStringLiteral("PNG images (*.png)");
 
 // The band right of the caption, left of the close button.
 constexpr QRect ReadoutPlace(300, 7, 700, 16);
@@ -84,6 +82,16 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
     pctPreview->setMouseTracking(true);
     pctPreview->installEventFilter(this);
 
+    forms::Describe(*pctPreview, tr("Exported map"),
+                    tr("The map as it is saved · The top band reads the point under the pointer"));
+    forms::Describe(*pctSave, tr("Save image"),
+                    tr("Save the map as a BMP file, or as a PNG file when the name ends in .png"));
+    DescribeRoundButton();
+    forms::Describe(*pctClose, tr("Close"), tr("Close this window"));
+    lblReadout->setAccessibleName(tr("Readout"));
+    lblReadout->setAccessibleDescription(tr("What lies under the pointer on the map"));
+    Picture1->setAccessibleName(tr("Exported map"));
+
     comDlg = new QFileDialog(this);
     comDlg->setAcceptMode(QFileDialog::AcceptSave);
     // The program asks its own overwrite question, and writes the name
@@ -106,11 +114,21 @@ void FormLarge::Load() {
     pctRound->PaintNormal();
 }
 
+void FormLarge::DescribeRoundButton() {
+    if (m_showingRound) {
+        forms::Describe(*pctRound, tr("Rectangle"), tr("Show the rectangle again"));
+    } else {
+        forms::Describe(*pctRound, tr("Round map"),
+                        tr("Show the round map of the same top point: the top point at the centre"));
+    }
+}
+
 void FormLarge::ToggleRound() {
     if (!makeRound) return;
     if (m_showingRound) {
         m_showingRound = false;
         pctRound->SetCells(RoundMapCell, RoundMapCell.translated(113, 0));
+        DescribeRoundButton();
         ShowPicture(m_rectangle, PreviewPlace);
         return;
     }
@@ -122,6 +140,7 @@ void FormLarge::ToggleRound() {
     }
     m_showingRound = true;
     pctRound->SetCells(RectangleCell, RectangleCell.translated(113, 0));
+    DescribeRoundButton();
     // Picture1 holds what a bitmap of the disc holds: the colours as they
     // are, the transparent outside black.
     QImage opaque = m_round;
@@ -150,8 +169,11 @@ void FormLarge::ShowPicture(const QImage &picture, const QRect &place) {
 
 void FormLarge::SaveLargeImage() {
     for (;;) {
-        comDlg->setNameFilters({BitmapFilter, PngFilter});
-        comDlg->selectNameFilter(BitmapFilter);
+        // Read when asked, not at start-up: in the language of the
+        // translation installed by then.
+        const QString bitmapFilter = tr("Bitmaps (*.bmp)");
+        comDlg->setNameFilters({bitmapFilter, tr("PNG images (*.png)")});
+        comDlg->selectNameFilter(bitmapFilter);
         // Offer the last name chosen in this window; a native dialog does not
         // keep it between showings by itself.
         if (!m_fileName.isEmpty()) comDlg->selectFile(m_fileName);
@@ -174,7 +196,7 @@ void FormLarge::SaveLargeImage() {
         // Hidden (dot) files ask too: replacing one unasked would lose it.
         if (QFileInfo(F).isFile()) {
             QMessageBox prompt(QMessageBox::Information, F,
-                               QStringLiteral("This file already exists. Overwrite it?"),
+                               tr("This file already exists. Overwrite it?"),
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
             prompt.setDefaultButton(QMessageBox::Yes);
             prompt.setEscapeButton(QMessageBox::Cancel);
@@ -204,7 +226,7 @@ QString FormLarge::WritePicture(const QImage &picture, const std::string &path,
     // 32-bit pixels without alpha are written as a 24-bit bitmap, which holds
     // every colour of the render exactly.
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    if (image.isNull()) return QStringLiteral("not enough memory");
+    if (image.isNull()) return tr("not enough memory");
 
     // Written beside F and renamed over it once complete: a failed write
     // (a folder that cannot be written, a full disk) leaves F, if it
@@ -245,7 +267,7 @@ void FormLarge::SetIdleReadout(const QString &text) {
 
 void FormLarge::ShowSaveFailure(const QString &F, const QString &reason) {
     QMessageBox message(QMessageBox::Warning, QStringLiteral("Quillon"),
-                        QStringLiteral("The map was not saved.\n\n%1: %2").arg(F, reason),
+                        tr("The map was not saved.\n\n%1: %2").arg(F, reason),
                         QMessageBox::Ok, this);
     // The file name and the system's reason are shown as they are, never
     // read as markup.

@@ -12,6 +12,7 @@
 // close button, so the mouse state and the save dialog's file name start
 // afresh every time.
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 
@@ -29,6 +30,8 @@ class QMessageBox;
 namespace quillon {
 
 class FormLarge : public forms::SkinnedForm {
+    Q_DECLARE_TR_FUNCTIONS(FormLarge)
+
 public:
     static constexpr int Width = layout::LargeWindow.width();
     static constexpr int Height = layout::LargeWindow.height();
@@ -112,6 +115,8 @@ protected:
 
 private:
     void Load();
+    // The round map switch's tooltip and names, for what it does next.
+    void DescribeRoundButton();
 
     QString m_fileName;  // the last name chosen in the save dialog
     QString m_idleReadout;

@@ -25,6 +25,10 @@ inline constexpr QRect SourceSmall{472, 152, 184, 68};
 inline constexpr QRect LatitudeBox{152, 584, 50, 16};   // txtLat
 inline constexpr QRect LongitudeBox{152, 613, 50, 16};  // txtLon
 inline constexpr QRect ProgressBar{18, 657, 506, 12};   // pctProgress
+// The readout over the same groove, as wide and a pixel taller above and
+// below, so that 12-pixel lettering (14 pixels from ascent to descent) is not
+// clipped; its background is transparent, the groove shows through.
+inline constexpr QRect Readout{18, 656, 506, 14};       // lblReadout
 inline constexpr QRect CloseButton{512, 5, 20, 20};     // pctClose
 inline constexpr QRect MinimizeButton{488, 5, 20, 20};  // pctMinimize
 inline constexpr QRect Export1000Button{368, 574, 113, 33};  // pct1000

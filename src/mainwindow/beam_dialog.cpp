@@ -48,22 +48,22 @@ QString CsvField(const QString &s) {
 }  // namespace
 
 BeamDialog::BeamDialog(Form1 &form) : QDialog(&form), m_form(form) {
-    setWindowTitle(QStringLiteral("Beam headings"));
+    setWindowTitle(tr("Beam headings"));
     resize(640, 480);
     cboList = new QComboBox(this);
-    cboList->addItems({QStringLiteral("Countries"), QStringLiteral("Prefixes (cty.dat)"),
-                       QStringLiteral("Capitals"), QStringLiteral("Cities")});
+    cboList->addItems({tr("Countries"), tr("Prefixes (cty.dat)"),
+                       tr("Capitals"), tr("Cities")});
     txtFilter = new QLineEdit(this);
-    txtFilter->setPlaceholderText(QStringLiteral("Filter"));
+    txtFilter->setPlaceholderText(tr("Filter"));
     txtFilter->setClearButtonEnabled(true);
     grdRows = new QTableWidget(0, Columns, this);
     grdRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRows->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdRows->verticalHeader()->hide();
     grdRows->horizontalHeader()->setStretchLastSection(true);
-    cmdCopy = new QPushButton(QStringLiteral("Copy"), this);
-    cmdSave = new QPushButton(QStringLiteral("Save CSV\u2026"), this);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    cmdCopy = new QPushButton(tr("Copy"), this);
+    cmdSave = new QPushButton(tr("Save CSV…"), this);
+    auto *close = new QPushButton(tr("Close"), this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(cboList);
@@ -84,9 +84,9 @@ BeamDialog::BeamDialog(Form1 &form) : QDialog(&form), m_form(form) {
     connect(cmdCopy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(Csv()); });
     connect(cmdSave, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save CSV"),
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save CSV"),
                                                           QStringLiteral("beam-headings.csv"),
-                                                          QStringLiteral("CSV (*.csv)"));
+                                                          tr("CSV (*.csv)"));
         if (!path.isEmpty()) SaveCsv(path);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
@@ -102,11 +102,11 @@ void BeamDialog::Fill() {
     grdRows->clearContents();
     grdRows->setRowCount(int(rows.size()));
     grdRows->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"),
-         list == BeamList::Prefixes ? QStringLiteral("Prefix") : QStringLiteral("Country"),
-         QStringLiteral("Short \u00B0"), QStringLiteral("Short ") + units,
-         QStringLiteral("Long \u00B0"), QStringLiteral("Long ") + units,
-         QStringLiteral("WGS84 \u00B0")});
+        {tr("Name"),
+         list == BeamList::Prefixes ? tr("Prefix") : tr("Country"),
+         tr("Short °"), tr("Short %1").arg(units),
+         tr("Long °"), tr("Long %1").arg(units),
+         tr("WGS84 °")});
     for (int r = 0; r < int(rows.size()); ++r) {
         const BeamRow &row = rows[std::size_t(r)];
         auto *name = new QTableWidgetItem(QString::fromStdString(row.name));
@@ -163,8 +163,8 @@ bool BeamDialog::SaveCsv(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(Csv().toUtf8()) < 0 || !file.flush()) {
-        QMessageBox::warning(this, QStringLiteral("Beam headings"),
-                             QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+        QMessageBox::warning(this, tr("Beam headings"),
+                             tr("%1 cannot be written: %2").arg(path, file.errorString()));
         return false;
     }
     return true;

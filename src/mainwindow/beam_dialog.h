@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QString>
 
@@ -23,6 +24,8 @@ namespace quillon {
 class Form1;
 
 class BeamDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(BeamDialog)
+
 public:
     explicit BeamDialog(Form1 &form);
 

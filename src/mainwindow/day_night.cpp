@@ -31,9 +31,9 @@ QDateTime Utc(double posixSeconds) {
 }  // namespace
 
 void Form1::AddNightSection() {
-    mnuNight = NewMenuAction(QStringLiteral("&Day and night"), Qt::Key_D, true);
+    mnuNight = NewMenuAction(tr("&Day and night"), Qt::Key_D, true);
     connect(mnuNight, &QAction::triggered, this, [this](bool on) { SetNight(on); });
-    mnuTerminator = NewMenuAction(QStringLiteral("&Terminator"), Qt::Key_T, true);
+    mnuTerminator = NewMenuAction(tr("&Terminator"), Qt::Key_T, true);
     connect(mnuTerminator, &QAction::triggered, this, [this](bool on) { SetTerminator(on); });
     previewMenuSections.Add([this](QMenu &menu) { menu.addActions({mnuNight, mnuTerminator}); });
 
@@ -135,7 +135,7 @@ void Form1::ShadeMaps() {
 }
 
 QString Form1::NightReadout(double moment) {
-    return QStringLiteral("Day and night at %1 UTC")
+    return tr("Day and night at %1 UTC")
         .arg(Utc(moment).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
@@ -144,14 +144,14 @@ QString Form1::IdleReadout() const {
     // At the station, with nothing else to say, the groove names it.
     if (target.isEmpty() && !m_nightMoment) {
         const QString station = StationLocator();
-        return station.isEmpty() ? QString() : QStringLiteral("Station %1").arg(station);
+        return station.isEmpty() ? QString() : tr("Station %1").arg(station);
     }
     if (!m_nightMoment) return target;
     const QDateTime moment = Utc(*m_nightMoment);
     if (target.isEmpty()) return NightReadout(*m_nightMoment);
     // Beside the target's figures only the time; they give way (elided) when
     // both do not fit, so that the time always shows.
-    const QString time = QStringLiteral(" \u00B7 %1 UTC").arg(moment.toString(QStringLiteral("HH:mm")));
+    const QString time = tr(" · %1 UTC").arg(moment.toString(QStringLiteral("HH:mm")));
     const QFontMetrics metrics(lblReadout->font());
     const int room = lblReadout->contentsRect().width() - metrics.horizontalAdvance(time);
     return metrics.elidedText(target, Qt::ElideRight, room) + time;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QThread>
+#include <QToolTip>
 #include <QSplashScreen>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include <cmath>
 
 #include "assets.h"
+#include "forms/describe.h"
 #include "geometry/plain_view.h"
 #include "geometry/rotated_view.h"
 #include "geometry/rounding.h"
@@ -112,12 +114,14 @@ Form1::Form1(std::string gridPath, Clock clock)
     txtLon = newTextBox(layout::LongitudeBox);
 
     // The readout lies in the groove behind the progress bar, which covers
-    // it while a render runs. White lettering like the window's captions.
+    // it while a render runs. White lettering like the window's captions,
+    // 12 pixels as the boxes' text; regular, not bold, so that the longest
+    // readout (a target's figures beside the moment, 480 pixels) fits the
+    // groove whole.
     lblReadout = new QLabel(this);
-    lblReadout->setGeometry(layout::ProgressBar);
+    lblReadout->setGeometry(layout::Readout);
     QFont readoutFont(QStringLiteral("DejaVu Sans"));
-    readoutFont.setPixelSize(10);
-    readoutFont.setBold(true);
+    readoutFont.setPixelSize(12);
     lblReadout->setFont(readoutFont);
     lblReadout->setStyleSheet(QStringLiteral("QLabel { color: #f0f0f0; background: transparent; }"));
     lblReadout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -130,7 +134,10 @@ Form1::Form1(std::string gridPath, Clock clock)
     // The heading beside the dial, shown while it is turned or pointed at.
     lblHeading = new QLabel(this);
     lblHeading->setGeometry(int(DialX + DialRadius) + 4, int(DialY) - 9, 46, 18);
-    lblHeading->setFont(readoutFont);
+    QFont headingFont(QStringLiteral("DejaVu Sans"));
+    headingFont.setPixelSize(10);
+    headingFont.setBold(true);
+    lblHeading->setFont(headingFont);
     lblHeading->setStyleSheet(lblReadout->styleSheet());
     lblHeading->setTextFormat(Qt::PlainText);
     lblHeading->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -153,6 +160,10 @@ Form1::Form1(std::string gridPath, Clock clock)
     auto dialLine = [&](float x1, float y1, float x2, float y2) {
         return AddLine({x1, y1, x2, y2, DialLineColor, DialLineWidth});
     };
+    dialArea = new QWidget(this);
+    dialArea->setGeometry(int(DialX - DialRadius), int(DialY - DialRadius), int(2 * DialRadius) + 1,
+                          int(2 * DialRadius) + 1);
+    dialArea->setAttribute(Qt::WA_TransparentForMouseEvents);
     Line1 = dialLine(DialX, DialY, 288, 640);
     Line2 = dialLine(304, 624, 320, 624);
     Line3 = dialLine(304, 632, 320, 632);
@@ -163,6 +174,8 @@ Form1::Form1(std::string gridPath, Clock clock)
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(const_cast<QWidget *>(order[i]), const_cast<QWidget *>(order[i + 1]));
     }
+
+    DescribeControls();
 
     pctNormal->onMouseDown = [this](std::int16_t b, float x, float y) {
         pctNormal_MouseDown(b, x, y);
@@ -205,6 +218,58 @@ Form1::Form1(std::string gridPath, Clock clock)
     }
 }
 
+void Form1::DescribeControls() {
+    using forms::Describe;
+    Describe(*pctNormal, tr("Plain map"),
+             tr("Click: the top point · Right-click: its antipode · Ctrl+click: the target"),
+             tr("The world map. A click makes the point the top point, a right-click its "
+                "antipode, a click with Ctrl held the target."));
+    const QString rotatedTip = tr("Right-click for layers, target and maps");
+    const QString rotated = tr("The world around the top point, which lies along the top edge. "
+                               "A click makes the point the target; the right button opens the "
+                               "menu of layers, target and maps.");
+    for (PictureBox *strip : {pctFrame, pctNew, pctTwo}) {
+        Describe(*strip, tr("Rotated map"), rotatedTip, rotated);
+    }
+    Describe(*txtLat, tr("Top point latitude"),
+             tr("Latitude of the top point in degrees, north positive (−89 … 90)"));
+    Describe(*txtLon, tr("Top point longitude"),
+             tr("Longitude of the top point in degrees, east positive (−180 … 180)"));
+    Describe(*dialArea, tr("Heading dial"),
+             tr("Drag to turn the heading (Shift: whole 5°)\nDouble-click: north up\n"
+                "After a press, Left and Right turn it by 1° (Shift: 10°)"));
+    Describe(*pct1000, tr("Export 1000 × 500"),
+             tr("The rotated map at 1000 × 500 pixels in a window of its own, to save"));
+    Describe(*pct1600, tr("Export 1600 × 800"),
+             tr("The rotated map at 1600 × 800 pixels in a window of its own, to save"));
+    Describe(*pctClose, tr("Close"), tr("Close Quillon"));
+    Describe(*pctMinimize, tr("Minimize"), tr("Minimize Quillon"));
+    // Not controls: no tooltips (they take no mouse events), but named.
+    lblReadout->setAccessibleName(tr("Readout"));
+    lblReadout->setAccessibleDescription(
+        tr("What lies under the pointer on a map; with the pointer off the maps, the target, the "
+           "moment of day and night or the station"));
+    lblHeading->setAccessibleName(tr("Heading"));
+    pctProgress->setAccessibleName(tr("Progress"));
+    pctSourceSmall->setAccessibleName(tr("Plain map"));
+}
+
+bool Form1::event(QEvent *event) {
+    // The dial is painted on the window itself: its tooltip is the window's
+    // while the pointer rests inside it, and none elsewhere.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (InDial(float(help->pos().x()), float(help->pos().y()))) {
+            QToolTip::showText(help->globalPos(), dialArea->toolTip(), this, dialArea->geometry());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return SkinnedForm::event(event);
+}
+
 QAction *Form1::NewMenuAction(const QString &text, const QKeySequence &key, bool checkable) {
     auto *action = new QAction(text, this);
     action->setShortcut(key);
@@ -215,14 +280,14 @@ QAction *Form1::NewMenuAction(const QString &text, const QKeySequence &key, bool
 }
 
 void Form1::AddLayerAndUnitSections() {
-    mnuRings = NewMenuAction(QStringLiteral("Distance &rings"), Qt::Key_R, true);
-    mnuBearings = NewMenuAction(QStringLiteral("&Bearing lines"), Qt::Key_B, true);
-    mnuGraticule = NewMenuAction(QStringLiteral("&Graticule"), Qt::Key_G, true);
-    mnuCoast = NewMenuAction(QStringLiteral("&Coastlines"), Qt::Key_C, true);
-    mnuBorders = NewMenuAction(QStringLiteral("Country b&orders"), Qt::Key_O, true);
-    mnuKilometres = NewMenuAction(QStringLiteral("&Kilometres"), Qt::Key_K, true);
-    mnuMiles = NewMenuAction(QStringLiteral("&Miles"), Qt::Key_M, true);
-    mnuNauticalMiles = NewMenuAction(QStringLiteral("&Nautical miles"), Qt::Key_N, true);
+    mnuRings = NewMenuAction(tr("Distance &rings"), Qt::Key_R, true);
+    mnuBearings = NewMenuAction(tr("&Bearing lines"), Qt::Key_B, true);
+    mnuGraticule = NewMenuAction(tr("&Graticule"), Qt::Key_G, true);
+    mnuCoast = NewMenuAction(tr("&Coastlines"), Qt::Key_C, true);
+    mnuBorders = NewMenuAction(tr("Country b&orders"), Qt::Key_O, true);
+    mnuKilometres = NewMenuAction(tr("&Kilometres"), Qt::Key_K, true);
+    mnuMiles = NewMenuAction(tr("&Miles"), Qt::Key_M, true);
+    mnuNauticalMiles = NewMenuAction(tr("&Nautical miles"), Qt::Key_N, true);
     m_unitGroup = new QActionGroup(this);
     for (QAction *unit : {mnuKilometres, mnuMiles, mnuNauticalMiles}) m_unitGroup->addAction(unit);
 

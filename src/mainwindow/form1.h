@@ -17,6 +17,7 @@
 // and dHeading are radians; the heading counts counter-clockwise from
 // straight up.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeySequence>
@@ -58,6 +59,8 @@ class QTimer;
 namespace quillon {
 
 class Form1 : public forms::SkinnedForm {
+    Q_DECLARE_TR_FUNCTIONS(Form1)
+
 public:
     // A monotonic clock in milliseconds; the typing pause is measured on it.
     using Clock = std::function<std::int64_t()>;
@@ -134,6 +137,9 @@ public:
     forms::SpriteButton *pctMinimize;
     forms::SpriteButton *pct1000;
     forms::SpriteButton *pct1600;
+    // The dial's square, for screen readers and the dial's tooltip: it
+    // paints nothing and takes no mouse events (the window turns the dial).
+    QWidget *dialArea;
     forms::LineShape *Line1;  // needle, from the dial centre
     forms::LineShape *Line2;  // arrow head strokes
     forms::LineShape *Line3;
@@ -311,6 +317,8 @@ protected:
     // 10°) counter-clockwise and clockwise.
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Shows the dial's tooltip while the pointer rests on the dial.
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -319,6 +327,8 @@ private:
     void pctNormal_MouseDown(std::int16_t button, float x, float y);
     void TextBox_GotFocus(forms::TextBox *box);
     void SetBoxColors(forms::ColorRef back, forms::ColorRef fore);
+    // Gives every control its tooltip, accessible name and description.
+    void DescribeControls();
     bool m_dialFocused = false;  // the dial was pressed last: the arrow keys turn it
     static bool InDial(float x, float y);
     void ShowHeadingNumber(bool show);

@@ -45,10 +45,23 @@ QString ImageFilter() {
     for (const QByteArray &format : QImageReader::supportedImageFormats()) {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
-    return QStringLiteral("Map images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+    return QCoreApplication::translate("Form1", "Map images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 constexpr int ProgressTickMs = 30;
+
+// The bundled maps' names as the menu shows them, for the translations: the
+// core names them in English.
+[[maybe_unused]] constexpr const char *BundledMapNames[] = {
+    QT_TRANSLATE_NOOP("BundledMaps", "Shaded relief"),
+    QT_TRANSLATE_NOOP("BundledMaps", "Satellite"),
+    QT_TRANSLATE_NOOP("BundledMaps", "City lights"),
+};
+
+// A bundled map's name in the user's language.
+QString DisplayName(const BundledMap &map) {
+    return QCoreApplication::translate("BundledMaps", map.displayName);
+}
 
 }  // namespace
 
@@ -64,7 +77,7 @@ void Form1::AddMapSection() {
     int n = 0;
     for (const BundledMap &map : BundledMaps()) {
         ++n;
-        QAction *action = NewMenuAction(QString::fromUtf8(map.displayName),
+        QAction *action = NewMenuAction(DisplayName(map),
                                         n <= 9 ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + n))
                                                : QKeySequence(),
                                         true);
@@ -76,14 +89,14 @@ void Form1::AddMapSection() {
     m_ownImage->setCheckable(true);
     m_ownImage->setEnabled(false);
     m_mapGroup->addAction(m_ownImage);
-    mnuOpenMap = NewMenuAction(QStringLiteral("&Open map image…"), QKeySequence::Open, false);
+    mnuOpenMap = NewMenuAction(tr("&Open map image…"), QKeySequence::Open, false);
     connect(mnuOpenMap, &QAction::triggered, this, [this] {
         const QString path = askMapImage();
         if (!path.isEmpty()) ChooseMapImage(path);
     });
 
     askMapImage = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Open map image"), QString(),
+        return QFileDialog::getOpenFileName(this, tr("Open map image"), QString(),
                                             ImageFilter());
     };
     showMessage = [](QMessageBox &box) { return box.exec(); };
@@ -142,9 +155,9 @@ GridError Form1::LoadChosenMap() {
         }
         if (!error) return {};
         // One line in the groove: what went wrong and what is shown instead.
-        ShowNotice(QStringLiteral("%1; showing %2 instead")
+        ShowNotice(tr("%1; showing %2 instead")
                        .arg(QString::fromStdString(error.message),
-                            QString::fromUtf8(DefaultBundledMap().displayName)));
+                            DisplayName(DefaultBundledMap())));
         choices.map.clear();
         choices.imageFile = false;
         SaveWindowChoices(choices);

@@ -38,7 +38,7 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     QString idle = m_nightMoment ? NightReadout(*m_nightMoment) : QString();
     const QString station = StationLocator();
     if (!station.isEmpty()) {
-        const QString name = QStringLiteral("Station %1").arg(station);
+        const QString name = tr("Station %1").arg(station);
         idle = idle.isEmpty() ? name : name + QStringLiteral(" \u00B7 ") + idle;
     }
     if (!idle.isEmpty()) formLarge.SetIdleReadout(idle);

@@ -9,11 +9,11 @@
 namespace quillon {
 
 void Form1::AddStationSection() {
-    mnuMakeStation = NewMenuAction(QStringLiteral("Make this my &station"), Qt::Key_H, false);
+    mnuMakeStation = NewMenuAction(tr("Make this my &station"), Qt::Key_H, false);
     connect(mnuMakeStation, &QAction::triggered, this, [this] { MakeStation(); });
-    mnuGoToStation = NewMenuAction(QStringLiteral("Go to my station"), Qt::Key_Home, false);
+    mnuGoToStation = NewMenuAction(tr("Go to my station"), Qt::Key_Home, false);
     connect(mnuGoToStation, &QAction::triggered, this, [this] { GoToStation(); });
-    mnuTurnDisc = NewMenuAction(QStringLiteral("Turn round map &with the dial"), Qt::Key_W, true);
+    mnuTurnDisc = NewMenuAction(tr("Turn round map &with the dial"), Qt::Key_W, true);
     connect(mnuTurnDisc, &QAction::triggered, this, [this](bool on) {
         if (choices.turnDiscWithDial == on) return;
         choices.turnDiscWithDial = on;

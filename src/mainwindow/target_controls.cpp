@@ -4,6 +4,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "forms/describe.h"
 #include "geometry/angles.h"
 #include "mainwindow/beam_dialog.h"
 #include "mainwindow/form1.h"
@@ -97,11 +99,13 @@ const PlaceBook &Places(const std::string &atlasPath) { return WindowPlaces(atla
 
 GoToDialog::GoToDialog(Form1 &form)
     : QDialog(&form, Qt::Dialog | Qt::FramelessWindowHint), m_form(form) {
-    setWindowTitle(QStringLiteral("Go to"));
+    setWindowTitle(tr("Go to"));
     setFixedSize(GoToWidth, GoToHeight);
     setFont(WindowFont());
     txtPlace = new QLineEdit(this);
     txtPlace->setPlaceholderText(QStringLiteral("51.5, -0.12 · IO91wm · Tokyo · USA · JA1ABC"));
+    forms::Describe(*txtPlace, tr("Place"),
+                    tr("Degrees, a locator, a country, a city, a call sign or a prefix"));
     // Completion as the user types: countries, cities and prefixes whose
     // names begin with the text.
     auto *completer = new QCompleter(new QStringListModel(this), this);
@@ -125,8 +129,8 @@ GoToDialog::GoToDialog(Form1 &form)
     // The message quotes what was typed: shown as it is, never read as markup.
     lblMessage->setTextFormat(Qt::PlainText);
     lblMessage->setStyleSheet(QStringLiteral("QLabel { color: #ffd27a; }"));
-    cmdTopPoint = new QPushButton(QStringLiteral("Top point"), this);
-    cmdTarget = new QPushButton(QStringLiteral("Target"), this);
+    cmdTopPoint = new QPushButton(tr("Top point"), this);
+    cmdTarget = new QPushButton(tr("Target"), this);
     cmdTopPoint->setDefault(true);
     for (QPushButton *button : {cmdTopPoint, cmdTarget}) button->setAutoDefault(false);
 
@@ -142,21 +146,27 @@ GoToDialog::GoToDialog(Form1 &form)
     column->addLayout(buttons);
 
     connect(cmdTopPoint, &QPushButton::clicked, this, [this] {
-        if (const std::optional<LatLon> place = Place()) {
+        if (const PlaceReading place = Place()) {
             accept();
             // The program's top point is in screen latitude, north negative.
-            m_form.SetTopPoint(-place->lat, place->lon);
+            m_form.SetTopPoint(-place.position->lat, place.position->lon);
+            // The groove says what was understood, in the tools' words, until
+            // the pointer next moves over a map; a reading longer than the
+            // groove ends in an ellipsis.
+            const QFontMetrics metrics(m_form.lblReadout->font());
+            m_form.ShowNotice(metrics.elidedText(QString::fromStdString(place.understood), Qt::ElideRight,
+                                                 m_form.lblReadout->contentsRect().width()));
         }
     });
     connect(cmdTarget, &QPushButton::clicked, this, [this] {
-        if (const std::optional<LatLon> place = Place()) {
+        if (const PlaceReading place = Place()) {
             accept();
-            m_form.targetControls->SetTarget(*place);
+            m_form.targetControls->SetTarget(*place.position);
         }
     });
 }
 
-std::optional<LatLon> GoToDialog::Place() {
+PlaceReading GoToDialog::Place() {
     const std::string text = txtPlace->text().toStdString();
     // Degrees and longer locators need none of the files.
     PlaceReading r = ReadPlace(text);
@@ -176,9 +186,8 @@ std::optional<LatLon> GoToDialog::Place() {
         lblMessage->setText(why + QLatin1Char('.'));
         txtPlace->setFocus();
         txtPlace->selectAll();
-        return std::nullopt;
     }
-    return r.position;
+    return r;
 }
 
 void GoToDialog::paintEvent(QPaintEvent *) {
@@ -192,7 +201,7 @@ void GoToDialog::paintEvent(QPaintEvent *) {
     painter.setPen(QColor(240, 240, 240));
     painter.setFont(WindowFont());
     painter.drawText(QRect(12, 0, width() - 24, GoToTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Go to"));
+                     tr("Go to"));
     painter.setPen(QPen(QColor(0, 0, 0), 1));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -222,15 +231,15 @@ TargetControls::TargetControls(Form1 &form) : QObject(&form), m_form(form) {
         }
     }
 
-    mnuGoTo = form.NewMenuAction(QStringLiteral("&Go to\u2026"), QKeySequence(Qt::CTRL | Qt::Key_L),
+    mnuGoTo = form.NewMenuAction(tr("&Go to…"), QKeySequence(Qt::CTRL | Qt::Key_L),
                                  false);
-    mnuClearTarget = form.NewMenuAction(QStringLiteral("C&lear target"), Qt::Key_Escape, false);
-    mnuBeamHeadings = form.NewMenuAction(QStringLiteral("&Beam headings\u2026"), QKeySequence(), false);
-    mnuCountryFile = form.NewMenuAction(QStringLiteral("Country file (cty.dat)\u2026"), QKeySequence(), false);
+    mnuClearTarget = form.NewMenuAction(tr("C&lear target"), Qt::Key_Escape, false);
+    mnuBeamHeadings = form.NewMenuAction(tr("&Beam headings…"), QKeySequence(), false);
+    mnuCountryFile = form.NewMenuAction(tr("Country file (cty.dat)…"), QKeySequence(), false);
     connect(mnuCountryFile, &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getOpenFileName(
-            &m_form, QStringLiteral("Country file for call signs"),
-            QString::fromStdString(WindowCtyPath()), QStringLiteral("Country files (*.dat);;All files (*)"));
+            &m_form, tr("Country file for call signs"),
+            QString::fromStdString(WindowCtyPath()), tr("Country files (*.dat);;All files (*)"));
         if (!path.isEmpty()) SetCtyPath(path);
     });
     connect(mnuGoTo, &QAction::triggered, this, [this] { ShowGoTo(); });
@@ -312,21 +321,23 @@ QString TargetControls::Readout() const {
         const double whole = std::nearbyint(b);
         return FixedText(whole >= 360 ? 0 : whole, 0, false, false) + "\u00B0";
     };
-    std::string text = "Target " + DescribePoint(m_target->lat, m_target->lon) + " \u00B7 ";
-    if (gc.shortBearing) {
-        text += bearing(*gc.shortBearing) + " " + distance(gc.sigma) + " \u00B7 long " +
-                bearing(*gc.longBearing) + " " + distance(2 * ExactPi - gc.sigma);
-    } else {
-        text += gc.sigma < 1 ? "at the top point" : "antipode: every bearing";
+    const QString place = QString::fromStdString(DescribePoint(m_target->lat, m_target->lon));
+    if (!gc.shortBearing) {
+        return tr("Target %1 · %2")
+            .arg(place, gc.sigma < 1 ? tr("at the top point") : tr("antipode: every bearing"));
     }
-    return QString::fromStdString(text);
+    return tr("Target %1 · %2 %3 · long %4 %5")
+        .arg(place, QString::fromStdString(bearing(*gc.shortBearing)),
+             QString::fromStdString(distance(gc.sigma)),
+             QString::fromStdString(bearing(*gc.longBearing)),
+             QString::fromStdString(distance(2 * ExactPi - gc.sigma)));
 }
 
 QString TargetControls::SetCtyPath(const QString &path) {
     QSettings().setValue(CtyPathKey, path);
     const std::string problem = WindowPlaces(m_form.atlasPath).CtyProblem();
     if (!problem.empty()) {
-        QMessageBox::warning(&m_form, QStringLiteral("Country file"), QString::fromStdString(problem));
+        QMessageBox::warning(&m_form, tr("Country file"), QString::fromStdString(problem));
     }
     return QString::fromStdString(problem);
 }

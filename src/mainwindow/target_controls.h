@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QObject>
 #include <QString>
@@ -23,6 +24,7 @@
 #include "overlay/overlay.h"
 #include "places/great_circle.h"
 #include "places/place_book.h"
+#include "places/place_text.h"
 
 class QAction;
 class QLabel;
@@ -38,6 +40,8 @@ class Form1;
 // dialog open with the reason under the line. Borderless, on a piece of the
 // main window's artwork, dragged by its title band.
 class GoToDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(GoToDialog)
+
 public:
     explicit GoToDialog(Form1 &form);
 
@@ -52,8 +56,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    // Reads the line; the place, or none with the reason shown.
-    std::optional<LatLon> Place();
+    // Reads the line: the place and what was understood, or no place with
+    // the reason shown.
+    PlaceReading Place();
 
     Form1 &m_form;
     QPointF m_dragFrom;
@@ -68,6 +73,8 @@ const PlaceBook &WindowPlaces(const std::string &atlasPath);
 class BeamDialog;
 
 class TargetControls : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(TargetControls)
+
 public:
     // Made by the window's constructor before it installs its own readout
     // filters on the maps, so that this one sees their events after the

@@ -147,6 +147,9 @@ TEST_F(Target, GoToReadsPlaces) {
     EXPECT_EQ(form.txtLat->text(), QStringLiteral("51.5"));
     EXPECT_EQ(form.txtLon->text(), QStringLiteral("-0.1"));
     EXPECT_EQ(form.dTopLat, DegToRad(-LocatorCentre("IO91wm")->lat));
+    // The groove says what was understood, as the tools word it.
+    EXPECT_EQ(form.lblReadout->text().toStdString(),
+              "locator IO91wm (the centre of the square, 51.52\u00B0 N, 0.13\u00B0 W)");
     QApplication::processEvents();  // the dialog deletes itself
 
     form.targetControls->ShowGoTo();
@@ -185,6 +188,28 @@ TEST_F(Target, GoToCompletesNames) {
         QApplication::processEvents();
     }
     EXPECT_NEAR(form.targetControls->Target()->lat, 39.2, 1);  // the United States' one point
+
+    // Moving the top point, the groove says what was understood; a reading
+    // longer than the groove ends in an ellipsis within it.
+    const struct {
+        const char *typed, *groove;
+    } tops[] = {{"Tokyo", "Tokyo, Japan (35.69\u00B0 N, 139.69\u00B0 E)"},
+                {"JA1ABC", "JA1ABC: Japan (cty.dat, 36.40\u00B0 N, 138.38\u00B0 E)"},
+                {"51.5, -0.12", "51.50\u00B0 N, 0.12\u00B0 W"},
+                {"USA", "United States (3"}};
+    for (const auto &top : tops) {
+        form.targetControls->ShowGoTo();
+        dialog = form.targetControls->goToDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->txtPlace->setText(QString::fromUtf8(top.typed));
+        dialog->cmdTopPoint->click();
+        const QString groove = form.lblReadout->text();
+        EXPECT_TRUE(groove.startsWith(QString::fromUtf8(top.groove))) << groove.toStdString();
+        EXPECT_LE(form.lblReadout->fontMetrics().horizontalAdvance(groove),
+                  form.lblReadout->contentsRect().width());
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(form.lblReadout->text().endsWith(QChar(0x2026)));  // the country's long reading
 }
 
 // "Beam headings…": one row per place with the bearings and distances of

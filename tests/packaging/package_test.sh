@@ -25,7 +25,10 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libpng16-1
     grep -q "\(^\|, \)$library\( (\|,\|$\)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 grep -q "^ Depends: " <<<"$info" || fail "dpkg-deb --info names no dependencies"
-[[ $(dpkg-deb -f "$deb" Recommends) == *hamradio-files* ]] || fail "Recommends lacks hamradio-files"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in hamradio-files qt6-translations-l10n; do
+    [[ $recommends == *$package* ]] || fail "Recommends lacks $package"
+done
 
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '{print $6}' <<<"$listing" | sed -e 's|^\./|/|')
