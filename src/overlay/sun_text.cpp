@@ -43,8 +43,11 @@ std::string SunClockText(double t, double utcDayStart) {
     return dated;
 }
 
-std::string SunDayText(const SunDay &day, double utcDayStart) {
-    const auto clock = [&](double t) { return SunClockText(t, utcDayStart) + " UTC"; };
+namespace {
+
+// The day in words, each time written by clock.
+template <typename Clock>
+std::string DayText(const SunDay &day, const Clock &clock) {
     std::string text;
     const SunCrossings &sun = day.sun;
     if (sun.rise || sun.set) {
@@ -62,6 +65,28 @@ std::string SunDayText(const SunDay &day, double utcDayStart) {
     // With the sun up all day the twilight says nothing more.
     if (sun.alwaysAbove && !sun.rise && !sun.set) return text;
     return text + (civil.alwaysAbove ? ", civil twilight all night" : ", no civil twilight");
+}
+
+}  // namespace
+
+std::string SunDayText(const SunDay &day, double utcDayStart) {
+    return DayText(day, [&](double t) { return SunClockText(t, utcDayStart) + " UTC"; });
+}
+
+std::string SunDayShortText(const SunDay &day, double utcDayStart) {
+    const auto clock = [&](double t) {
+        // The time of day, and how many days off the date it lies.
+        const double minute = RoundHalfEven(t / 60) * 60;
+        const double dayStart = UtcDayStart(minute);
+        std::string text = SunClockText(minute, dayStart);
+        const auto days = std::int64_t((dayStart - utcDayStart) / DaySeconds);
+        if (days != 0) {
+            text += (days < 0 ? " \u2212" : " +") + std::to_string(days < 0 ? -days : days) + "d";
+        }
+        return text;
+    };
+    const bool anyTime = day.sun.rise || day.sun.set || day.civil.rise || day.civil.set;
+    return DayText(day, clock) + (anyTime ? " UTC" : "");
 }
 
 }  // namespace quillon

@@ -1,6 +1,8 @@
 // Sunrise, sunset and civil twilight in words: each shape of day (both
 // crossings, one, none either way) and times to the nearest minute, dated
 // when they fall on another UTC date.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "overlay/sun_text.h"
@@ -63,7 +65,28 @@ TEST(SunText, EveryShapeOfDay) {
         day.sun = c.sun;
         day.civil = c.civil;
         EXPECT_EQ(SunDayText(day, Day), c.text);
+        // The short form: "UTC" once at the end, where there is a time.
+        std::string shortText = c.text;
+        for (std::size_t at; (at = shortText.find(" UTC")) != std::string::npos;) {
+            shortText.erase(at, 4);
+        }
+        if (shortText != c.text) shortText += " UTC";
+        if (shortText.find("2026-12-20 ") == std::string::npos) {
+            EXPECT_EQ(SunDayShortText(day, Day), shortText);
+        }
     }
+}
+
+// The short form marks a time on another UTC date by the days it lies off.
+TEST(SunText, ShortFormCountsTheDaysOff) {
+    SunDay day;
+    day.sun.rise = At(-6, 0);
+    day.sun.set = At(24, 30, 29);
+    day.civil.rise = At(-7, 35);
+    day.civil.set = At(23, 59, 31);  // 00:00 of the next day, to the minute
+    EXPECT_EQ(SunDayShortText(day, Day),
+              "Sunrise 18:00 \u2212" "1d, sunset 00:30 +1d, civil dawn 17:35 \u2212" "1d, "
+              "dusk 00:00 +1d UTC");
 }
 
 TEST(SunText, UtcDayStart) {
