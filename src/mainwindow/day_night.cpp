@@ -105,6 +105,21 @@ void Form1::AddMomentActions() {
     connect(mnuNow, &QAction::triggered, this, [this] { FollowNow(); });
 }
 
+void Form1::ShowMomentControls(bool on) {
+    // The moment's keys, its bar and the groove's pages only while there is
+    // a moment, which starts at the clock.
+    for (QAction *a : {mnuHourBack, mnuHourOn, mnuDayBack, mnuDayOn}) a->setEnabled(on);
+    mnuNow->setEnabled(false);
+    momentBar->setVisible(on);
+    m_idlePage = 0;
+    if (on) {
+        momentBar->ShowMoment(*m_nightMoment, true);
+        idlePageTimer->start();
+    } else {
+        idlePageTimer->stop();
+    }
+}
+
 void Form1::StepMoment(double seconds) {
     // The keys work with the menu closed: nothing to step with day and night off.
     if (!m_nightMoment) return;
@@ -179,25 +194,18 @@ void Form1::SetNight(bool on) {
     }
     // The terminator is drawn only on a map with day and night.
     mnuTerminator->setEnabled(on);
-    // The moment's keys and its bar only while there is a moment.
-    for (QAction *a : {mnuHourBack, mnuHourOn, mnuDayBack, mnuDayOn}) a->setEnabled(on);
-    momentBar->setVisible(on);
     if (on == m_nightMoment.has_value()) return;
     if (on) {
         m_nightMoment = ClockMinute();
         ShadeMaps();
-        momentBar->ShowMoment(*m_nightMoment, true);
-        idlePageTimer->start();
     } else {
         // Off and on again, day and night starts at the clock.
         m_nightMoment.reset();
         m_chosenMoment.reset();
         m_nightGrid.reset();
         nightTimer->stop();
-        idlePageTimer->stop();
-        m_idlePage = 0;
     }
-    mnuNow->setEnabled(false);
+    ShowMomentControls(on);
     // Before the window has loaded its grid there is nothing to redraw;
     // Load shades for the stored choice itself.
     if (lThumbWidth > 0 && lThumbHeight > 0) RedrawMaps();

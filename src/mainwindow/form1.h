@@ -423,6 +423,8 @@ private:
     // groove.
     void ShowNightMoment(double moment);
     void AddMomentActions();
+    // Shows or hides the moment's bar, keys and the groove's idle pages.
+    void ShowMomentControls(bool on);
     int m_idlePage = 0;           // the groove's page while idle (IdleReadout)
     mutable QString m_idleShown;  // the idle text the groove was last given
     // The groove's first idle page: the target's figures and the moment.

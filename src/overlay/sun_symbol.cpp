@@ -44,9 +44,11 @@ void AddOne(PixelPosition at, Overlay &overlay) {
 void AddSunSymbol(PixelPosition at, bool wrap, Overlay &overlay) {
     AddOne(at, overlay);
     if (!wrap) return;
+    // The rays' reach, with their half width and dark halo.
+    const double reach = SunRayOuter + 2;
     const double w = overlay.width;
-    if (at.x - SunRayOuter < 0) AddOne({at.x + w, at.y}, overlay);
-    if (at.x + SunRayOuter > w) AddOne({at.x - w, at.y}, overlay);
+    if (at.x - reach < 0) AddOne({at.x + w, at.y}, overlay);
+    if (at.x + reach > w) AddOne({at.x - w, at.y}, overlay);
 }
 
 void AddSunToRotated(const RotatedView &view, SubsolarPoint sun, Overlay &overlay) {

@@ -19,7 +19,8 @@ inline constexpr double SunRayInner = 6;      // where the rays start
 inline constexpr double SunRayOuter = 9;      // and end
 
 // Adds the symbol around at (picture coordinates) to overlay, and again a
-// map's width to the left or right when it reaches over an edge (wrap).
+// map's width to the left or right when it (its rays, their width and halo:
+// SunRayOuter + 2 px) reaches over an edge (wrap).
 void AddSunSymbol(PixelPosition at, bool wrap, Overlay &overlay);
 
 // The sun over the overlay.width × overlay.height rotated map of view, at
