@@ -63,8 +63,10 @@ void Form1::AddNightSection() {
     AddMomentActions();
     previewMenuSections.Add([this](QMenu &menu) {
         menu.addActions({mnuNight, mnuTerminator});
+        // The moment's steps only while there is a moment: without day and
+        // night the menu is as it always was.
+        if (!m_nightMoment) return;
         QMenu *moment = menu.addMenu(QStringLiteral("Mo&ment"));
-        moment->setEnabled(m_nightMoment.has_value());
         moment->addActions({mnuHourBack, mnuHourOn, mnuDayBack, mnuDayOn});
         moment->addSeparator();
         moment->addAction(mnuNow);

@@ -405,7 +405,22 @@ TEST_F(DayNight, MomentStepsByHoursAndDaysAndNowReturnsToTheClock) {
     EXPECT_FALSE(form->NightMoment());
     EXPECT_EQ(Preview(), dayPreview);
 
+    // The menu has the moment's steps only while day and night is on.
+    const auto momentMenu = [this]() -> QMenu * {
+        auto *menu = new QMenu(form.get());
+        form->previewMenuSections.FillMenu(*menu);
+        for (QAction *item : menu->actions()) {
+            if (item->menu() && item->text() == QStringLiteral("Mo&ment")) return item->menu();
+        }
+        return nullptr;
+    };
+    EXPECT_FALSE(momentMenu());
+
     form->mnuNight->trigger();
+    QMenu *stepMenu = momentMenu();
+    ASSERT_TRUE(stepMenu);
+    EXPECT_TRUE(stepMenu->actions().contains(form->mnuHourBack));
+    EXPECT_TRUE(stepMenu->actions().contains(form->mnuNow));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->geometry(), QRect(180, 5, 300, 20));
     EXPECT_TRUE(form->FollowingClock());
