@@ -33,6 +33,9 @@ packages=(
   nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # PyEphem: the reference times of sunrise and sunset in the tests
+  # (tests/geometry/sun_reference.py)
+  python3-ephem
   # GDAL's own programs read the georeferenced maps in the tests
   gdal-bin
   # the readers' fuzzers: clang with its libFuzzer and sanitizer runtimes

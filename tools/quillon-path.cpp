@@ -1,7 +1,8 @@
 // quillon-path: the great-circle path from one place to another: distance,
 // the initial bearings of the short and the long path, the midpoint and the
 // antipode of the start, on the sphere that the map is drawn on, and beside
-// them the WGS84 ellipsoidal distance and azimuths from GeographicLib.
+// them the WGS84 ellipsoidal distance and azimuths from GeographicLib; and
+// sunrise, sunset and civil twilight at both places on a chosen day.
 
 #include <charconv>
 #include <cmath>
@@ -11,12 +12,16 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include "cli/cli.h"
 #include "cli/place_cli.h"
+#include "cli/views.h"
 #include "geometry/angles.h"
+#include "geometry/sun_times.h"
 #include "overlay/number_text.h"
 #include "overlay/overlay.h"
+#include "overlay/sun_text.h"
 #include "places/beam_table.h"
 #include "places/geodesic.h"
 #include "places/great_circle.h"
@@ -32,7 +37,7 @@ constexpr const char *Tool = "quillon-path";
 
 QString Help() {
     return QStringLiteral(
-        "Usage: quillon-path FROM TO [--units km|mi|nmi] [--json] [--cty FILE]\n"
+        "Usage: quillon-path FROM TO [--at TIME] [--units km|mi|nmi] [--json] [--cty FILE]\n"
         "       quillon-path FROM --table countries|prefixes|capitals|cities\n"
         "                    [--min-population N] [--sort bearing|distance|name]\n"
         "                    [--units km|mi|nmi] [--csv|--json] [--cty FILE]\n"
@@ -42,7 +47,12 @@ QString Help() {
         "globe), the midpoint and the antipode of FROM, each position in decimal\n"
         "degrees and as a Maidenhead locator. Distances are on the sphere of radius\n"
         "6371.0088 km that the map is drawn on; the WGS84 ellipsoidal distance and\n"
-        "azimuths, from GeographicLib, are given beside them.\n"
+        "azimuths, from GeographicLib, are given beside them. Then sunrise, sunset\n"
+        "and civil dawn and dusk at FROM and at TO, in UTC to the minute: the\n"
+        "moments the sun's centre is 50' (refraction and semidiameter) and 6 degrees\n"
+        "below the horizon, over each place's mean solar day (mean local midnight to\n"
+        "midnight, local time being UTC plus 4 minutes a degree of longitude east),\n"
+        "or polar day and night in words. A time on another UTC date is dated.\n"
         "\n"
         "A place is one argument (quote it in the shell), written as decimal degrees\n"
         "(51.5, -0.12 or 51.5N 0.12W), degrees, minutes and seconds (51\u00B030'26\"N\n"
@@ -58,6 +68,10 @@ QString Help() {
         "city, with the short-path and long-path bearing and distance and the\n"
         "WGS84 azimuth beside the sphere's.\n"
         "\n"
+        "  --at TIME      the day of the sun's times: an ISO 8601 date (2026-12-21:\n"
+        "                 that date at each place) or date and time (2026-12-21T18:00Z:\n"
+        "                 the day at each place that holds the moment; UTC unless a\n"
+        "                 zone is given); today's UTC date by default\n"
         "  --units UNITS  km (default), mi (statute miles) or nmi (nautical miles)\n"
         "  --json         print one JSON object instead of text\n"
         "  --table LIST   a beam-heading table: countries, prefixes, capitals or cities\n"
@@ -142,6 +156,46 @@ std::string TextBearing(double degrees) {
     return FixedText(b, 1, false, false) + "\u00B0";
 }
 
+
+// The sun's days at FROM and TO for --at (today's UTC date by default), and
+// the UTC date they are told against.
+struct SunDays {
+    double utcDayStart = 0;
+    SunDay from, to;
+};
+
+SunDays SunDaysOf(const Options &options, LatLon a, LatLon b) {
+    const std::string text = options.IsSet(QStringLiteral("at"))
+                                 ? options.Value(QStringLiteral("at"))
+                                 : QDateTime::currentDateTimeUtc().toString(Qt::ISODate).left(10).toStdString();
+    const double moment = ParseMoment("--at", text);
+    SunDays days;
+    days.utcDayStart = UtcDayStart(moment);
+    // A date alone ("2026-12-21", read as its midnight UTC) is that date at
+    // each place: the solar day that holds its mean local noon.
+    const bool dateAlone = text.find_first_of("Tt ") == std::string::npos;
+    const auto dayAt = [&](LatLon p) {
+        const double t = dateAlone ? days.utcDayStart + 43200 - p.lon * 240 : moment;
+        return SunDayAt(p.lat, p.lon, t);
+    };
+    days.from = dayAt(a);
+    days.to = dayAt(b);
+    return days;
+}
+
+std::string JsonMoment(const std::optional<double> &t) {
+    return t ? JsonString(MomentText(*t)) : std::string("null");
+}
+
+// {"sunrise":"2026-12-21T08:03:41Z","sunset":…,"civil_dawn":…,"civil_dusk":…,
+//  "polar":null|"day"|"night"}: times to the second, null when there is none.
+std::string JsonSunDay(const SunDay &day) {
+    const bool polar = !day.sun.rise && !day.sun.set;
+    return "{\"sunrise\":" + JsonMoment(day.sun.rise) + ",\"sunset\":" + JsonMoment(day.sun.set) +
+           ",\"civil_dawn\":" + JsonMoment(day.civil.rise) +
+           ",\"civil_dusk\":" + JsonMoment(day.civil.set) + ",\"polar\":" +
+           (polar ? (day.sun.alwaysAbove ? "\"day\"" : "\"night\"") : "null") + "}";
+}
 
 // A place that starts like a negative number ("-33.87 151.21", "−33.87 …")
 // is an argument, not an option: each is replaced by a stand-in that the
@@ -307,6 +361,7 @@ int Main(const QStringList &rawArgs) {
         {QStringLiteral("min-population"), QString(), QStringLiteral("N")},
         {QStringLiteral("sort"), QString(), QStringLiteral("KEY")},
         {QStringLiteral("csv"), QString()},
+        {QStringLiteral("at"), QString(), QStringLiteral("TIME")},
     });
     Options options(parser);
     if (!options.Parse(args, Help(), 2)) return 0;
@@ -330,6 +385,7 @@ int Main(const QStringList &rawArgs) {
             }
         }
     }
+    if (table && options.IsSet(QStringLiteral("at"))) UsageError("--at does not belong to --table");
     if (table && places.empty()) UsageError("FROM is missing (see --help)");
     if (places.size() < 2 && !table) {
         UsageError(places.empty() ? "FROM and TO are missing (see --help)"
@@ -356,6 +412,7 @@ int Main(const QStringList &rawArgs) {
     const EllipsoidPath wgs = Wgs84Path(a, b);
     const double wgsDistance = wgs.metres / 1000 / KmPerUnit(units);
     const bool coincident = gc.sigma <= CoincidentAngle;
+    const SunDays sun = SunDaysOf(options, a, b);
 
     if (options.IsSet(QStringLiteral("json"))) {
         std::string out = "{\"from\":" + JsonPlace(fromText, from) +
@@ -370,7 +427,10 @@ int Main(const QStringList &rawArgs) {
                           ",\"antipode_of_from\":" + JsonPosition(antipode) +
                           ",\"wgs84\":{\"distance\":" + JsonNumber(wgsDistance) +
                           ",\"azimuth_from\":" + JsonNumber(wgs.azimuthFrom) +
-                          ",\"azimuth_to\":" + JsonNumber(wgs.azimuthTo) + "}}\n";
+                          ",\"azimuth_to\":" + JsonNumber(wgs.azimuthTo) + "},\"sun\":{\"date\":" +
+                          JsonString(MomentText(sun.utcDayStart).substr(0, 10)) +
+                          ",\"from\":" + JsonSunDay(sun.from) + ",\"to\":" + JsonSunDay(sun.to) +
+                          "}}\n";
         std::fputs(out.c_str(), stdout);
         return 0;
     }
@@ -401,6 +461,8 @@ int Main(const QStringList &rawArgs) {
     out += "WGS84 ellipsoid   " + TextDistance(wgsDistance, units) + ", azimuth " +
            TextBearing(wgs.azimuthFrom) + " leaving FROM, " + TextBearing(wgs.azimuthTo) +
            " arriving at TO (GeographicLib)\n";
+    out += "sun at FROM       " + SunDayText(sun.from, sun.utcDayStart) + "\n";
+    out += "sun at TO         " + SunDayText(sun.to, sun.utcDayStart) + "\n";
     std::fputs(out.c_str(), stdout);
     return 0;
 }

@@ -122,11 +122,11 @@ _quillon_path() {
         --cty)
             _filedir
             return ;;
-        --min-population)
+        --min-population|--at)
             return ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--units --json --csv --table --min-population --sort --cty
+        COMPREPLY=($(compgen -W '--at --units --json --csv --table --min-population --sort --cty
             --help --version' -- "$cur"))
     fi
 }

@@ -33,6 +33,9 @@ inline constexpr QRect CloseButton{512, 5, 20, 20};     // pctClose
 inline constexpr QRect MinimizeButton{488, 5, 20, 20};  // pctMinimize
 inline constexpr QRect Export1000Button{368, 574, 113, 33};  // pct1000
 inline constexpr QRect Export1600Button{368, 614, 113, 33};  // pct1600
+// The moment of day and night, in the title band left of the window buttons,
+// shown only while day and night is on.
+inline constexpr QRect MomentBar{180, 5, 300, 20};
 // The dial's centre, the fixed end of the needle.
 inline constexpr QPoint DialCentre{276, 610};
 

@@ -1,6 +1,7 @@
 // The main window's day and night: the maps shaded for the current minute in
-// UTC with the city lights, following the clock, and the moment in the
-// readout groove.
+// UTC with the city lights, following the clock, or for a chosen moment; the
+// sun at the subsolar point; the moment, and sunrise and sunset at the top
+// point and the target, in the readout groove.
 #include <QAction>
 #include <QDateTime>
 #include <QFontMetrics>
@@ -13,7 +14,13 @@
 #include <cmath>
 
 #include "geometry/sun.h"
+#include "geometry/sun_times.h"
+#include "layout/window_layout.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/moment_bar.h"
+#include "overlay/sun_text.h"
+#include "places/place_text.h"
+#include "overlay/sun_symbol.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/overlay_painter.h"
 #include "render/night.h"
@@ -23,6 +30,24 @@ namespace quillon {
 namespace {
 
 constexpr double MinuteSeconds = 60;
+constexpr double HourSeconds = 3600;
+constexpr double DaySeconds = 86400;
+// How long the groove shows each of its idle pages.
+constexpr int IdlePageMs = 4000;
+
+// "1 day 2 hours 5 minutes": a whole number of minutes in words, the units
+// that are not zero.
+QString Span(std::int64_t minutes) {
+    const std::int64_t days = minutes / 1440, hours = minutes / 60 % 24, rest = minutes % 60;
+    QStringList parts;
+    const auto add = [&](std::int64_t n, const char *one, const char *many) {
+        if (n) parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    add(days, "day", "days");
+    add(hours, "hour", "hours");
+    add(rest, "minute", "minutes");
+    return parts.join(QLatin1Char(' '));
+}
 
 QDateTime Utc(double posixSeconds) {
     return QDateTime::fromSecsSinceEpoch(std::int64_t(posixSeconds), QTimeZone::utc());
@@ -35,12 +60,97 @@ void Form1::AddNightSection() {
     connect(mnuNight, &QAction::triggered, this, [this](bool on) { SetNight(on); });
     mnuTerminator = NewMenuAction(tr("&Terminator"), Qt::Key_T, true);
     connect(mnuTerminator, &QAction::triggered, this, [this](bool on) { SetTerminator(on); });
-    previewMenuSections.Add([this](QMenu &menu) { menu.addActions({mnuNight, mnuTerminator}); });
+    AddMomentActions();
+    previewMenuSections.Add([this](QMenu &menu) {
+        menu.addActions({mnuNight, mnuTerminator});
+        // The moment's steps only while there is a moment: without day and
+        // night the menu is as it always was.
+        if (!m_nightMoment) return;
+        QMenu *moment = menu.addMenu(QStringLiteral("Mo&ment"));
+        moment->addActions({mnuHourBack, mnuHourOn, mnuDayBack, mnuDayOn});
+        moment->addSeparator();
+        moment->addAction(mnuNow);
+    });
 
     wallClock = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000; };
     nightTimer = new QTimer(this);
     nightTimer->setSingleShot(true);
     connect(nightTimer, &QTimer::timeout, this, [this] { FollowClock(); });
+
+    momentBar = new MomentBar(this);
+    momentBar->setGeometry(layout::MomentBar);
+    momentBar->hide();
+    momentBar->onStep = [this](double seconds) { StepMoment(seconds); };
+    momentBar->onChoose = [this](double t) { ChooseMoment(t); };
+    momentBar->onNow = [this] { FollowNow(); };
+
+    idlePageTimer = new QTimer(this);
+    idlePageTimer->setInterval(IdlePageMs);
+    connect(idlePageTimer, &QTimer::timeout, this, [this] { TurnIdlePage(); });
+}
+
+void Form1::AddMomentActions() {
+    const auto action = [this](const QString &text, const QKeySequence &key, double seconds) {
+        QAction *a = NewMenuAction(text, key, false);
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, seconds] { StepMoment(seconds); });
+        return a;
+    };
+    mnuHourBack = action(QStringLiteral("An &hour earlier"), Qt::CTRL | Qt::Key_Left, -HourSeconds);
+    mnuHourOn = action(QStringLiteral("An hour &later"), Qt::CTRL | Qt::Key_Right, HourSeconds);
+    mnuDayBack = action(QStringLiteral("A &day earlier"), Qt::CTRL | Qt::SHIFT | Qt::Key_Left,
+                        -DaySeconds);
+    mnuDayOn = action(QStringLiteral("A day l&ater"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right,
+                      DaySeconds);
+    mnuNow = NewMenuAction(QStringLiteral("&Now, following the clock"), Qt::CTRL | Qt::Key_N, false);
+    mnuNow->setEnabled(false);
+    connect(mnuNow, &QAction::triggered, this, [this] { FollowNow(); });
+}
+
+void Form1::ShowMomentControls(bool on) {
+    // The moment's keys, its bar and the groove's pages only while there is
+    // a moment, which starts at the clock.
+    for (QAction *a : {mnuHourBack, mnuHourOn, mnuDayBack, mnuDayOn}) a->setEnabled(on);
+    mnuNow->setEnabled(false);
+    momentBar->setVisible(on);
+    m_idlePage = 0;
+    if (on) {
+        momentBar->ShowMoment(*m_nightMoment, true);
+        idlePageTimer->start();
+    } else {
+        idlePageTimer->stop();
+    }
+}
+
+void Form1::StepMoment(double seconds) {
+    // The keys work with the menu closed: nothing to step with day and night off.
+    if (!m_nightMoment) return;
+    ChooseMoment(*m_nightMoment + seconds);
+}
+
+void Form1::ChooseMoment(double t) {
+    if (!m_nightMoment) return;
+    const double minute = std::floor(t / MinuteSeconds) * MinuteSeconds;
+    m_chosenMoment = minute;
+    ShowNightMoment(minute);
+}
+
+void Form1::FollowNow() {
+    if (!m_nightMoment || !m_chosenMoment) return;
+    m_chosenMoment.reset();
+    ShowNightMoment(ClockMinute());
+}
+
+void Form1::ShowNightMoment(double moment) {
+    const bool changed = moment != *m_nightMoment;
+    m_nightMoment = moment;
+    if (changed) {
+        ShadeMaps();
+        if (lThumbWidth > 0 && lThumbHeight > 0) RedrawMaps();
+    }
+    momentBar->ShowMoment(moment, FollowingClock());
+    mnuNow->setEnabled(!FollowingClock());
+    RefreshIdleReadout();
 }
 
 void Form1::SetTerminator(bool on) {
@@ -58,19 +168,20 @@ std::optional<double> Form1::TerminatorMoment() const {
 
 void Form1::DrawShownThumbnail() {
     DrawThumbnail(ShownGrid(), pctSourceSmall->Target());
-    const std::optional<double> moment = TerminatorMoment();
-    if (!moment) return;
+    if (!m_nightMoment) return;
     Overlay line;
     line.width = lThumbWidth;
     line.height = lThumbHeight;
-    AddTerminatorToPlain(SubsolarPointAt(*moment), line);
+    const SubsolarPoint sun = SubsolarPointAt(*m_nightMoment);
+    if (TerminatorMoment()) AddTerminatorToPlain(sun, line);
+    AddSunToPlain(sun, line);
     QImage plain = pctSourceSmall->Image();
     PaintOverlay(plain, line);
     pctSourceSmall->PaintPicture(plain, plain.rect(), plain.rect());
 }
 
 bool Form1::PreviewHasLayers() const {
-    return choices.AnyLayer() || targetControls->Target() || TerminatorMoment();
+    return choices.AnyLayer() || targetControls->Target() || m_nightMoment;
 }
 
 double Form1::ClockMinute() const {
@@ -90,10 +201,13 @@ void Form1::SetNight(bool on) {
         m_nightMoment = ClockMinute();
         ShadeMaps();
     } else {
+        // Off and on again, day and night starts at the clock.
         m_nightMoment.reset();
+        m_chosenMoment.reset();
         m_nightGrid.reset();
         nightTimer->stop();
     }
+    ShowMomentControls(on);
     // Before the window has loaded its grid there is nothing to redraw;
     // Load shades for the stored choice itself.
     if (lThumbWidth > 0 && lThumbHeight > 0) RedrawMaps();
@@ -103,11 +217,19 @@ void Form1::SetNight(bool on) {
 
 void Form1::FollowClock() {
     if (!m_nightMoment) return;
+    if (m_chosenMoment) {
+        // A chosen moment stays until Now; the groove tells how far it now
+        // lies from the clock.
+        RefreshIdleReadout();
+        ArmNightTimer();
+        return;
+    }
     const double minute = ClockMinute();
     if (minute != *m_nightMoment) {
         m_nightMoment = minute;
         ShadeMaps();
         RedrawMaps();
+        momentBar->ShowMoment(minute, true);
         RefreshIdleReadout();
     }
     ArmNightTimer();
@@ -116,7 +238,7 @@ void Form1::FollowClock() {
 void Form1::ArmNightTimer() {
     // Wakes just after the clock's next whole minute; at least a second
     // later, at most a minute, whatever the clock does meanwhile.
-    const double toNext = *m_nightMoment + MinuteSeconds - wallClock();
+    const double toNext = ClockMinute() + MinuteSeconds - wallClock();
     nightTimer->start(int(std::clamp(std::ceil(toNext * 1000), 1000.0, 60000.0)));
 }
 
@@ -134,12 +256,63 @@ void Form1::ShadeMaps() {
         ShadeGrid(worldGrid, m_lights, SubsolarPointAt(*m_nightMoment)));
 }
 
-QString Form1::NightReadout(double moment) {
-    return tr("Day and night at %1 UTC")
-        .arg(Utc(moment).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+QString Form1::NightReadout(double moment) const {
+    const QString at = tr("Day and night at %1 UTC")
+                           .arg(Utc(moment).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    if (FollowingClock()) return at;
+    const auto minutes = std::int64_t((moment - ClockMinute()) / MinuteSeconds);
+    if (minutes == 0) return at + tr(", now");
+    const QString span = Span(minutes < 0 ? -minutes : minutes);
+    return at + (minutes < 0 ? tr(", %1 ago").arg(span) : tr(", %1 from now").arg(span));
+}
+
+QStringList Form1::IdleSunLines() const {
+    QStringList lines;
+    if (!m_nightMoment) return lines;
+    const double moment = *m_nightMoment;
+    const double utcDay = UtcDayStart(moment);
+    const auto line = [&](const QString &name, LatLon p) {
+        const SunDay day = SunDayAt(p.lat, p.lon, moment);
+        return QStringLiteral("%1 %2: %3")
+            .arg(name, QString::fromStdString(Locator(p)),
+                 QString::fromStdString(SunDayShortText(day, utcDay)));
+    };
+    const LatLon top{-m_topLatDeg, m_topLonDeg};
+    lines << line(StationLocator().isEmpty() ? tr("Top point") : tr("Station"),
+                  top);
+    if (targetControls && targetControls->Target()) {
+        lines << line(tr("Target"), *targetControls->Target());
+    }
+    return lines;
+}
+
+void Form1::TurnIdlePage() {
+    // Only while the groove shows what it was last given as idle: a notice,
+    // or the pointer on a map, keeps it.
+    if (lblReadout->text() != m_idleShown) return;
+    for (const QWidget *map : {pctNormal, pctNew, pctTwo}) {
+        if (map->underMouse()) return;
+    }
+    ++m_idlePage;
+    RefreshIdleReadout();
 }
 
 QString Form1::IdleReadout() const {
+    const QStringList sun = IdleSunLines();
+    const int page = sun.isEmpty() ? 0 : m_idlePage % int(sun.size() + 1);
+    if (page > 0) {
+        // Elided, if need be, so that it reads as far as it goes.
+        const QFontMetrics metrics(lblReadout->font());
+        const QString text =
+            metrics.elidedText(sun[page - 1], Qt::ElideRight, lblReadout->contentsRect().width());
+        m_idleShown = text;
+        return text;
+    }
+    m_idleShown = IdleFirstPage();
+    return m_idleShown;
+}
+
+QString Form1::IdleFirstPage() const {
     QString target = targetControls ? targetControls->Readout() : QString();
     // At the station, with nothing else to say, the groove names it.
     if (target.isEmpty() && !m_nightMoment) {

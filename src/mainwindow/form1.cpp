@@ -387,6 +387,7 @@ GridError Form1::Load() {
         m_nightMoment = ClockMinute();
         ShadeMaps();
         ArmNightTimer();
+        ShowMomentControls(true);
     }
     pctSourceSmall->resize(lThumbWidth, lThumbHeight);
     DrawShownThumbnail();

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeySequence>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -57,6 +58,8 @@ class QThread;
 class QTimer;
 
 namespace quillon {
+
+class MomentBar;
 
 class Form1 : public forms::SkinnedForm {
     Q_DECLARE_TR_FUNCTIONS(Form1)
@@ -150,8 +153,9 @@ public:
     // previewMenuSections.Add in the constructor, each with its actions
     // added to this window (QWidget::addAction) so that their shortcuts work
     // while the menu is closed. Shortcuts taken: R, B, G, C, O (layers),
-    // K, M, N (units), D, T (day and night, terminator), Ctrl+1 … Ctrl+9
-    // (bundled maps), Ctrl+O (own image).
+    // K, M, N (units), D, T (day and night, terminator), Ctrl+Left,
+    // Ctrl+Right, Ctrl+Shift+Left, Ctrl+Shift+Right, Ctrl+N (the moment),
+    // Ctrl+1 … Ctrl+9 (bundled maps), Ctrl+O (own image).
     MenuSections previewMenuSections;
     QMenu *mnuPreview;
     // Opens the preview's menu at globalPos (screen pixels), without waiting.
@@ -239,13 +243,48 @@ public:
     void SetNight(bool on);
     // nightTimer's tick: takes the clock's minute and, when it differs from
     // the one shown, shades and redraws the maps for it; then waits for the
-    // next minute.
+    // next minute. With a chosen moment it only brings the groove's "… from
+    // now" up to date.
     void FollowClock();
     // What the groove shows while the pointer is off the maps: the target's
-    // figures, the moment of the shading, both, or "".
+    // figures, the moment of the shading, both, or "". With day and night on
+    // the groove turns every idlePageTimer tick (4 s) to the next of its
+    // pages: that line, then sunrise, sunset and civil twilight at the top
+    // point (or the station) and at the target for the shown moment's day
+    // (IdleSunLines), and back; a notice shown meanwhile stays until the
+    // pointer comes to a map.
     QString IdleReadout() const;
-    // "Day and night at 2026-12-16 09:47 UTC" for a moment (POSIX seconds).
-    static QString NightReadout(double moment);
+    // "Station IO91wm: Sunrise 07:58, sunset 15:51, civil dawn 07:18, dusk
+    // 16:31 UTC", "Top point …", "Target …": one line for each place, empty
+    // while day and night is off.
+    QStringList IdleSunLines() const;
+    QTimer *idlePageTimer;
+    // idlePageTimer's tick: the groove's next idle page, unless the pointer
+    // is on a map or the groove shows something else (a notice).
+    void TurnIdlePage();
+    // "Day and night at 2026-12-16 09:47 UTC" for a moment (POSIX seconds)
+    // of the clock; for a chosen one, how far it lies from the clock's
+    // minute: "Day and night at 2026-12-17 10:47 UTC, 1 day 1 hour from now".
+    QString NightReadout(double moment) const;
+
+    // The moment of day and night (while it is on): the clock's minute, as
+    // above, or a moment chosen in momentBar (the title band) or with the
+    // keys of the preview's menu, which the maps keep until Now.
+    MomentBar *momentBar;
+    QAction *mnuHourBack;  // Ctrl+Left
+    QAction *mnuHourOn;    // Ctrl+Right
+    QAction *mnuDayBack;   // Ctrl+Shift+Left
+    QAction *mnuDayOn;     // Ctrl+Shift+Right
+    QAction *mnuNow;       // Ctrl+N
+    // Whether the maps follow the clock (not a chosen moment).
+    bool FollowingClock() const { return !m_chosenMoment; }
+    // Shows the moment seconds from the one shown, taken down to its whole
+    // minute; the clock no longer moves it.
+    void StepMoment(double seconds);
+    // Shows moment t (POSIX seconds), taken down to its whole minute.
+    void ChooseMoment(double t);
+    // Follows the clock again.
+    void FollowNow();
 
     // The terminator ("Terminator" beside "Day and night" in the menu, key
     // T, kept with the other choices, off at first): while day and night is
@@ -264,9 +303,10 @@ public:
     // outside (Format_RGBA8888, 0), with the layers that are on and the
     // target painted over it, their antialiased edges outside the disc partly
     // transparent.
-    // terminator, when given, is the moment whose terminator is drawn too.
+    // terminator, when given, is the moment whose terminator is drawn too;
+    // sun, the moment whose sun symbol is drawn over everything.
     QImage RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n,
-                         std::optional<double> terminator = {});
+                         std::optional<double> terminator = {}, std::optional<double> sun = {});
 
     // State.
     std::int32_t iWaitDepth = 0;  // running WaitForQuiet calls: 0 or 1
@@ -383,11 +423,22 @@ private:
     bool PreviewHasLayers() const;
     // The clock's moment down to its whole minute.
     double ClockMinute() const;
-    // Starts nightTimer for the minute after m_nightMoment.
+    // Starts nightTimer for the clock's next minute.
     void ArmNightTimer();
     // Shows IdleReadout in the groove unless the pointer is over a map.
     void RefreshIdleReadout();
     std::optional<double> m_nightMoment;
+    std::optional<double> m_chosenMoment;  // none while following the clock
+    // Shades and redraws the maps for moment, shows it in the bar and the
+    // groove.
+    void ShowNightMoment(double moment);
+    void AddMomentActions();
+    // Shows or hides the moment's bar, keys and the groove's idle pages.
+    void ShowMomentControls(bool on);
+    int m_idlePage = 0;           // the groove's page while idle (IdleReadout)
+    mutable QString m_idleShown;  // the idle text the groove was last given
+    // The groove's first idle page: the target's figures and the moment.
+    QString IdleFirstPage() const;
     std::shared_ptr<const WorldGrid> m_nightGrid;  // kept by an export that uses it
     WorldGrid m_lights;
     bool m_lightsRead = false;

@@ -10,6 +10,7 @@
 #include "geometry/rotated_view.h"
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
+#include "overlay/sun_symbol.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/overlay_painter.h"
 
@@ -17,7 +18,7 @@ namespace quillon {
 
 Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t height) {
     const OverlayOptions options = choices.Overlay();
-    Overlay overlay;  // the terminator and the target alone, or nothing
+    Overlay overlay;  // the sun, the terminator and the target alone, or nothing
     if (options.Any()) overlay = BuildOverlay(view, width, height, options, LayerAtlas(options));
     overlay.width = width;
     overlay.height = height;
@@ -25,6 +26,7 @@ Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t 
         AddTerminatorToRotated(view, SubsolarPointAt(*moment), overlay);
     }
     targetControls->AddToRotated(view, overlay);
+    if (m_nightMoment) AddSunToRotated(view, SubsolarPointAt(*m_nightMoment), overlay);
     return overlay;
 }
 
@@ -88,6 +90,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
                                       : PreviewReadout(float(at.x()), float(at.y())));
         }
     } else if (event->type() == QEvent::Leave) {
+        // Off the map, the idle pages start again at the first.
+        m_idlePage = 0;
         lblReadout->clear();
     }
     return SkinnedForm::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
 #include "overlay/round_overlay.h"
+#include "overlay/sun_symbol.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
 #include "render/render_round.h"
@@ -56,8 +57,9 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     // and night may move on meanwhile.
     std::shared_ptr<const WorldGrid> night = m_nightGrid;
     const std::optional<double> terminator = TerminatorMoment();
-    formLarge.makeRound = [this, night, round, height, terminator] {
-        return RoundLargeMap(night ? *night : worldGrid, round, height, terminator);
+    const std::optional<double> sun = m_nightMoment;
+    formLarge.makeRound = [this, night, round, height, terminator, sun] {
+        return RoundLargeMap(night ? *night : worldGrid, round, height, terminator, sun);
     };
     formLarge.describeRound = [round, height, units](int x, int y) {
         // Each pixel of the disc shows one pixel of an 8N × 2N rotated map.
@@ -81,7 +83,7 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
 }
 
 QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::int32_t n,
-                            std::optional<double> terminator) {
+                            std::optional<double> terminator, std::optional<double> sun) {
     setCursor(Qt::WaitCursor);
     QImage disc(n, n, QImage::Format_RGBA8888);
     if (disc.isNull()) {
@@ -99,6 +101,7 @@ QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::i
     layers.width = layers.height = n;
     if (terminator) AddTerminatorToRound(view, SubsolarPointAt(*terminator), layers);
     targetControls->AddToRound(view, layers);
+    if (sun) AddSunToRound(view, SubsolarPointAt(*sun), layers);
     if (!layers.Empty()) {
         // Painted with the alpha channel, so that the outside stays clear.
         disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);

@@ -69,6 +69,7 @@ enum class LineKind : std::uint8_t {
     TargetLong,    // the long path, fainter
     TargetMarker,  // the ring round the target
     Terminator,    // the line between day and night (terminator_overlay.h)
+    Sun,           // the sun's symbol at the subsolar point (sun_symbol.h)
 };
 
 enum class LabelKind : std::uint8_t {

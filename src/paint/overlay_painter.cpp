@@ -77,6 +77,8 @@ LineStyle StyleOf(LineKind kind) {
     case LineKind::TargetMarker: return {0xFF50FF78, 2.0, 150};
     // The line between day and night, under the target.
     case LineKind::Terminator: return {0xFFFF8C1A, 1.6, 150};
+    // The sun's symbol, over everything: a warm yellow.
+    case LineKind::Sun: return {0xFFFFE040, 1.4, 170};
     }
     return {0xFFFFFFFF, 1.0, 140};
 }
@@ -96,6 +98,7 @@ int RankOf(LineKind kind) {
     case LineKind::TargetLong: return 10;
     case LineKind::TargetShort: return 11;
     case LineKind::TargetMarker: return 12;
+    case LineKind::Sun: return 13;
     }
     return 0;
 }
@@ -122,13 +125,13 @@ inline std::uint32_t NonZero16(const std::uint8_t *p) {
 // The premultiplied colour of a line pixel by its key (rank << 8 |
 // coverage): the kind's colour at coverage/255 of its alpha. Key 0 (no
 // line, only halo) is transparent.
-const std::array<QRgb, 13 << 8> &ColourTable() {
-    static const std::array<QRgb, 13 << 8> table = [] {
-        std::array<QRgb, 13 << 8> t{};
+const std::array<QRgb, 14 << 8> &ColourTable() {
+    static const std::array<QRgb, 14 << 8> table = [] {
+        std::array<QRgb, 14 << 8> t{};
         for (LineKind kind : {LineKind::Graticule, LineKind::Bearing, LineKind::BearingMajor,
                               LineKind::Border, LineKind::Coast, LineKind::Ring, LineKind::TopEdge,
                               LineKind::Antipode, LineKind::Terminator, LineKind::TargetLong,
-                              LineKind::TargetShort, LineKind::TargetMarker}) {
+                              LineKind::TargetShort, LineKind::TargetMarker, LineKind::Sun}) {
             const QRgb c = StyleOf(kind).colour;
             for (int coverage = 1; coverage < 256; ++coverage) {
                 const int a = (qAlpha(c) * coverage + 127) / 255;

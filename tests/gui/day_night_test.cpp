@@ -1,7 +1,9 @@
 // Day and night in the main window: the preview's menu item shades the plain
 // map, the preview and the exports for the clock's minute with the city
 // lights, follows the clock once a minute, tells the moment in the readout
-// groove, is kept between runs, and off leaves every pixel as it was.
+// groove, is kept between runs, and off leaves every pixel as it was. The
+// sun's symbol marks the subsolar point on every map; the moment can be
+// stepped by hours and days, and Now returns to the clock.
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -9,16 +11,25 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
+#include <QDateTimeEdit>
+#include <QTimeZone>
 #include <QTimer>
+#include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "export/form_large.h"
 #include "geometry/sun.h"
+#include "geometry/sun_times.h"
+#include "overlay/sun_text.h"
+#include "places/place_text.h"
 #include "gui_support.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/moment_bar.h"
+#include "overlay/sun_symbol.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
@@ -75,6 +86,26 @@ protected:
         DrawThumbnail(grid, ImageTarget(image));
         return image;
     }
+    // A map of the grid shaded for t with the sun's symbol over it, as the
+    // window draws it: the rotated map turned by lonOffset, the plain map.
+    QImage NightRender(double t, int width, int height, double lonOffset) const {
+        QImage image = Render(Shaded(t), width, height, lonOffset);
+        Overlay sun;
+        sun.width = width;
+        sun.height = height;
+        AddSunToRotated({form->dTopLat, form->dTopLon, lonOffset}, SubsolarPointAt(t), sun);
+        PaintOverlay(image, sun);
+        return image;
+    }
+    QImage NightThumbnail(double t) const {
+        QImage image = Thumbnail(Shaded(t));
+        Overlay sun;
+        sun.width = image.width();
+        sun.height = image.height();
+        AddSunToPlain(SubsolarPointAt(t), sun);
+        PaintOverlay(image, sun);
+        return image;
+    }
     QImage Preview() const { return Rgbx(form->pctNew->Image()); }
     QImage Plain() const { return Rgbx(form->pctSourceSmall->Image()); }
 
@@ -109,13 +140,15 @@ TEST_F(DayNight, OffAtFirstAndOffAgainLeavesEveryPixelAsItWas) {
 }
 
 // The maps are the core's shading of the grid for the clock's whole minute,
-// drawn as any grid is: the plain map, the preview and both exports.
+// drawn as any grid is, with the sun at the subsolar point: the plain map,
+// the preview and both exports.
 TEST_F(DayNight, OnShadesEveryMapForTheClocksMinute) {
     form->mnuNight->trigger();
     ASSERT_EQ(form->NightMoment(), Solstice);
     const WorldGrid shaded = Shaded(Solstice);
-    EXPECT_EQ(Preview(), Render(shaded, 500, 250, 0));
-    EXPECT_EQ(Plain(), Thumbnail(shaded));
+    EXPECT_EQ(Preview(), NightRender(Solstice, 500, 250, 0));
+    EXPECT_EQ(Plain(), NightThumbnail(Solstice));
+    EXPECT_NE(Plain(), Thumbnail(shaded));  // the sun shows
     EXPECT_NE(Plain(), Thumbnail(form->worldGrid));
 
     struct Case {
@@ -131,7 +164,7 @@ TEST_F(DayNight, OnShadesEveryMapForTheClocksMinute) {
             large->close();
         });
         form->ShowLargeMap(c.width, c.height);
-        EXPECT_EQ(picture1, Render(shaded, c.width, c.height, form->dHeading));
+        EXPECT_EQ(picture1, NightRender(Solstice, c.width, c.height, form->dHeading));
     }
 }
 
@@ -149,8 +182,8 @@ TEST_F(DayNight, FollowsTheClockOnceAMinute) {
     form->nightTimer->start(1);
     QTRY_COMPARE(form->NightMoment(), std::optional<double>(Solstice + 60));
     EXPECT_EQ(renders.count, 2);
-    EXPECT_EQ(Preview(), Render(Shaded(Solstice + 60), 500, 250, 0));
-    EXPECT_EQ(Plain(), Thumbnail(Shaded(Solstice + 60)));
+    EXPECT_EQ(Preview(), NightRender(Solstice + 60, 500, 250, 0));
+    EXPECT_EQ(Plain(), NightThumbnail(Solstice + 60));
     EXPECT_EQ(form->nightTimer->interval(), 45000);
 
     // A tick within the same minute draws nothing and waits again.
@@ -170,8 +203,8 @@ TEST_F(DayNight, KeptForTheNextRun) {
     EXPECT_TRUE(form->mnuNight->isChecked());
     EXPECT_EQ(form->NightMoment(), Solstice + 3600);
     EXPECT_TRUE(form->nightTimer->isActive());
-    EXPECT_EQ(Preview(), Render(Shaded(Solstice + 3600), 500, 250, 0));
-    EXPECT_EQ(Plain(), Thumbnail(Shaded(Solstice + 3600)));
+    EXPECT_EQ(Preview(), NightRender(Solstice + 3600, 500, 250, 0));
+    EXPECT_EQ(Plain(), NightThumbnail(Solstice + 3600));
 
     form->mnuNight->trigger();
     EXPECT_EQ(QSettings().value(QStringLiteral("view/night")).toBool(), false);
@@ -200,24 +233,30 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
     EXPECT_TRUE(form->mnuTerminator->isEnabled());
     const WorldGrid shaded = Shaded(Solstice);
     const QImage nightPreview = Preview(), nightPlain = Plain();
-    ASSERT_EQ(nightPreview, Render(shaded, 500, 250, 0));
+    ASSERT_EQ(nightPreview, NightRender(Solstice, 500, 250, 0));
     form->mnuTerminator->trigger();
     EXPECT_TRUE(form->mnuTerminator->isChecked());
     EXPECT_EQ(QSettings().value(QStringLiteral("view/terminator")).toBool(), true);
 
     const SubsolarPoint sun = SubsolarPointAt(Solstice);
-    const auto withLine = [&](QImage image, const RotatedView &view) {
+    // The line and the sun over a rotated map of view, or the plain map.
+    const auto withLine = [&](QImage image, std::optional<RotatedView> view) {
         Overlay line;
         line.width = image.width();
         line.height = image.height();
-        AddTerminatorToRotated(view, sun, line);
+        AddTerminatorToRotated(view ? *view : PlainAsRotated(), sun, line);
+        if (view) {
+            AddSunToRotated(*view, sun, line);
+        } else {
+            AddSunToPlain(sun, line);
+        }
         PaintOverlay(image, line);
         return image;
     };
     const auto expectedPreview = [&] {
-        return withLine(Render(shaded, 500, 250, 0), {form->dTopLat, form->dTopLon, 0});
+        return withLine(Render(shaded, 500, 250, 0), RotatedView{form->dTopLat, form->dTopLon, 0});
     };
-    const auto expectedPlain = [&] { return withLine(Thumbnail(shaded), PlainAsRotated()); };
+    const auto expectedPlain = [&] { return withLine(Thumbnail(shaded), std::nullopt); };
     EXPECT_EQ(Preview(), expectedPreview());
     EXPECT_EQ(Plain(), expectedPlain());
     EXPECT_NE(Preview(), nightPreview);
@@ -245,6 +284,7 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
     Overlay ring;
     ring.width = ring.height = 500;
     AddTerminatorToRound(round, sun, ring);
+    AddSunToRound(round, sun, ring);
     PaintOverlay(expected, ring);
     expected = expected.convertToFormat(QImage::Format_RGBA8888);
     for (int y = 0; y < 500; ++y) {
@@ -267,7 +307,7 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
     EXPECT_EQ(Preview(), Render(form->worldGrid, 500, 250, 0));
     EXPECT_EQ(Plain(), Thumbnail(form->worldGrid));
     EXPECT_EQ(QSettings().value(QStringLiteral("view/terminator")).toBool(), true);
-    // Night on, the terminator off: the shaded maps alone.
+    // Night on, the terminator off: the shaded maps and the sun alone.
     form->mnuNight->trigger();
     EXPECT_EQ(Plain(), expectedPlain());
     form->mnuTerminator->trigger();
@@ -340,6 +380,205 @@ TEST_F(DayNight, GrooveTellsTheMomentOffTheMaps) {
     form->mnuNight->trigger();
     EXPECT_FALSE(leave(form->pctNormal).contains(QStringLiteral("UTC")));
     EXPECT_EQ(leave(form->pctNormal), form->targetControls->Readout());
+}
+
+// The moment: its bar in the title band only while day and night is on;
+// an hour or a day back and on by the bar's buttons and by the keys, a
+// moment typed, each drawn and told in the groove and kept while the clock
+// moves on; Now returns to the clock.
+TEST_F(DayNight, MomentStepsByHoursAndDaysAndNowReturnsToTheClock) {
+    // The keys are the window's shortcuts: it is made the active window.
+    const auto activate = [this] {
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->pctNormal->setFocus();
+    };
+    activate();
+    MomentBar *bar = form->momentBar;
+    EXPECT_TRUE(bar->isHidden());
+    for (QAction *a : {form->mnuHourBack, form->mnuHourOn, form->mnuDayBack, form->mnuDayOn,
+                       form->mnuNow}) {
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+    const QImage dayPreview = Preview();
+    form->StepMoment(3600);  // the keys' handler with day and night off
+    EXPECT_FALSE(form->NightMoment());
+    EXPECT_EQ(Preview(), dayPreview);
+
+    // The menu has the moment's steps only while day and night is on.
+    const auto momentMenu = [this]() -> QMenu * {
+        auto *menu = new QMenu(form.get());
+        form->previewMenuSections.FillMenu(*menu);
+        for (QAction *item : menu->actions()) {
+            if (item->menu() && item->text() == QStringLiteral("Mo&ment")) return item->menu();
+        }
+        return nullptr;
+    };
+    EXPECT_FALSE(momentMenu());
+
+    form->mnuNight->trigger();
+    QMenu *stepMenu = momentMenu();
+    ASSERT_TRUE(stepMenu);
+    EXPECT_TRUE(stepMenu->actions().contains(form->mnuHourBack));
+    EXPECT_TRUE(stepMenu->actions().contains(form->mnuNow));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry(), QRect(180, 5, 300, 20));
+    EXPECT_TRUE(form->FollowingClock());
+    EXPECT_FALSE(bar->cmdNow->isEnabled());
+    EXPECT_EQ(bar->txtMoment->dateTime().toSecsSinceEpoch(), qint64(Solstice));
+    EXPECT_TRUE(form->nightTimer->isActive());
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        double moment;
+        const char *groove;
+    };
+    const auto click = [](QToolButton *button) {
+        return [button] { QTest::mouseClick(button, Qt::LeftButton); };
+    };
+    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers m) {
+        return [this, k, m] { QTest::keyClick(form.get(), k, m); };
+    };
+    const Step steps[] = {
+        {"an hour on", click(bar->cmdHourOn), Solstice + 3600,
+         "Day and night at 2026-06-21 13:00 UTC, 1 hour from now"},
+        {"a day on", click(bar->cmdDayOn), Solstice + 90000,
+         "Day and night at 2026-06-22 13:00 UTC, 1 day 1 hour from now"},
+        {"Ctrl+Left", key(Qt::Key_Left, Qt::ControlModifier), Solstice + 86400,
+         "Day and night at 2026-06-22 12:00 UTC, 1 day from now"},
+        {"Ctrl+Shift+Left", key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier), Solstice,
+         "Day and night at 2026-06-21 12:00 UTC, now"},
+        {"a day back", click(bar->cmdDayBack), Solstice - 86400,
+         "Day and night at 2026-06-20 12:00 UTC, 1 day ago"},
+        {"an hour back", click(bar->cmdHourBack), Solstice - 90000,
+         "Day and night at 2026-06-20 11:00 UTC, 1 day 1 hour ago"},
+        {"Ctrl+Shift+Right", key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier),
+         Solstice - 3600, "Day and night at 2026-06-21 11:00 UTC, 1 hour ago"},
+        {"Ctrl+Right", key(Qt::Key_Right, Qt::ControlModifier), Solstice,
+         "Day and night at 2026-06-21 12:00 UTC, now"},
+        {"typed", [bar] { bar->txtMoment->setDateTime(QDateTime::fromSecsSinceEpoch(
+                              qint64(Solstice) + 5 * 3600 + 30 * 60, QTimeZone::utc())); },
+         Solstice + 5 * 3600 + 30 * 60, "Day and night at 2026-06-21 17:30 UTC, 5 hours 30 minutes from now"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_EQ(form->NightMoment(), step.moment);
+        EXPECT_FALSE(form->FollowingClock());
+        EXPECT_TRUE(form->nightTimer->isActive());  // for the groove's "from now"
+        EXPECT_TRUE(bar->cmdNow->isEnabled());
+        EXPECT_TRUE(form->mnuNow->isEnabled());
+        EXPECT_EQ(bar->txtMoment->dateTime().toSecsSinceEpoch(), qint64(step.moment));
+        EXPECT_EQ(form->lblReadout->text(), QString::fromUtf8(step.groove));
+    }
+    // Every map is drawn for the chosen moment, the exports too.
+    const double chosen = Solstice + 5 * 3600 + 30 * 60;
+    EXPECT_EQ(Preview(), NightRender(chosen, 500, 250, 0));
+    EXPECT_EQ(Plain(), NightThumbnail(chosen));
+    QImage picture1;
+    QTimer::singleShot(0, [&] {
+        auto *large = dynamic_cast<FormLarge *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(large);
+        picture1 = Rgbx(large->Picture1->Image());
+        large->close();
+    });
+    form->ShowLargeMap(1000, 500);
+    EXPECT_EQ(picture1, NightRender(chosen, 1000, 500, form->dHeading));
+
+    // The clock moves on; the chosen moment stays.
+    clock = Solstice + 600 + 17.5;
+    form->FollowClock();
+    EXPECT_EQ(form->NightMoment(), chosen);
+    EXPECT_EQ(form->lblReadout->text(),
+              QStringLiteral("Day and night at 2026-06-21 17:30 UTC, 5 hours 20 minutes from now"));
+
+    // Now: the clock's minute again, followed.
+    QTest::mouseClick(bar->cmdNow, Qt::LeftButton);
+    EXPECT_TRUE(form->FollowingClock());
+    EXPECT_EQ(form->NightMoment(), Solstice + 600);
+    EXPECT_TRUE(form->nightTimer->isActive());
+    EXPECT_FALSE(bar->cmdNow->isEnabled());
+    EXPECT_FALSE(form->mnuNow->isEnabled());
+    EXPECT_EQ(bar->txtMoment->dateTime().toSecsSinceEpoch(), qint64(Solstice + 600));
+    EXPECT_EQ(form->lblReadout->text(), QStringLiteral("Day and night at 2026-06-21 12:10 UTC"));
+    EXPECT_EQ(Preview(), NightRender(Solstice + 600, 500, 250, 0));
+
+    // Ctrl+N returns too; off and on again starts at the clock.
+    activate();
+    form->mnuHourOn->trigger();
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(form->FollowingClock());
+    form->mnuDayOn->trigger();
+    form->mnuNight->trigger();
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(form->mnuHourOn->isEnabled());
+    EXPECT_EQ(Preview(), dayPreview);
+    form->mnuNight->trigger();
+    EXPECT_TRUE(form->FollowingClock());
+    EXPECT_EQ(form->NightMoment(), Solstice + 600);
+}
+
+// Off the maps, with day and night on, the groove turns from the moment to
+// sunrise, sunset and civil twilight at the top point, then at the target,
+// for the shown moment's day, and back; a notice stays until the pointer
+// comes to a map.
+TEST_F(DayNight, GrooveTellsSunriseAndSunsetAtTheTopPointAndTheTarget) {
+    form->SetTopPoint(-51.5, -0.13);  // London (screen latitude)
+    const LatLon top{51.5, -0.13}, target{-41.3, 174.8};
+    form->targetControls->SetTarget(target);
+    EXPECT_TRUE(form->IdleSunLines().isEmpty());  // day and night off
+    EXPECT_FALSE(form->idlePageTimer->isActive());
+    form->mnuNight->trigger();
+    EXPECT_TRUE(form->idlePageTimer->isActive());
+    EXPECT_EQ(form->idlePageTimer->interval(), 4000);
+
+    const auto line = [](const char *name, LatLon p, double moment) {
+        return QStringLiteral("%1 %2: %3")
+            .arg(QLatin1String(name), QString::fromStdString(Locator(p)),
+                 QString::fromStdString(
+                     SunDayShortText(SunDayAt(p.lat, p.lon, moment), UtcDayStart(moment))));
+    };
+    const QStringList lines = form->IdleSunLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], line("Top point", top, Solstice));
+    EXPECT_EQ(lines[1], line("Target", target, Solstice));
+    EXPECT_EQ(lines[0].toStdString(),
+              "Top point IO91wm: Sunrise 03:43, sunset 20:22, civil dawn 02:55, dusk 21:09 UTC");
+
+    const QString first = form->lblReadout->text();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Target "))) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QStringLiteral(" \u00B7 12:00 UTC"))) << first.toStdString();
+    form->TurnIdlePage();
+    EXPECT_EQ(form->lblReadout->text(), lines[0]);
+    form->TurnIdlePage();
+    EXPECT_EQ(form->lblReadout->text(), lines[1]);
+    form->TurnIdlePage();
+    EXPECT_EQ(form->lblReadout->text(), first);
+    for (const QString &text : lines) {
+        EXPECT_LE(form->lblReadout->fontMetrics().horizontalAdvance(text),
+                  form->lblReadout->contentsRect().width())
+            << text.toStdString();
+    }
+
+    // A day on: the next day's times, on the page shown.
+    form->TurnIdlePage();
+    form->StepMoment(86400);
+    EXPECT_EQ(form->lblReadout->text(), line("Top point", top, Solstice + 86400));
+
+    // At the station the line names it.
+    form->MakeStation();
+    EXPECT_TRUE(form->IdleSunLines()[0].startsWith(QStringLiteral("Station IO91wm: ")));
+
+    // A notice stays.
+    form->ShowNotice(QStringLiteral("A notice"));
+    form->TurnIdlePage();
+    EXPECT_EQ(form->lblReadout->text(), QStringLiteral("A notice"));
+
+    // Off: no sun lines, no pages.
+    form->mnuNight->trigger();
+    EXPECT_FALSE(form->idlePageTimer->isActive());
+    EXPECT_TRUE(form->IdleSunLines().isEmpty());
 }
 
 }  // namespace

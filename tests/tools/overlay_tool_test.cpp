@@ -26,6 +26,7 @@
 #include "overlay/overlay.h"
 #include "overlay/round_overlay.h"
 #include "overlay/target_overlay.h"
+#include "overlay/sun_symbol.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
@@ -282,6 +283,28 @@ TEST_F(OverlayTool, TerminatorIsDrawnForTheMomentOfTheNight) {
     PaintOverlay(expected, terminator);
     ASSERT_NE(expected, Load(Path("night.png")));
     EXPECT_EQ(Load(Path("line.png")), expected);
+
+    // --night alone draws the sun at the subsolar point: every pixel its
+    // symbol covers whole is the symbol's colour.
+    {
+        Overlay symbol;
+        symbol.width = 400;
+        symbol.height = 200;
+        AddSunToRotated(view, sun, symbol);
+        QImage probe(400, 200, MapImageFormat);
+        probe.fill(Qt::black);
+        PaintOverlay(probe, symbol);
+        const QImage drawn = Load(Path("night.png"));
+        int whole = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                if (probe.pixel(x, y) != qRgb(0xFF, 0xE0, 0x40)) continue;
+                ++whole;
+                EXPECT_EQ(drawn.pixel(x, y), qRgb(0xFF, 0xE0, 0x40)) << x << ", " << y;
+            }
+        }
+        EXPECT_GE(whole, 8);
+    }
 
     // With the rings: the rings' map with the line over it.
     std::vector<std::string> rings = MapArgs("rings.png");

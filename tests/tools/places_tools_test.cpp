@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/sun_times.h"
+#include "overlay/sun_text.h"
 #include "places/great_circle.h"
 #include "places/place_text.h"
 #include "support/test_folder.h"
@@ -80,7 +83,7 @@ TEST(PathTool, PrintsTheFiguresOfTheCore) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 8u) << run.out;
+    ASSERT_EQ(lines.size(), 10u) << run.out;
     EXPECT_EQ(lines[0], "from              51.520833, -0.125000  IO91wm");
     EXPECT_EQ(lines[1], "to                40.700000, -74.000000  FN30aq");
     // The figures themselves, through the JSON output, equal the core's to
@@ -102,6 +105,64 @@ TEST(PathTool, PrintsTheFiguresOfTheCore) {
     EXPECT_EQ(json["from"]["kind"].toString(), QStringLiteral("locator"));
     EXPECT_EQ(json["to"]["kind"].toString(), QStringLiteral("degrees"));
     EXPECT_EQ(json["units"].toString(), QStringLiteral("km"));
+}
+
+// The sun's times at FROM and TO are the core's: for a date, that date's
+// solar day at each place (its mean local noon's); for a moment, the day at
+// each place that holds it; today's UTC date by default. London and Suva,
+// beyond the date line, where the morning falls on the UTC date before.
+TEST(PathTool, SunTimesAtBothPlaces) {
+    const LatLon london{51.5074, -0.1278}, suva{-18.1416, 178.4419};
+    const std::string from = "51.5074, -0.1278", to = "-18.1416, 178.4419";
+    const double date = 1797811200;  // 2026-12-21T00:00:00Z
+    const PathRun run = RunPath({from, to, "--at", "2026-12-21"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 10u) << run.out;
+    const auto dayOf = [&](LatLon p, double t) { return SunDayAt(p.lat, p.lon, t); };
+    EXPECT_EQ(lines[8], "sun at FROM       " +
+                            SunDayText(dayOf(london, date + 43200 - london.lon * 240), date));
+    EXPECT_EQ(lines[9], "sun at TO         " +
+                            SunDayText(dayOf(suva, date + 43200 - suva.lon * 240), date));
+    EXPECT_EQ(lines[8],
+              "sun at FROM       Sunrise 08:04 UTC, sunset 15:53 UTC, civil dawn 07:23 UTC, "
+              "dusk 16:34 UTC");
+    EXPECT_NE(lines[9].find("Sunrise 2026-12-20 "), std::string::npos) << lines[9];
+
+    // A moment: 18:00Z is already the 22nd in Suva, whose day that is.
+    const double moment = date + 18 * 3600;
+    const QJsonObject json = RunJson({from, to, "--at", "2026-12-21T18:00Z"});
+    const QJsonObject sun = json["sun"].toObject();
+    EXPECT_EQ(sun["date"].toString(), QStringLiteral("2026-12-21"));
+    // The place as the tool read it.
+    const SunDay suvaDay = dayOf({json["to"]["latitude"].toDouble(), json["to"]["longitude"].toDouble()},
+                                 moment);
+    EXPECT_EQ(QDateTime::fromString(sun["to"]["sunrise"].toString(), Qt::ISODate).toSecsSinceEpoch(),
+              qint64(*suvaDay.sun.rise));
+    EXPECT_TRUE(sun["to"]["polar"].isNull());
+    EXPECT_GE(*suvaDay.sun.rise, moment - 86400);
+
+    // Tromsø in December: polar night in words and as null times.
+    const QJsonObject north = RunJson({"69.6492, 18.9553", to, "--at", "2026-12-21"});
+    EXPECT_EQ(north["sun"]["from"]["polar"].toString(), QStringLiteral("night"));
+    EXPECT_TRUE(north["sun"]["from"]["sunrise"].isNull());
+    EXPECT_FALSE(north["sun"]["from"]["civil_dawn"].isNull());
+
+    // Today by default.
+    const QString before = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    const QJsonObject today = RunJson({from, to});
+    const QString after = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    const QString shown = today["sun"]["date"].toString();
+    EXPECT_TRUE(shown == before || shown == after) << shown.toStdString();
+
+    for (const std::vector<std::string> &bad :
+         {std::vector<std::string>{from, to, "--at", "tomorrow"},
+          std::vector<std::string>{from, "--table", "countries", "--at", "2026-12-21"}}) {
+        const PathRun refused = RunPath(bad);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("--at"), std::string::npos) << refused.err;
+    }
 }
 
 // Each unit divides the same kilometres; the ellipsoid's figures are
@@ -142,7 +203,7 @@ TEST(PathTool, UndefinedBearingsAreSaidSo) {
         const PathRun run = RunPath({c.from, c.to});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::vector<std::string> lines = Lines(run.out);
-        ASSERT_EQ(lines.size(), 8u);
+        ASSERT_EQ(lines.size(), 10u);  // the figures, then the sun at each place
         EXPECT_NE(lines[2].find(std::string("bearing ") + c.reason), std::string::npos) << lines[2];
         EXPECT_NE(lines[3].find(std::string("bearing ") + c.reason), std::string::npos) << lines[3];
         EXPECT_EQ(lines[4].find("undefined") == std::string::npos, c.midpoint) << lines[4];

@@ -40,6 +40,9 @@
 #include "mapdata/bundled_maps.h"
 #include "mapdata/world_grid.h"
 #include "mapimport/map_image.h"
+#include "overlay/sun_symbol.h"
+#include "paint/image_target.h"
+#include "paint/overlay_painter.h"
 #include "paths/install_paths.h"
 #include "render/render_map.h"
 #include "geometry/sun.h"
@@ -1466,6 +1469,22 @@ TEST_F(Tools, ValuesStartingWithADashBelongToTheirOption) {
 // --night shades the grid for the moment (the same moment however its zone
 // is written) with the bundled city lights, on every kind of map; a bare
 // --night, before another option or at the end, is now.
+// A map's pixels with the sun's symbol painted over, as --night draws it:
+// the rectangle's (the map image format) straight, the disc's (RGBA, clear
+// outside) with its alpha kept.
+std::vector<std::uint32_t> WithSun(std::vector<std::uint32_t> px, std::int32_t w, std::int32_t h,
+                                   const Overlay &sun, bool round) {
+    QImage image(reinterpret_cast<uchar *>(px.data()), w, h, w * 4,
+                 round ? QImage::Format_RGBA8888 : MapImageFormat);
+    if (!round) {
+        PaintOverlay(image, sun);
+        return px;
+    }
+    QImage disc = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    PaintOverlay(disc, sun);
+    return RgbaPixelsOf(disc);
+}
+
 TEST_F(Tools, RenderNightShadesTheMap) {
     const std::string gridPath = WriteGrid("grid.dat", 72, 36);
     const WorldGrid grid = Load(gridPath);
@@ -1482,16 +1501,24 @@ TEST_F(Tools, RenderNightShadesTheMap) {
                                                "--size", "64x32", "--night", when, "-o",
                                                Path("night.png")});
         ASSERT_EQ(run.status, 0) << run.err;
+        Overlay sun;
+        sun.width = 64;
+        sun.height = 32;
+        AddSunToRotated({RaiseTopLatitude(DegToRad(-10)), DegToRad(20), DegToRad(180)},
+                        SubsolarPointAt(moment), sun);
         ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("night.png")))),
-                         Rendered(shaded, 10, 20, 180, 64, 32), 64);
+                         WithSun(Rendered(shaded, 10, 20, 180, 64, 32), 64, 32, sun, false), 64);
     }
     // The round map and the plain map take the same shaded grid.
     ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "10",
                                      "--lon", "20", "--size", "50", "--night",
                                      "2026-06-21T12:00Z", "-o", Path("disc.png")});
     ASSERT_EQ(run.status, 0) << run.err;
+    Overlay sun;
+    sun.width = sun.height = 50;
+    AddSunToRound({DegToRad(-10), DegToRad(20), 0}, SubsolarPointAt(moment), sun);
     ExpectSamePixels(RgbaPixelsOf(QImage(QString::fromStdString(Path("disc.png")))),
-                     RenderedRound(shaded, 10, 20, 0, 50), 50);
+                     WithSun(RenderedRound(shaded, 10, 20, 0, 50), 50, 50, sun, true), 50);
     run = Start(RenderTool, {"--grid", gridPath, "--thumbnail", "--night", "2026-06-21T12:00Z",
                              "-o", Path("thumb.png")});
     ASSERT_EQ(run.status, 0) << run.err;

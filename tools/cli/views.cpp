@@ -14,6 +14,7 @@
 #include "cli/moment.h"
 #include "overlay/atlas.h"
 #include "overlay/round_overlay.h"
+#include "overlay/sun_symbol.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/overlay_painter.h"
 
@@ -126,18 +127,22 @@ void PaintRoundOverlay(QImage &image, const Overlay &overlay, int bandTop) {
 Overlay TerminatorOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
                           std::optional<double> night) {
     Overlay overlay;
-    if (!request.terminator || !night) return overlay;
+    if (!night) return overlay;
     overlay.width = size.width;
     overlay.height = size.height;
-    AddTerminatorToRotated(view, SubsolarPointAt(*night), overlay);
+    const SubsolarPoint sun = SubsolarPointAt(*night);
+    if (request.terminator) AddTerminatorToRotated(view, sun, overlay);
+    AddSunToRotated(view, sun, overlay);
     return overlay;
 }
 
 void AddRoundTerminator(const RoundView &view, std::int32_t n, const OverlayRequest &request,
                         std::optional<double> night, Overlay &overlay) {
-    if (!request.terminator || !night) return;
+    if (!night) return;
     overlay.width = overlay.height = n;
-    AddTerminatorToRound(view, SubsolarPointAt(*night), overlay);
+    const SubsolarPoint sun = SubsolarPointAt(*night);
+    if (request.terminator) AddTerminatorToRound(view, sun, overlay);
+    AddSunToRound(view, sun, overlay);
 }
 
 }  // namespace quillon::cli

@@ -61,14 +61,15 @@ Overlay RoundOverlayOf(const RoundView &view, std::int32_t n, const OverlayReque
 // changed for an empty overlay.
 void PaintRoundOverlay(QImage &image, const Overlay &overlay, int bandTop = 0);
 
-// The terminator line of request (--overlay terminator) for the moment of
-// --night, over the size.width × size.height rotated map of view; empty
-// unless both are given.
+// What --night draws over the size.width × size.height rotated map of view:
+// the sun's symbol at the subsolar point of its moment, and the terminator
+// line when request asks for it (--overlay terminator); empty without
+// --night.
 Overlay TerminatorOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
                           std::optional<double> night);
 
 // The same over the N × N round map of view, added to overlay (the overlay
-// of that disc, its size set here).
+// of that disc, its size set here when there is a night).
 void AddRoundTerminator(const RoundView &view, std::int32_t n, const OverlayRequest &request,
                         std::optional<double> night, Overlay &overlay);
 

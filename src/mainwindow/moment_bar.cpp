@@ -1,0 +1,97 @@
+#include "mainwindow/moment_bar.h"
+
+#include <QDateTimeEdit>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <cstdint>
+
+namespace quillon {
+
+namespace {
+
+constexpr double Hour = 3600;
+constexpr double Day = 86400;
+
+// Light lettering on dark wood, as the window's captions; the buttons sunk
+// into the band like its window buttons.
+const char *const BarStyle =
+    "QWidget { color: #f0f0f0; background: transparent; }"
+    "QToolButton { background: rgba(0, 0, 0, 70); border: 1px solid rgba(255, 230, 200, 60);"
+    " border-radius: 3px; padding: 0px; }"
+    "QToolButton:hover { background: rgba(255, 230, 200, 40); }"
+    "QToolButton:pressed { background: rgba(0, 0, 0, 140); }"
+    "QToolButton:disabled { color: rgba(240, 240, 240, 90); }"
+    "QDateTimeEdit { background: rgba(0, 0, 0, 90); border: 1px solid rgba(255, 230, 200, 60);"
+    " border-radius: 3px; padding: 0px 3px; selection-background-color: #a06a3a; }";
+
+}  // namespace
+
+MomentBar::MomentBar(QWidget *parent) : QWidget(parent) {
+    setStyleSheet(QString::fromLatin1(BarStyle));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    setFont(font);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    const auto button = [&](const QString &text, const QString &name, int width) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setObjectName(name);
+        b->setFixedSize(width, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);  // held down, the moment keeps stepping
+        return b;
+    };
+    cmdDayBack = button(QStringLiteral("\u00AB"), QStringLiteral("dayBack"), 22);
+    cmdHourBack = button(QStringLiteral("\u2039"), QStringLiteral("hourBack"), 22);
+    txtMoment = new QDateTimeEdit(this);
+    txtMoment->setTimeSpec(Qt::UTC);
+    txtMoment->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    txtMoment->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    txtMoment->setKeyboardTracking(false);  // a moment once typed, not per key
+    txtMoment->setAlignment(Qt::AlignCenter);
+    txtMoment->setFixedSize(124, 20);
+    lblZone = new QLabel(QStringLiteral("UTC"), this);
+    lblZone->setFixedHeight(20);
+    cmdHourOn = button(QStringLiteral("\u203A"), QStringLiteral("hourOn"), 22);
+    cmdDayOn = button(QStringLiteral("\u00BB"), QStringLiteral("dayOn"), 22);
+    cmdNow = button(QStringLiteral("Now"), QStringLiteral("now"), 40);
+    cmdNow->setAutoRepeat(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdDayBack, cmdHourBack, txtMoment, lblZone,
+                                                       cmdHourOn, cmdDayOn, cmdNow}) {
+        row->addWidget(w);
+    }
+
+    const auto step = [this](double seconds) {
+        return [this, seconds] {
+            if (onStep) onStep(seconds);
+        };
+    };
+    connect(cmdDayBack, &QToolButton::clicked, this, step(-Day));
+    connect(cmdHourBack, &QToolButton::clicked, this, step(-Hour));
+    connect(cmdHourOn, &QToolButton::clicked, this, step(Hour));
+    connect(cmdDayOn, &QToolButton::clicked, this, step(Day));
+    connect(cmdNow, &QToolButton::clicked, this, [this] {
+        if (onNow) onNow();
+    });
+    connect(txtMoment, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &moment) {
+        if (m_showing || !onChoose) return;
+        onChoose(double(moment.toSecsSinceEpoch()));
+    });
+}
+
+void MomentBar::ShowMoment(double t, bool followingClock) {
+    m_showing = true;
+    txtMoment->setDateTime(QDateTime::fromSecsSinceEpoch(std::int64_t(t), QTimeZone::utc()));
+    m_showing = false;
+    cmdNow->setEnabled(!followingClock);
+}
+
+}  // namespace quillon
