@@ -41,11 +41,12 @@ QString Span(std::int64_t minutes) {
     const std::int64_t days = minutes / 1440, hours = minutes / 60 % 24, rest = minutes % 60;
     QStringList parts;
     const auto add = [&](std::int64_t n, const char *one, const char *many) {
-        if (n) parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+        if (n == 1) parts << QCoreApplication::translate("Form1", one);
+        if (n > 1) parts << QCoreApplication::translate("Form1", many).arg(n);
     };
-    add(days, "day", "days");
-    add(hours, "hour", "hours");
-    add(rest, "minute", "minutes");
+    add(days, QT_TRANSLATE_NOOP("Form1", "1 day"), QT_TRANSLATE_NOOP("Form1", "%1 days"));
+    add(hours, QT_TRANSLATE_NOOP("Form1", "1 hour"), QT_TRANSLATE_NOOP("Form1", "%1 hours"));
+    add(rest, QT_TRANSLATE_NOOP("Form1", "1 minute"), QT_TRANSLATE_NOOP("Form1", "%1 minutes"));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -66,7 +67,7 @@ void Form1::AddNightSection() {
         // The moment's steps only while there is a moment: without day and
         // night the menu is as it always was.
         if (!m_nightMoment) return;
-        QMenu *moment = menu.addMenu(QStringLiteral("Mo&ment"));
+        QMenu *moment = menu.addMenu(tr("Mo&ment"));
         moment->addActions({mnuHourBack, mnuHourOn, mnuDayBack, mnuDayOn});
         moment->addSeparator();
         moment->addAction(mnuNow);
@@ -96,13 +97,13 @@ void Form1::AddMomentActions() {
         connect(a, &QAction::triggered, this, [this, seconds] { StepMoment(seconds); });
         return a;
     };
-    mnuHourBack = action(QStringLiteral("An &hour earlier"), Qt::CTRL | Qt::Key_Left, -HourSeconds);
-    mnuHourOn = action(QStringLiteral("An hour &later"), Qt::CTRL | Qt::Key_Right, HourSeconds);
-    mnuDayBack = action(QStringLiteral("A &day earlier"), Qt::CTRL | Qt::SHIFT | Qt::Key_Left,
+    mnuHourBack = action(tr("An &hour earlier"), Qt::CTRL | Qt::Key_Left, -HourSeconds);
+    mnuHourOn = action(tr("An hour &later"), Qt::CTRL | Qt::Key_Right, HourSeconds);
+    mnuDayBack = action(tr("A &day earlier"), Qt::CTRL | Qt::SHIFT | Qt::Key_Left,
                         -DaySeconds);
-    mnuDayOn = action(QStringLiteral("A day l&ater"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right,
+    mnuDayOn = action(tr("A day l&ater"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right,
                       DaySeconds);
-    mnuNow = NewMenuAction(QStringLiteral("&Now, following the clock"), Qt::CTRL | Qt::Key_N, false);
+    mnuNow = NewMenuAction(tr("&Now, following the clock"), Qt::CTRL | Qt::Key_N, false);
     mnuNow->setEnabled(false);
     connect(mnuNow, &QAction::triggered, this, [this] { FollowNow(); });
 }
@@ -273,9 +274,7 @@ QStringList Form1::IdleSunLines() const {
     const double utcDay = UtcDayStart(moment);
     const auto line = [&](const QString &name, LatLon p) {
         const SunDay day = SunDayAt(p.lat, p.lon, moment);
-        return QStringLiteral("%1 %2: %3")
-            .arg(name, QString::fromStdString(Locator(p)),
-                 QString::fromStdString(SunDayShortText(day, utcDay)));
+        return QStringLiteral("%1: %2").arg(name, QString::fromStdString(SunDayShortText(day, utcDay)));
     };
     const LatLon top{-m_topLatDeg, m_topLonDeg};
     lines << line(StationLocator().isEmpty() ? tr("Top point") : tr("Station"),

@@ -254,9 +254,9 @@ public:
     // (IdleSunLines), and back; a notice shown meanwhile stays until the
     // pointer comes to a map.
     QString IdleReadout() const;
-    // "Station IO91wm: Sunrise 07:58, sunset 15:51, civil dawn 07:18, dusk
-    // 16:31 UTC", "Top point …", "Target …": one line for each place, empty
-    // while day and night is off.
+    // "Station: Sunrise 07:58, sunset 15:51, dawn 07:18, dusk 16:31 UTC",
+    // "Top point: …", "Target: …" (dawn and dusk civil): one line for each
+    // place, empty while day and night is off.
     QStringList IdleSunLines() const;
     QTimer *idlePageTimer;
     // idlePageTimer's tick: the groove's next idle page, unless the pointer

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimeZone>
 #include <QToolButton>
 
@@ -62,8 +63,27 @@ MomentBar::MomentBar(QWidget *parent) : QWidget(parent) {
     lblZone->setFixedHeight(20);
     cmdHourOn = button(QStringLiteral("\u203A"), QStringLiteral("hourOn"), 22);
     cmdDayOn = button(QStringLiteral("\u00BB"), QStringLiteral("dayOn"), 22);
-    cmdNow = button(QStringLiteral("Now"), QStringLiteral("now"), 40);
+    cmdNow = button(tr("Now"), QStringLiteral("now"), 40);
     cmdNow->setAutoRepeat(false);
+    // What each control does, for the pointer and for screen readers.
+    const auto help = [](QWidget *w, const QString &name, const QString &tip) {
+        w->setAccessibleName(name);
+        w->setAccessibleDescription(tip);
+        w->setToolTip(tip);
+    };
+    help(cmdDayBack, tr("A day earlier"), tr("Day and night a day earlier (Ctrl+Shift+Left)"));
+    help(cmdHourBack, tr("An hour earlier"), tr("Day and night an hour earlier (Ctrl+Left)"));
+    help(this, tr("Moment of day and night"), tr("The moment that day and night show"));
+    help(txtMoment, tr("Moment of day and night"),
+         tr("The moment that day and night show, in UTC: type a date and time"));
+    // The field's own line edit, which the pointer and screen readers meet.
+    for (QLineEdit *edit : txtMoment->findChildren<QLineEdit *>()) {
+        help(edit, txtMoment->accessibleName(), txtMoment->toolTip());
+    }
+    help(lblZone, tr("Time zone"), tr("Moments are given in UTC"));
+    help(cmdHourOn, tr("An hour later"), tr("Day and night an hour later (Ctrl+Right)"));
+    help(cmdDayOn, tr("A day later"), tr("Day and night a day later (Ctrl+Shift+Right)"));
+    help(cmdNow, tr("Now"), tr("Back to now, following the clock (Ctrl+N)"));
     for (QWidget *w : std::initializer_list<QWidget *>{cmdDayBack, cmdHourBack, txtMoment, lblZone,
                                                        cmdHourOn, cmdDayOn, cmdNow}) {
         row->addWidget(w);

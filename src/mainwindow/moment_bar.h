@@ -6,6 +6,7 @@
 // with the arrow keys or the wheel), an hour on, a day on, and Now, which
 // returns to the clock (greyed while the maps follow it).
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,8 @@ class QToolButton;
 namespace quillon {
 
 class MomentBar : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(MomentBar)
+
 public:
     explicit MomentBar(QWidget *parent = nullptr);
 

@@ -45,9 +45,10 @@ std::string SunClockText(double t, double utcDayStart) {
 
 namespace {
 
-// The day in words, each time written by clock.
+// The day in words, each time written by clock; dawn is "civil dawn", or
+// just "dawn" where room is short (dusk is civil dusk either way).
 template <typename Clock>
-std::string DayText(const SunDay &day, const Clock &clock) {
+std::string DayText(const SunDay &day, const Clock &clock, const std::string &dawn) {
     std::string text;
     const SunCrossings &sun = day.sun;
     if (sun.rise || sun.set) {
@@ -59,7 +60,7 @@ std::string DayText(const SunDay &day, const Clock &clock) {
     const SunCrossings &civil = day.civil;
     if (civil.rise || civil.set) {
         return text + ", " +
-               (civil.rise ? "civil dawn " + clock(*civil.rise) : std::string("no civil dawn")) +
+               (civil.rise ? dawn + " " + clock(*civil.rise) : "no " + dawn) +
                ", " + (civil.set ? "dusk " + clock(*civil.set) : std::string("no dusk"));
     }
     // With the sun up all day the twilight says nothing more.
@@ -70,7 +71,8 @@ std::string DayText(const SunDay &day, const Clock &clock) {
 }  // namespace
 
 std::string SunDayText(const SunDay &day, double utcDayStart) {
-    return DayText(day, [&](double t) { return SunClockText(t, utcDayStart) + " UTC"; });
+    return DayText(day, [&](double t) { return SunClockText(t, utcDayStart) + " UTC"; },
+                   "civil dawn");
 }
 
 std::string SunDayShortText(const SunDay &day, double utcDayStart) {
@@ -86,7 +88,7 @@ std::string SunDayShortText(const SunDay &day, double utcDayStart) {
         return text;
     };
     const bool anyTime = day.sun.rise || day.sun.set || day.civil.rise || day.civil.set;
-    return DayText(day, clock) + (anyTime ? " UTC" : "");
+    return DayText(day, clock, "dawn") + (anyTime ? " UTC" : "");
 }
 
 }  // namespace quillon

@@ -29,8 +29,8 @@ std::string SunDayText(const SunDay &day, double utcDayStart);
 // The same with "UTC" once, at the end, where there is a time, and a time on
 // another UTC date marked by how many days off it lies: for the window's
 // readout groove.
-//   "Sunrise 07:58, sunset 15:51, civil dawn 07:18, dusk 16:31 UTC"
-//   "Sunrise 18:41 −1d, sunset 09:05, civil dawn 18:11 −1d, dusk 09:35 UTC"
+//   "Sunrise 07:58, sunset 15:51, dawn 07:18, dusk 16:31 UTC"
+//   "Sunrise 18:41 −1d, sunset 09:05, dawn 18:11 −1d, dusk 09:35 UTC"
 std::string SunDayShortText(const SunDay &day, double utcDayStart);
 
 // The start of the UTC date that holds t: t taken down to a whole day.

@@ -281,6 +281,78 @@ Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
         <source>Turn round map &amp;with the dial</source>
         <translation>Runde Karte mit der Scheibe &amp;drehen</translation>
     </message>
+    <message>
+        <source>1 day</source>
+        <translation>1 Tag</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 Tage</translation>
+    </message>
+    <message>
+        <source>1 hour</source>
+        <translation>1 Stunde</translation>
+    </message>
+    <message>
+        <source>%1 hours</source>
+        <translation>%1 Stunden</translation>
+    </message>
+    <message>
+        <source>1 minute</source>
+        <translation>1 Minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 Minuten</translation>
+    </message>
+    <message>
+        <source>Mo&amp;ment</source>
+        <translation>Zeit&amp;punkt</translation>
+    </message>
+    <message>
+        <source>An &amp;hour earlier</source>
+        <translation>Eine &amp;Stunde früher</translation>
+    </message>
+    <message>
+        <source>An hour &amp;later</source>
+        <translation>Eine Stunde s&amp;päter</translation>
+    </message>
+    <message>
+        <source>A &amp;day earlier</source>
+        <translation>Einen &amp;Tag früher</translation>
+    </message>
+    <message>
+        <source>A day l&amp;ater</source>
+        <translation>Einen Tag sp&amp;äter</translation>
+    </message>
+    <message>
+        <source>&amp;Now, following the clock</source>
+        <translation>&amp;Jetzt, der Uhr folgend</translation>
+    </message>
+    <message>
+        <source>, now</source>
+        <translation>, jetzt</translation>
+    </message>
+    <message>
+        <source>, %1 ago</source>
+        <translation>, %1 in der Vergangenheit</translation>
+    </message>
+    <message>
+        <source>, %1 from now</source>
+        <translation>, %1 in der Zukunft</translation>
+    </message>
+    <message>
+        <source>Top point</source>
+        <translation>Oberer Punkt</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>Ziel</translation>
+    </message>
 </context>
 <context>
     <name>FormLarge</name>
@@ -378,6 +450,69 @@ Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
     <message>
         <source>Target</source>
         <translation>Ziel</translation>
+    </message>
+</context>
+<context>
+    <name>MomentBar</name>
+    <message>
+        <source>Now</source>
+        <translation>Jetzt</translation>
+    </message>
+    <message>
+        <source>A day earlier</source>
+        <translation>Einen Tag früher</translation>
+    </message>
+    <message>
+        <source>Day and night a day earlier (Ctrl+Shift+Left)</source>
+        <translation>Tag und Nacht einen Tag früher (Strg+Umschalt+Links)</translation>
+    </message>
+    <message>
+        <source>An hour earlier</source>
+        <translation>Eine Stunde früher</translation>
+    </message>
+    <message>
+        <source>Day and night an hour earlier (Ctrl+Left)</source>
+        <translation>Tag und Nacht eine Stunde früher (Strg+Links)</translation>
+    </message>
+    <message>
+        <source>Moment of day and night</source>
+        <translation>Zeitpunkt von Tag und Nacht</translation>
+    </message>
+    <message>
+        <source>The moment that day and night show</source>
+        <translation>Der Zeitpunkt, den Tag und Nacht zeigen</translation>
+    </message>
+    <message>
+        <source>The moment that day and night show, in UTC: type a date and time</source>
+        <translation>Der Zeitpunkt, den Tag und Nacht zeigen, in UTC: Datum und Uhrzeit eingeben</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>Zeitzone</translation>
+    </message>
+    <message>
+        <source>Moments are given in UTC</source>
+        <translation>Zeitpunkte werden in UTC angegeben</translation>
+    </message>
+    <message>
+        <source>An hour later</source>
+        <translation>Eine Stunde später</translation>
+    </message>
+    <message>
+        <source>Day and night an hour later (Ctrl+Right)</source>
+        <translation>Tag und Nacht eine Stunde später (Strg+Rechts)</translation>
+    </message>
+    <message>
+        <source>A day later</source>
+        <translation>Einen Tag später</translation>
+    </message>
+    <message>
+        <source>Day and night a day later (Ctrl+Shift+Right)</source>
+        <translation>Tag und Nacht einen Tag später (Strg+Umschalt+Rechts)</translation>
+    </message>
+    <message>
+        <source>Back to now, following the clock (Ctrl+N)</source>
+        <translation>Zurück zu jetzt, der Uhr folgend (Strg+N)</translation>
     </message>
 </context>
 <context>

@@ -534,17 +534,16 @@ TEST_F(DayNight, GrooveTellsSunriseAndSunsetAtTheTopPointAndTheTarget) {
     EXPECT_EQ(form->idlePageTimer->interval(), 4000);
 
     const auto line = [](const char *name, LatLon p, double moment) {
-        return QStringLiteral("%1 %2: %3")
-            .arg(QLatin1String(name), QString::fromStdString(Locator(p)),
-                 QString::fromStdString(
-                     SunDayShortText(SunDayAt(p.lat, p.lon, moment), UtcDayStart(moment))));
+        return QStringLiteral("%1: %2").arg(
+            QLatin1String(name), QString::fromStdString(SunDayShortText(SunDayAt(p.lat, p.lon, moment),
+                                                                        UtcDayStart(moment))));
     };
     const QStringList lines = form->IdleSunLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], line("Top point", top, Solstice));
     EXPECT_EQ(lines[1], line("Target", target, Solstice));
     EXPECT_EQ(lines[0].toStdString(),
-              "Top point IO91wm: Sunrise 03:43, sunset 20:22, civil dawn 02:55, dusk 21:09 UTC");
+              "Top point: Sunrise 03:43, sunset 20:22, dawn 02:55, dusk 21:09 UTC");
 
     const QString first = form->lblReadout->text();
     EXPECT_TRUE(first.startsWith(QStringLiteral("Target "))) << first.toStdString();
@@ -552,7 +551,7 @@ TEST_F(DayNight, GrooveTellsSunriseAndSunsetAtTheTopPointAndTheTarget) {
     form->TurnIdlePage();
     EXPECT_EQ(form->lblReadout->text(), lines[0]);
     form->TurnIdlePage();
-    EXPECT_EQ(form->lblReadout->text(), lines[1]);
+    EXPECT_EQ(form->lblReadout->text().toStdString(), lines[1].toStdString());
     form->TurnIdlePage();
     EXPECT_EQ(form->lblReadout->text(), first);
     for (const QString &text : lines) {
@@ -568,7 +567,7 @@ TEST_F(DayNight, GrooveTellsSunriseAndSunsetAtTheTopPointAndTheTarget) {
 
     // At the station the line names it.
     form->MakeStation();
-    EXPECT_TRUE(form->IdleSunLines()[0].startsWith(QStringLiteral("Station IO91wm: ")));
+    EXPECT_TRUE(form->IdleSunLines()[0].startsWith(QStringLiteral("Station: ")));
 
     // A notice stays.
     form->ShowNotice(QStringLiteral("A notice"));

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -24,6 +25,7 @@
 #include "export/form_large.h"
 #include "gui_support.h"
 #include "layout/window_layout.h"
+#include "mainwindow/moment_bar.h"
 #include "translations/translations.h"
 
 namespace quillon::test {
@@ -50,6 +52,12 @@ class Help : public LoadedMainWindow {};
 
 TEST_F(Help, EveryControlOfBothWindowsHasATooltipAndAName) {
     EXPECT_EQ(Undescribed(form), "");
+    // With day and night on, the moment's controls too.
+    form.SetNight(true);
+    ASSERT_TRUE(form.momentBar->isVisibleTo(&form));
+    EXPECT_EQ(Undescribed(form), "");
+    EXPECT_EQ(form.momentBar->cmdNow->accessibleName(), "Now");
+    form.SetNight(false);
     // The dial is painted on the window: its square carries its help.
     EXPECT_FALSE(form.dialArea->toolTip().isEmpty());
     EXPECT_EQ(form.dialArea->accessibleName(), "Heading dial");
@@ -141,7 +149,7 @@ Seen SeenUnder(const char *locale) {
             form.targetControls->mnuGoTo->text(),
             form.pctNew->toolTip(),
             form.txtLat->accessibleName(),
-            Form1::NightReadout(1781870400),  // 2026-06-19 12:00 UTC
+            form.NightReadout(1781870400),  // 2026-06-19 12:00 UTC
             form.targetControls->Readout(),
             large.windowTitle(),
             large.pctSave->toolTip()};

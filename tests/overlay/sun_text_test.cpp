@@ -65,8 +65,12 @@ TEST(SunText, EveryShapeOfDay) {
         day.sun = c.sun;
         day.civil = c.civil;
         EXPECT_EQ(SunDayText(day, Day), c.text);
-        // The short form: "UTC" once at the end, where there is a time.
+        // The short form: "UTC" once at the end, where there is a time, and
+        // "dawn" for "civil dawn".
         std::string shortText = c.text;
+        for (std::size_t at; (at = shortText.find("civil dawn")) != std::string::npos;) {
+            shortText.erase(at, 6);
+        }
         for (std::size_t at; (at = shortText.find(" UTC")) != std::string::npos;) {
             shortText.erase(at, 4);
         }
@@ -85,7 +89,7 @@ TEST(SunText, ShortFormCountsTheDaysOff) {
     day.civil.rise = At(-7, 35);
     day.civil.set = At(23, 59, 31);  // 00:00 of the next day, to the minute
     EXPECT_EQ(SunDayShortText(day, Day),
-              "Sunrise 18:00 \u2212" "1d, sunset 00:30 +1d, civil dawn 17:35 \u2212" "1d, "
+              "Sunrise 18:00 \u2212" "1d, sunset 00:30 +1d, dawn 17:35 \u2212" "1d, "
               "dusk 00:00 +1d UTC");
 }
 
