@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "assets.h"
 #include "forms/describe.h"
@@ -215,6 +216,11 @@ Form1::Form1(std::string gridPath, Clock clock)
     for (PictureBox *map : {pctNormal, pctNew, pctTwo}) {
         map->setMouseTracking(true);
         map->installEventFilter(this);
+    }
+    // The pointer can go from the dial straight onto a control beside it
+    // without a move over the window itself: entering one hides the heading.
+    for (QWidget *control : std::initializer_list<QWidget *>{txtLat, txtLon, pct1000, pct1600}) {
+        control->installEventFilter(this);
     }
 }
 

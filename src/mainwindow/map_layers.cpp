@@ -78,6 +78,10 @@ std::string Form1::RotatedReadout(const RotatedView &view, std::int32_t x, std::
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Enter && iMouseMode != 2) ShowHeadingNumber(false);
+    if (watched != pctNormal && watched != pctNew && watched != pctTwo) {
+        return SkinnedForm::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseMove) {
         const QPointF at = static_cast<QMouseEvent *>(event)->position();
         const bool plain = watched == pctNormal;

@@ -1,9 +1,12 @@
 // The heading dial: the press test, the heading formula, the overlay that
 // follows, and the mouse modes of a dial drag.
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
 
 #include <cmath>
+#include <initializer_list>
 
 #include "geometry/sphere.h"
 #include "gui_support.h"
@@ -188,6 +191,15 @@ TEST_F(DialTest, HeadingAsANumberSnapsAndKeys) {
     test::Mouse::Move(&form, centre);
     EXPECT_TRUE(form.lblHeading->isVisible());
     EXPECT_EQ(form.lblHeading->text(), QStringLiteral("0\u00B0"));
+    // The pointer straight from the dial onto a control beside it, with no
+    // move over the window between: the number goes too.
+    for (QWidget *control : std::initializer_list<QWidget *>{form.pct1000, form.txtLat}) {
+        test::Mouse::Move(&form, centre);
+        ASSERT_TRUE(form.lblHeading->isVisible());
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(control, &enter);
+        EXPECT_FALSE(form.lblHeading->isVisible());
+    }
 }
 
 }  // namespace
