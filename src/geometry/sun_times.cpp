@@ -9,7 +9,6 @@ namespace quillon {
 
 namespace {
 
-constexpr double DaySeconds = 86400;
 // Seconds of mean solar time a degree of longitude: 86400 / 360.
 constexpr double SecondsPerDegree = 240;
 // The sampling step: 288 samples a day.

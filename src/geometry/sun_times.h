@@ -23,6 +23,11 @@
 
 namespace quillon {
 
+// Lengths of time in POSIX seconds (which have no leap seconds).
+inline constexpr double MinuteSeconds = 60;
+inline constexpr double HourSeconds = 3600;
+inline constexpr double DaySeconds = 86400;
+
 // The sun's centre 50′ below the horizon: sunrise and sunset.
 inline constexpr double SunriseElevationDeg = -50.0 / 60;
 // 6° below: the limit of civil twilight.

@@ -18,9 +18,8 @@
 #include "layout/window_layout.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/moment_bar.h"
-#include "overlay/sun_text.h"
-#include "places/place_text.h"
 #include "overlay/sun_symbol.h"
+#include "overlay/sun_text.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/overlay_painter.h"
 #include "render/night.h"
@@ -29,9 +28,6 @@ namespace quillon {
 
 namespace {
 
-constexpr double MinuteSeconds = 60;
-constexpr double HourSeconds = 3600;
-constexpr double DaySeconds = 86400;
 // How long the groove shows each of its idle pages.
 constexpr int IdlePageMs = 4000;
 

@@ -10,12 +10,11 @@
 
 #include <cstdint>
 
+#include "geometry/sun_times.h"
+
 namespace quillon {
 
 namespace {
-
-constexpr double Hour = 3600;
-constexpr double Day = 86400;
 
 // Light lettering on dark wood, as the window's captions; the buttons sunk
 // into the band like its window buttons.
@@ -94,10 +93,10 @@ MomentBar::MomentBar(QWidget *parent) : QWidget(parent) {
             if (onStep) onStep(seconds);
         };
     };
-    connect(cmdDayBack, &QToolButton::clicked, this, step(-Day));
-    connect(cmdHourBack, &QToolButton::clicked, this, step(-Hour));
-    connect(cmdHourOn, &QToolButton::clicked, this, step(Hour));
-    connect(cmdDayOn, &QToolButton::clicked, this, step(Day));
+    connect(cmdDayBack, &QToolButton::clicked, this, step(-DaySeconds));
+    connect(cmdHourBack, &QToolButton::clicked, this, step(-HourSeconds));
+    connect(cmdHourOn, &QToolButton::clicked, this, step(HourSeconds));
+    connect(cmdDayOn, &QToolButton::clicked, this, step(DaySeconds));
     connect(cmdNow, &QToolButton::clicked, this, [this] {
         if (onNow) onNow();
     });

@@ -9,8 +9,6 @@ namespace quillon {
 
 namespace {
 
-constexpr double DaySeconds = 86400;
-
 // Year, month and day of the civil date days after 1970-01-01 (Howard
 // Hinnant's civil-from-days).
 void CivilDate(std::int64_t days, int &year, int &month, int &day) {
