@@ -25,6 +25,7 @@
 #include "paint/overlay_painter.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
+#include "testing/test_hooks.h"
 
 namespace quillon {
 namespace {

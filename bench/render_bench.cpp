@@ -15,6 +15,7 @@
 #include "render/render_round.h"
 #include "render/render_shortcut.h"
 #include "render/render_threads.h"
+#include "testing/test_hooks.h"
 
 namespace quillon {
 namespace {

@@ -15,6 +15,7 @@
 #include "overlay/forward_points.h"
 #include "overlay/layer_rules.h"
 #include "overlay/number_text.h"
+#include "testing/test_hooks.h"
 
 namespace quillon {
 

@@ -110,13 +110,6 @@ struct Overlay {
 Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t height,
                      const OverlayOptions &options, const Atlas *atlas);
 
-// Whether the build takes an arc whose bend it can bound below the refining
-// tolerance as it is, without projecting its midpoint to measure the bend
-// (the default), or measures every arc that may bend; both give the same
-// lines. Returns on. For tests and benchmarks: not meant to be called while
-// overlays are built on other threads.
-bool UseBendBound(bool on) noexcept;
-
 // The column of compass bearing β (degrees clockwise from north) on an
 // SW-wide map of view, in [0, SW).
 double BearingColumn(const RotatedView &view, double bearingDeg, std::int32_t width) noexcept;

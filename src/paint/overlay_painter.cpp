@@ -30,6 +30,7 @@
 // has it.
 #include "paint/line_lanes.h"
 #include "render/vector_level.h"
+#include "testing/test_hooks.h"
 
 namespace quillon {
 

@@ -27,11 +27,4 @@ void PaintOverlay(QPainter &painter, const Overlay &overlay, int bandTop = 0);
 // overlay, so that the pixels stay exactly as they are.
 void PaintOverlay(QImage &image, const Overlay &overlay, int bandTop = 0);
 
-// For tests and benchmarks: whether the lines may be drawn eight pixels at a
-// time (AVX2) where the processor has it, as they are by default, or four at
-// a time (SSE2) only; both give the same pixels. Returns whether eight at a
-// time is used from now on. Not meant to be called while overlays are
-// painted on other threads.
-bool UseWideLines(bool wide) noexcept;
-
 }  // namespace quillon

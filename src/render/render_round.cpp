@@ -37,6 +37,7 @@
 #include "render/render_shortcut.h"
 #include "render/shortcut.h"
 #include "render/work_queue.h"
+#include "testing/test_hooks.h"
 
 namespace quillon {
 namespace {

@@ -32,10 +32,4 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView 
 double SurelyBelow(double v) noexcept;
 double SurelyAbove(double v) noexcept;
 
-// For tests: RenderRound draws discs up to this diameter (at most 4096, its
-// default) ring by ring from a table kept per size, larger ones by tiles of
-// the picture; both give the same pixels. Returns the limit before the call.
-// Not meant to be called while round renders run.
-std::int32_t UseRoundTableLimit(std::int32_t n) noexcept;
-
 }  // namespace quillon

@@ -1,4 +1,5 @@
 #include "render/vector_level.h"
+#include "testing/test_hooks.h"
 
 #include <algorithm>
 #include <atomic>

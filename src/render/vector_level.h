@@ -15,14 +15,8 @@ enum class VectorLevel { Portable = 0, Avx2 = 1, Avx512 = 2 };
 // The highest level that this processor (and this build) supports.
 VectorLevel SupportedVectorLevel() noexcept;
 
-// The level in use: SupportedVectorLevel() unless UseVectorLevel chose a
-// lower one.
+// The level in use: SupportedVectorLevel() unless a test or a benchmark
+// chose a lower one (UseVectorLevel, testing/test_hooks.h).
 VectorLevel ActiveVectorLevel() noexcept;
-
-// For tests and benchmarks: renders, overlays and paintings set up after
-// this call use level, or the supported level when level is higher; returns
-// the level now in use. Not meant to be called while any of them are being
-// set up on other threads.
-VectorLevel UseVectorLevel(VectorLevel level) noexcept;
 
 }  // namespace quillon

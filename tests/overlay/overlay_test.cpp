@@ -20,6 +20,7 @@
 #include "overlay/overlay.h"
 #include "overlay/readout.h"
 #include "render/vector_level.h"
+#include "testing/test_hooks.h"
 
 namespace quillon {
 namespace {

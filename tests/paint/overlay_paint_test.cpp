@@ -20,6 +20,7 @@
 #include "overlay/overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
+#include "testing/test_hooks.h"
 
 namespace quillon {
 namespace {

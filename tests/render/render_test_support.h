@@ -11,6 +11,7 @@
 
 #include "render/render_map.h"
 #include "render/render_shortcut.h"
+#include "testing/test_hooks.h"
 
 namespace quillon::test {
 
