@@ -288,8 +288,11 @@ TEST(LineStyle, DashesFitThePathAndFollowIt) {
         // Two lines: the dash that reaches past the first line's end goes on
         // at the second one's start (two pieces, one dash).
         {"two lines", {{L, {{0.5, 0}, {0.5, 20}}}, {L, {{9.5, 100}, {9.5, 54}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
-        // A corner inside a dash.
+        // A corner inside a dash, a dash ending at a corner and one ending
+        // half a pixel before it.
         {"corner", {{L, {{0, 0}, {10, 0}, {10, 56}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
+        {"ends at a corner", {{L, {{0, 0}, {12, 0}, {12, 54}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
+        {"ends before a corner", {{L, {{0, 0}, {12.5, 0}, {12.5, 53.5}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
