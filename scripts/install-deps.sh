@@ -33,6 +33,8 @@ packages=(
   nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # Little CMS: the overlay's colours measured (CIELAB, CIEDE2000) in the tests
+  liblcms2-dev
   # PyEphem: the reference times of sunrise and sunset in the tests
   # (tests/geometry/sun_reference.py)
   python3-ephem

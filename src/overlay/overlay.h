@@ -66,8 +66,8 @@ enum class LineKind : std::uint8_t {
     Coast,
     Border,
     TargetShort,   // the short great-circle path to the target
-    TargetLong,    // the long path, fainter
-    TargetMarker,  // the ring round the target
+    TargetLong,    // the long path, dashed
+    TargetMarker,  // the diamond round the target
     Terminator,    // the line between day and night (terminator_overlay.h)
     Sun,           // the sun's symbol at the subsolar point (sun_symbol.h)
 };

@@ -6,26 +6,35 @@
 #include "geometry/angles.h"
 #include "geometry/map_projection.h"
 #include "geometry/rounding.h"
+#include "overlay/line_style.h"
 
 namespace quillon {
 
 namespace {
 
-// The marker: a ring of this radius in pixels, as a closed polyline.
-constexpr double MarkerRadius = 5;
-constexpr int MarkerSegments = 24;
+// The marker: a diamond (a square standing on a corner) whose corners lie
+// this many pixels from the target, so that its shape tells it from the
+// round marks of the top point.
+constexpr double MarkerRadius = 7;
 
 // The plain-map curves advance at most this many degrees of arc per point:
 // under 0.6 px on a 1600-pixel-wide map, so the polyline hugs the curve.
 constexpr double CurveStepDeg = 0.25;
 
-void AddMarker(PixelPosition at, Overlay &overlay) {
-    OverlayLine ring{LineKind::TargetMarker, {}};
-    for (int i = 0; i <= MarkerSegments; ++i) {
-        const double t = 2 * ExactPi * i / MarkerSegments;
-        ring.points.push_back({at.x + MarkerRadius * std::cos(t), at.y + MarkerRadius * std::sin(t)});
-    }
-    overlay.lines.push_back(std::move(ring));
+// The marker at at; with wrap (a map whose side edges meet), drawn again
+// across a side edge wherever it and its halo reach over it.
+void AddMarker(PixelPosition at, bool wrap, Overlay &overlay) {
+    const double r = MarkerRadius;
+    const auto add = [&](double x) {
+        overlay.lines.push_back({LineKind::TargetMarker,
+                                 {{x, at.y - r}, {x + r, at.y}, {x, at.y + r}, {x - r, at.y}, {x, at.y - r}}});
+    };
+    add(at.x);
+    if (!wrap) return;
+    const double reach = r + 2;
+    const double w = overlay.width;
+    if (at.x - reach < 0) add(at.x + w);
+    if (at.x + reach > w) add(at.x - w);
 }
 
 // Follows the great circle from start in the direction bearing for sigma
@@ -113,11 +122,13 @@ void AddTargetToRotated(const RotatedView &view, LatLon target, Overlay &overlay
     const double xl = column(at.x + w / 2.0);
     const GreatCircle gc = Solve(TopPointOf(view), target);
     if (gc.shortBearing) {
+        const std::size_t first = overlay.lines.size();
         overlay.lines.push_back({LineKind::TargetLong, {{xl, 0}, {xl, double(h)}}});
         overlay.lines.push_back({LineKind::TargetLong, {{xs, double(h)}, {xs, at.y}}});
         overlay.lines.push_back({LineKind::TargetShort, {{xs, 0}, {xs, at.y}}});
+        CutIntoDashes(overlay, first);
     }
-    AddMarker({xs, at.y}, overlay);
+    AddMarker({xs, at.y}, true, overlay);
 }
 
 void AddTargetToRound(const RoundView &view, LatLon target, Overlay &overlay) {
@@ -134,21 +145,25 @@ void AddTargetToRound(const RoundView &view, LatLon target, Overlay &overlay) {
         const PixelPosition centre{c, c};
         const PixelPosition rim{c + c * std::sin(psi), c - c * std::cos(psi)};
         const PixelPosition opposite{c - c * std::sin(psi), c + c * std::cos(psi)};
+        const std::size_t first = overlay.lines.size();
         overlay.lines.push_back({LineKind::TargetLong, {centre, opposite}});
         overlay.lines.push_back({LineKind::TargetLong, {rim, at}});
         overlay.lines.push_back({LineKind::TargetShort, {centre, at}});
+        CutIntoDashes(overlay, first);
     }
-    AddMarker(at, overlay);
+    AddMarker(at, false, overlay);
 }
 
 void AddTargetToPlain(LatLon top, LatLon target, Overlay &overlay) {
     if (overlay.width < 1 || overlay.height < 1) return;
     const GreatCircle gc = Solve(top, target);
     if (gc.shortBearing) {
+        const std::size_t first = overlay.lines.size();
         AddPlainCurve(top, *gc.longBearing, 2 * ExactPi - gc.sigma, LineKind::TargetLong, overlay);
         AddPlainCurve(top, *gc.shortBearing, gc.sigma, LineKind::TargetShort, overlay);
+        CutIntoDashes(overlay, first);
     }
-    AddMarker(PlainPosition(target, overlay.width, overlay.height), overlay);
+    AddMarker(PlainPosition(target, overlay.width, overlay.height), true, overlay);
 }
 
 }  // namespace quillon

@@ -1,9 +1,11 @@
 #pragma once
 
-// The target drawn over a map: a marker at the target, the short great-circle
-// path from the top point to it, and the long path (the rest of the same
-// great circle, drawn fainter). Plain data added to an Overlay (overlay.h),
-// painted like every other layer.
+// The target drawn over a map: a marker at the target (a diamond, drawn
+// again across the side edges of the rotated and the plain map where it
+// reaches over them), the short great-circle path from the top point to it,
+// and the long path (the rest of the same great circle, cut into dashes,
+// line_style.h). Plain data added to an Overlay (overlay.h), painted like
+// every other layer.
 //
 // On the rotated map the paths need no curves: every great circle through
 // the top point T is one bearing column. The short path is the target's
@@ -12,7 +14,9 @@
 // edge) and comes back up the target's column from the bottom edge to the
 // target. Both are drawn through the middle of a whole pixel column (the
 // column whose direction is nearest the target's), so that each part of a
-// path lies in exactly one column.
+// path is centred on one column: a line one pixel wide lies in exactly that
+// column, a wider one covers it whole and its neighbours alike on either
+// side.
 //
 // On the plain map (plate carrée, longitude -180 … 180 across, latitude 90 …
 // -90 down) the paths are great-circle curves followed in steps of at most

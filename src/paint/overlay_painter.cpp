@@ -28,6 +28,7 @@
 // has line_lanes_avx2.cpp (QUILLON_WIDE_LINES, x86-64), it is also worked out
 // eight pixels at a time with AVX2, chosen at run time when the processor
 // has it.
+#include "overlay/line_style.h"
 #include "paint/line_lanes.h"
 #include "render/vector_level.h"
 #include "testing/test_hooks.h"
@@ -47,62 +48,12 @@ namespace {
 // for other devices drawn into a transparent layer (premultiplied ARGB) that
 // QPainter lays over them in one step.
 
-// How each kind of line is drawn: its colour (alpha included), its width in
-// pixels and the alpha of its dark halo, which reaches HaloReach pixels
-// beyond the line on either side. Kinds later in the table are drawn over
-// earlier ones.
-struct LineStyle {
-    QRgb colour;  // non-premultiplied ARGB
-    double width;
-    int haloAlpha;
-};
-
-constexpr double HaloReach = 0.7;
+// Every kind of line is drawn in its style (overlay/line_style.h): its
+// colour at its alpha, its width and its dark halo, which reaches HaloReach
+// pixels beyond the line on either side; kinds of higher rank are drawn over
+// those of lower rank.
 constexpr QRgb LabelColour = 0xFFFFFFFF;
 const QColor LabelHalo(0, 0, 0, 190);
-
-LineStyle StyleOf(LineKind kind) {
-    switch (kind) {
-    case LineKind::Graticule: return {0x90C8E1FF, 0.7, 60};
-    case LineKind::Bearing: return {0x90FFFFFF, 0.7, 60};
-    case LineKind::BearingMajor: return {0xE0FFFFFF, 1.1, 130};
-    case LineKind::Border: return {0xFFFFA06E, 0.9, 130};
-    case LineKind::Coast: return {0xFFFFFFFF, 0.9, 140};
-    case LineKind::Ring: return {0xFFFFD65C, 1.1, 140};
-    case LineKind::TopEdge: return {0xFFFF5040, 2.0, 140};
-    case LineKind::Antipode: return {0xFF6EC8FF, 2.0, 140};
-    // The target, over everything: the short path one opaque pixel column
-    // wide (see overlay/target_overlay.h), the long path translucent.
-    case LineKind::TargetLong: return {0x7050FF78, 1.0, 50};
-    case LineKind::TargetShort: return {0xFF50FF78, 1.0, 150};
-    case LineKind::TargetMarker: return {0xFF50FF78, 2.0, 150};
-    // The line between day and night, under the target.
-    case LineKind::Terminator: return {0xFFFF8C1A, 1.6, 150};
-    // The sun's symbol, over everything: a warm yellow.
-    case LineKind::Sun: return {0xFFFFE040, 1.4, 170};
-    }
-    return {0xFFFFFFFF, 1.0, 140};
-}
-
-// The order in which kinds are laid over each other: the rank of a kind.
-int RankOf(LineKind kind) {
-    switch (kind) {
-    case LineKind::Graticule: return 1;
-    case LineKind::Bearing: return 2;
-    case LineKind::BearingMajor: return 3;
-    case LineKind::Border: return 4;
-    case LineKind::Coast: return 5;
-    case LineKind::Ring: return 6;
-    case LineKind::TopEdge: return 7;
-    case LineKind::Antipode: return 8;
-    case LineKind::Terminator: return 9;
-    case LineKind::TargetLong: return 10;
-    case LineKind::TargetShort: return 11;
-    case LineKind::TargetMarker: return 12;
-    case LineKind::Sun: return 13;
-    }
-    return 0;
-}
 
 // t / 255 rounded to nearest, for t in 0 … 255 · 255: (t + 127) / 255.
 inline std::uint32_t Div255(std::uint32_t t) {
@@ -126,14 +77,14 @@ inline std::uint32_t NonZero16(const std::uint8_t *p) {
 // The premultiplied colour of a line pixel by its key (rank << 8 |
 // coverage): the kind's colour at coverage/255 of its alpha. Key 0 (no
 // line, only halo) is transparent.
-const std::array<QRgb, 14 << 8> &ColourTable() {
-    static const std::array<QRgb, 14 << 8> table = [] {
-        std::array<QRgb, 14 << 8> t{};
+const std::array<QRgb, (MaxLineRank + 1) << 8> &ColourTable() {
+    static const std::array<QRgb, (MaxLineRank + 1) << 8> table = [] {
+        std::array<QRgb, (MaxLineRank + 1) << 8> t{};
         for (LineKind kind : {LineKind::Graticule, LineKind::Bearing, LineKind::BearingMajor,
                               LineKind::Border, LineKind::Coast, LineKind::Ring, LineKind::TopEdge,
                               LineKind::Antipode, LineKind::Terminator, LineKind::TargetLong,
                               LineKind::TargetShort, LineKind::TargetMarker, LineKind::Sun}) {
-            const QRgb c = StyleOf(kind).colour;
+            const QRgb c = StyleOf(kind, 1).colour;
             for (int coverage = 1; coverage < 256; ++coverage) {
                 const int a = (qAlpha(c) * coverage + 127) / 255;
                 t[std::size_t(RankOf(kind) << 8 | coverage)] =
@@ -505,7 +456,7 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
     const double yLow = bandTop - 8, yHigh = double(bandTop) + height + 8, xHigh = overlay.width + 8;
     for (std::size_t index = firstLine; index < lastLine; ++index) {
         const OverlayLine &line = overlay.lines[index];
-        const LineStyle style = StyleOf(line.kind);
+        const LineStyle style = StyleOf(line.kind, overlay.height);
         const float r = float(style.width / 2);
         const float rh = r + float(HaloReach);
         const float reach = rh + 0.5f;

@@ -1,9 +1,13 @@
 // The target drawn over the maps: on the rotated map each part of a path is
-// one pixel column, and that column shows the target; on the plain map the
-// curves cross the date line and the poles without a line across the map.
+// centred on one pixel column, and that column shows the target; the long
+// path is dashed from the top point to the target; the marker is a diamond;
+// on the plain map the curves cross the date line and the poles without a
+// line across the map.
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -37,6 +41,17 @@ std::vector<const OverlayLine *> LinesOf(const Overlay &overlay, LineKind kind) 
     }
     return out;
 }
+
+// The long path's dashes as one polyline's worth of points in order: the
+// first dash's first point to the last one's last.
+struct Dashes {
+    std::vector<const OverlayLine *> lines;
+    PixelPosition First() const { return lines.front()->points.front(); }
+    PixelPosition Last() const { return lines.back()->points.back(); }
+};
+
+// Whether p lies on the segment a-b (within 1e-6 px).
+bool OnSegment(PixelPosition p, PixelPosition a, PixelPosition b) { return SegmentDistance(p, a, b) < 1e-6; }
 
 RotatedView ViewOf(LatLon top, double headingDeg) {
     return {RaiseTopLatitude(DegToRad(-top.lat)), DegToRad(top.lon), DegToRad(headingDeg)};
@@ -75,10 +90,10 @@ TEST(TargetOverlay, RotatedPathsAreOneColumnEach) {
         AddTargetToRotated(view, c.target, overlay);
 
         const auto shortPath = LinesOf(overlay, LineKind::TargetShort);
-        const auto longPath = LinesOf(overlay, LineKind::TargetLong);
+        const Dashes longPath{LinesOf(overlay, LineKind::TargetLong)};
         ASSERT_EQ(shortPath.size(), 1u);
-        ASSERT_EQ(longPath.size(), 2u);
-        ASSERT_EQ(LinesOf(overlay, LineKind::TargetMarker).size(), 1u);
+        ASSERT_GE(longPath.lines.size(), 2u);
+        ASSERT_GE(LinesOf(overlay, LineKind::TargetMarker).size(), 1u);
         // The short path: the middle of one pixel column, top edge to target.
         const std::vector<PixelPosition> &s = shortPath[0]->points;
         ASSERT_EQ(s.size(), 2u);
@@ -102,46 +117,116 @@ TEST(TargetOverlay, RotatedPathsAreOneColumnEach) {
         const double apart = AngularDistance(shown.dLat, target[0], shown.dLon, target[1]);
         const double pixel = 2 * ExactPi / c.width;  // a column's step of direction, at most
         EXPECT_LT(apart, 1.5 * pixel) << "column " << k << " row " << y;
-        // The long path: the opposite column whole, then the target's column
-        // from the bottom edge up to the target.
-        const std::vector<PixelPosition> &l0 = longPath[0]->points;
-        const std::vector<PixelPosition> &l1 = longPath[1]->points;
-        EXPECT_EQ(l0.front().x, l0.back().x);
-        EXPECT_EQ(std::fmod(l0.front().x - x + c.width, c.width), c.width / 2.0);
-        EXPECT_EQ(l0.front().y, 0);
-        EXPECT_EQ(l0.back().y, c.height);
-        EXPECT_EQ(l1.front().x, x);
-        EXPECT_EQ(l1.back().x, x);
-        EXPECT_EQ(l1.front().y, c.height);
-        EXPECT_EQ(l1.back().y, row);
+        // The long path, dashed: down the opposite column from the top edge
+        // to the bottom edge, then up the target's column from the bottom
+        // edge to the target, with a dash at both ends.
+        const double opposite = std::fmod(x + c.width / 2.0, c.width);
+        EXPECT_EQ(longPath.First().x, opposite);
+        EXPECT_EQ(longPath.First().y, 0);
+        EXPECT_EQ(longPath.Last().x, x);
+        EXPECT_EQ(longPath.Last().y, row);
+        double previous = 0;  // along the path: down, then up
+        for (const OverlayLine *dash : longPath.lines) {
+            for (const PixelPosition &p : dash->points) {
+                const bool down = p.x == opposite && p.y >= 0 && p.y <= c.height;
+                const bool up = p.x == x && p.y >= row && p.y <= c.height;
+                ASSERT_TRUE(down || up) << p.x << ", " << p.y;
+                const double along = p.x == opposite && previous <= c.height ? p.y : 2.0 * c.height - p.y;
+                EXPECT_GE(along, previous) << p.x << ", " << p.y;
+                previous = along;
+            }
+        }
     }
 }
 
-// Painted, the short path is exactly one column of its own colour.
-TEST(TargetOverlay, PaintedShortPathFillsOneColumn) {
-    const RotatedCase &c = RotatedCases[6];  // London to New Zealand
-    const RotatedView view = ViewOf(c.top, c.heading);
-    Overlay overlay;
-    overlay.width = c.width;
-    overlay.height = c.height;
-    AddTargetToRotated(view, c.target, overlay);
-    // Only the short path, so that nothing else shares its colour.
-    std::erase_if(overlay.lines, [](const OverlayLine &l) { return l.kind != LineKind::TargetShort; });
-    QImage image(c.width, c.height, QImage::Format_RGB32);
-    image.fill(QColor(0, 0, 0));
-    PaintOverlay(image, overlay);
-    const double x = overlay.lines[0].points[0].x;
-    const double row = overlay.lines[0].points[1].y;
-    const QRgb stroke = image.pixel(int(x), 1);
-    EXPECT_NE(stroke, qRgb(0, 0, 0));
-    for (int py = 0; py < c.height; ++py) {
-        for (int px = 0; px < c.width; ++px) {
-            const bool onPath = px == int(x) && py < int(row);
-            if (onPath) {
-                ASSERT_EQ(image.pixel(px, py), stroke) << px << ", " << py;
-            } else if (px != int(x)) {
-                ASSERT_NE(image.pixel(px, py), stroke) << px << ", " << py;
+// Painted, the short path is centred on its column: that column in its
+// colour from the top edge down to the target, the columns beside it alike
+// on either side, and nothing of its colour beyond its width: 2 px on the
+// preview, 1.875 px on a 1000 × 500 map, 3 px (the column and its two
+// neighbours whole) on a 1600 × 800 one.
+TEST(TargetOverlay, PaintedShortPathIsCentredOnItsColumn) {
+    for (const RotatedCase &c : {RotatedCases[8], RotatedCases[6], RotatedCases[7]}) {
+        SCOPED_TRACE(c.what);
+        const RotatedView view = ViewOf(c.top, c.heading);
+        Overlay overlay;
+        overlay.width = c.width;
+        overlay.height = c.height;
+        AddTargetToRotated(view, c.target, overlay);
+        // Only the short path, so that nothing else shares its colour.
+        std::erase_if(overlay.lines, [](const OverlayLine &l) { return l.kind != LineKind::TargetShort; });
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 0));
+        PaintOverlay(image, overlay);
+        const double x = overlay.lines[0].points[0].x;
+        const double row = overlay.lines[0].points[1].y;
+        const int k = int(x);
+        ASSERT_GE(k, 2);
+        ASSERT_LT(k, c.width - 2);
+        const QRgb stroke = image.pixel(k, 1);
+        EXPECT_NE(stroke, qRgb(0, 0, 0));
+        const bool threeWhole = c.height == 800;
+        for (int py = 0; py < c.height; ++py) {
+            for (int px = 0; px < c.width; ++px) {
+                // Round its end the line fades over a row or two.
+                const bool inColumns = px == k || (threeWhole && std::abs(px - k) == 1);
+                if (inColumns && py < int(row)) {
+                    ASSERT_EQ(image.pixel(px, py), stroke) << px << ", " << py;
+                } else if (!inColumns || py > int(row) + 1) {
+                    ASSERT_NE(image.pixel(px, py), stroke) << px << ", " << py;
+                }
             }
+            for (int d = 1; d <= 3; ++d) {
+                ASSERT_EQ(image.pixel(k - d, py), image.pixel(k + d, py)) << "row " << py << ", " << d << " beside";
+            }
+        }
+    }
+}
+
+// The marker is a diamond: painted alone, it is lit at its corners, 7 px
+// from the target straight up, down, left and right, and on the diagonals
+// where its sides pass (5 px along them, 3.5 px across and up), but not at
+// 7 px along a diagonal, where a ring of the same size would be. On the
+// rotated and the plain map it is drawn again across a side edge where it
+// reaches over it.
+TEST(TargetOverlay, MarkerIsADiamondDrawnAcrossTheSideEdges) {
+    constexpr std::int32_t w = 360, h = 180;
+    const struct {
+        const char *what;
+        LatLon target;
+        int markers;  // on the plain map, with the top point (0, 0)
+    } cases[] = {
+        {"in the middle", {10, 40}, 1},
+        {"beside the west edge", {10, -178}, 2},
+        {"beside the east edge", {10, 178}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Overlay plain;
+        plain.width = w;
+        plain.height = h;
+        AddTargetToPlain({0, 0}, c.target, plain);
+        const auto markers = LinesOf(plain, LineKind::TargetMarker);
+        ASSERT_EQ(int(markers.size()), c.markers);
+        const PixelPosition at = PlainPosition(c.target, w, h);
+        if (c.markers == 2) {
+            const double other = markers[1]->points[0].x - markers[0]->points[0].x;
+            EXPECT_EQ(std::fabs(other), w);
+        }
+        // Painted alone, over black: the target's pixel at (kx, ky).
+        std::erase_if(plain.lines, [](const OverlayLine &l) { return l.kind != LineKind::TargetMarker; });
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 0));
+        PaintOverlay(image, plain);
+        const int kx = int(at.x), ky = int(at.y);
+        const auto lit = [&](int dx, int dy) {
+            const int px = ((kx + dx) % w + w) % w;
+            return qRed(image.pixel(px, ky + dy)) > 100;
+        };
+        for (const auto &[dx, dy] : {std::pair{0, -7}, {7, 0}, {0, 7}, {-7, 0}, {3, 3}, {-3, -3}, {3, -3}, {-3, 3}}) {
+            EXPECT_TRUE(lit(dx, dy)) << dx << ", " << dy;
+        }
+        for (const auto &[dx, dy] : {std::pair{5, 5}, {-5, -5}, {5, -5}, {-5, 5}, {0, 0}}) {
+            EXPECT_FALSE(lit(dx, dy)) << dx << ", " << dy;
         }
     }
 }
@@ -176,9 +261,9 @@ TEST(TargetOverlay, RoundPathsAreRadii) {
         overlay.width = overlay.height = c.n;
         AddTargetToRound(view, c.target, overlay);
         const auto shortPath = LinesOf(overlay, LineKind::TargetShort);
-        const auto longPath = LinesOf(overlay, LineKind::TargetLong);
+        const Dashes longPath{LinesOf(overlay, LineKind::TargetLong)};
         ASSERT_EQ(shortPath.size(), 1u);
-        ASSERT_EQ(longPath.size(), 2u);
+        ASSERT_GE(longPath.lines.size(), 1u);
         ASSERT_EQ(LinesOf(overlay, LineKind::TargetMarker).size(), 1u);
 
         const GreatCircle gc = Solve(TopPointOf(view.Rotated()), c.target);
@@ -194,14 +279,17 @@ TEST(TargetOverlay, RoundPathsAreRadii) {
         ASSERT_EQ(s.size(), 2u);
         expectAt(s[0], {rim, rim}, "short path from the centre");
         expectAt(s[1], at, "short path to the target");
-        const std::vector<PixelPosition> &l0 = longPath[0]->points;
-        const std::vector<PixelPosition> &l1 = longPath[1]->points;
-        ASSERT_EQ(l0.size(), 2u);
-        ASSERT_EQ(l1.size(), 2u);
-        expectAt(l0[0], {rim, rim}, "long path from the centre");
-        expectAt(l0[1], BearingPoint(view, *gc.longBearing, rim, c.n), "out to the rim");
-        expectAt(l1[0], BearingPoint(view, *gc.shortBearing, rim, c.n), "in from the rim");
-        expectAt(l1[1], at, "long path to the target");
+        // The long path, dashed: out from the centre to the rim, in from the
+        // rim to the target, with a dash at both ends.
+        const PixelPosition out = BearingPoint(view, *gc.longBearing, rim, c.n);
+        const PixelPosition in = BearingPoint(view, *gc.shortBearing, rim, c.n);
+        expectAt(longPath.First(), {rim, rim}, "long path from the centre");
+        expectAt(longPath.Last(), at, "long path to the target");
+        for (const OverlayLine *dash : longPath.lines) {
+            for (const PixelPosition &p : dash->points) {
+                EXPECT_TRUE(OnSegment(p, {rim, rim}, out) || OnSegment(p, in, at)) << p.x << ", " << p.y;
+            }
+        }
         if (c.n < 100) continue;
         // The disc's pixel under the target shows it.
         RoundPixel pixel{};
@@ -217,7 +305,7 @@ TEST(TargetOverlay, RoundPathsAreRadii) {
 // disc with the heading 0 (and straight up with the heading 180°), and the
 // equator is the ring of 90°, a quarter of the disc's width from the centre.
 // On a 201-pixel disc the radius runs down the middle of column 100: the
-// short path from the centre to the ring, the fainter long path up to the rim
+// short path from the centre to the ring, the long path dashed up to the rim
 // and in from the bottom of the rim to the target.
 TEST(TargetOverlay, PaintedRoundPathsFromThePole) {
     constexpr std::int32_t n = 201;
@@ -238,21 +326,33 @@ TEST(TargetOverlay, PaintedRoundPathsFromThePole) {
         image.fill(QColor(0, 0, 0));
         PaintOverlay(image, overlay);
         const QRgb strong = image.pixel(100, int(c + down * ring / 2));
-        const QRgb faint = image.pixel(100, int(c - down * ring / 2));
+        // The long path's dash at the centre, reaching back from it.
+        const QRgb faint = image.pixel(100, int(c - down * 2));
         ASSERT_NE(strong, qRgb(0, 0, 0));
         ASSERT_NE(faint, qRgb(0, 0, 0));
-        ASSERT_LT(qGreen(faint), qGreen(strong));
-        // Row by row along the column, clear of the ends and the marker.
+        ASSERT_LT(qRed(faint), qRed(strong));
+        // Row by row along the column, clear of the ends and the marker: the
+        // short path whole, the long path in dashes with gaps between.
+        int dashRows = 0, gapRows = 0;
         for (int y = 2; y < n - 2; ++y) {
             const double along = (y + 0.5 - c) * down;  // towards the target
             if (std::fabs(along) < 3 || std::fabs(along - ring) < 9) continue;
-            const QRgb expected = along > 0 && along < ring ? strong : faint;
-            EXPECT_EQ(image.pixel(100, y), expected) << "row " << y;
-            for (const int x : {99, 101}) {
-                EXPECT_NE(image.pixel(x, y), strong) << x << ", " << y;
-                EXPECT_NE(image.pixel(x, y), faint) << x << ", " << y;
+            const QRgb beside = image.pixel(99, y);
+            EXPECT_EQ(image.pixel(101, y), beside) << "row " << y;
+            if (along > 0 && along < ring) {
+                EXPECT_EQ(image.pixel(100, y), strong) << "row " << y;
+                continue;
+            }
+            EXPECT_NE(beside, faint) << "row " << y;
+            if (image.pixel(100, y) == faint) {
+                ++dashRows;
+            } else {
+                ++gapRows;
+                EXPECT_LT(qRed(image.pixel(100, y)), qRed(faint)) << "row " << y;
             }
         }
+        EXPECT_GT(dashRows, gapRows);
+        EXPECT_GT(gapRows, 10);
     }
 }
 

@@ -408,7 +408,9 @@ TEST_F(RenderPlaces, TargetDrawsOnlyItsPathsAndMarker) {
             ++changed;
             const double cx = x + 0.5, cy = y + 0.5;
             const bool nearColumn = std::fabs(cx - column) < 3 || std::fabs(cx - opposite) < 3;
-            const bool nearMarker = std::hypot(cx - column, cy - row) < 9;
+            // The marker's corners lie 7 px out; its line and halo reach
+            // 1.7 px beyond them, and a pixel's centre half a diagonal more.
+            const bool nearMarker = std::hypot(cx - column, cy - row) < 10.5;
             EXPECT_TRUE(nearColumn || nearMarker) << "pixel " << x << ", " << y;
         }
     }
@@ -457,7 +459,7 @@ TEST_F(RenderPlaces, TargetOnTheRoundMapIsARadius) {
                 ++changed;
                 const double dx = x + 0.5 - centre, dy = y + 0.5 - centre;
                 const bool nearLine = std::fabs(dx * uy - dy * ux) < 3;
-                const bool nearMarker = std::hypot(x + 0.5 - mx, y + 0.5 - my) < 9;
+                const bool nearMarker = std::hypot(x + 0.5 - mx, y + 0.5 - my) < 10.5;
                 EXPECT_TRUE(nearLine || nearMarker) << "pixel " << x << ", " << y;
             }
         }

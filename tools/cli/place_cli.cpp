@@ -97,7 +97,7 @@ QString PlaceHelp() {
         "                 (\"JA1ABC\", \"VK9X\")\n"
         "  --target PLACE draw a marker at PLACE, the short great-circle path to it\n"
         "                 (its bearing column, from the top edge down to it; on the\n"
-        "                 round map the radius out to it) and, fainter, the long path\n") +
+        "                 round map the radius out to it) and, dashed, the long path\n") +
            CtyHelp();
 }
 
