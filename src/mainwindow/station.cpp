@@ -15,13 +15,13 @@ void Form1::AddStationSection() {
     connect(mnuGoToStation, &QAction::triggered, this, [this] { GoToStation(); });
     mnuTurnDisc = NewMenuAction(tr("Turn round map &with the dial"), Qt::Key_W, true);
     connect(mnuTurnDisc, &QAction::triggered, this, [this](bool on) {
-        if (choices.turnDiscWithDial == on) return;
-        choices.turnDiscWithDial = on;
-        SaveWindowChoices(choices);
+        WindowChoices next = session.Choices();
+        next.turnDiscWithDial = on;
+        session.SetChoices(next);  // stored when it changes
     });
     previewMenuSections.Add([this](QMenu &menu) {
-        mnuGoToStation->setEnabled(choices.station.has_value());
-        mnuTurnDisc->setChecked(choices.turnDiscWithDial);
+        mnuGoToStation->setEnabled(session.Choices().station.has_value());
+        mnuTurnDisc->setChecked(session.Choices().turnDiscWithDial);
         menu.addActions({mnuMakeStation, mnuGoToStation, mnuTurnDisc});
     });
 }
@@ -29,25 +29,26 @@ void Form1::AddStationSection() {
 void Form1::MakeStation() {
     // Geographic degrees, as the boxes show them; the heading in degrees as
     // the dial turns it.
-    choices.station = WindowChoices::Station{-m_topLatDeg, m_topLonDeg, dHeading * 180 / Pi};
-    SaveWindowChoices(choices);
+    WindowChoices next = session.Choices();
+    next.station = WindowChoices::Station{-session.Top().LatitudeDegrees(),
+                                          session.Top().LongitudeDegrees(), session.dHeading() * 180 / Pi};
+    session.SetChoices(next);  // stored when it changes
     RefreshIdleReadout();
 }
 
 void Form1::GoToStation() {
     // Enabled only with a station, but its key works with the menu closed.
-    if (!choices.station) return;
-    dHeading = DegToRad(choices.station->heading);
-    SetTopPoint(-choices.station->lat, choices.station->lon);
+    const std::optional<WindowChoices::Station> station = session.Choices().station;
+    if (!station) return;
+    session.SetHeading(DegToRad(station->heading));
+    SetTopPoint(-station->lat, station->lon);
     RefreshIdleReadout();
 }
 
 QString Form1::StationLocator() const {
-    if (!choices.station || choices.station->lat != -m_topLatDeg ||
-        choices.station->lon != m_topLonDeg) {
-        return QString();
-    }
-    return QString::fromStdString(Locator({choices.station->lat, choices.station->lon}));
+    if (!session.AtStation()) return QString();
+    const WindowChoices::Station &station = *session.Choices().station;
+    return QString::fromStdString(Locator({station.lat, station.lon}));
 }
 
 }  // namespace quillon
