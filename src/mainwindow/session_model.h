@@ -44,7 +44,8 @@ public:
     static constexpr int ChangeCount = int(Change::Moment) + 1;
 
     // Calls listener after every change of the kind what, after the
-    // listeners added before it.
+    // listeners added before it; added while that change is being told, it
+    // is told of it too.
     void Listen(Change what, std::function<void()> listener);
 
     // The top point. Every set notifies, an equal one too: setting the top
