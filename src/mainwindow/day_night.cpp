@@ -264,7 +264,7 @@ QStringList Form1::IdleSunLines() const {
         return QStringLiteral("%1: %2").arg(name, QString::fromStdString(SunDayShortText(day, utcDay)));
     };
     const LatLon top{-session.Top().LatitudeDegrees(), session.Top().LongitudeDegrees()};
-    lines << line(StationLocator().isEmpty() ? tr("Top point") : tr("Station"),
+    lines << line(StationLocator(session).isEmpty() ? tr("Top point") : tr("Station"),
                   top);
     if (session.Target()) {
         lines << line(tr("Target"), *session.Target());
@@ -303,7 +303,7 @@ QString Form1::IdleFirstPage() const {
     // At the station, with nothing else to say, the groove names it.
     const std::optional<double> nightMoment = session.NightMoment();
     if (target.isEmpty() && !nightMoment) {
-        const QString station = StationLocator();
+        const QString station = StationLocator(session);
         return station.isEmpty() ? QString() : tr("Station %1").arg(station);
     }
     if (!nightMoment) return target;

@@ -197,7 +197,7 @@ Form1::Form1(std::string gridPath, Clock clock)
     AddLayerAndUnitSections();
     AddNightSection();
     AddMapSection();
-    AddStationSection();
+    stationControls = new StationControls(session, *this);
     for (PictureBox *strip : {pctNew, pctTwo}) {
         strip->onMouseDown = [this, strip](std::int16_t b, float x, float y) {
             if (b == forms::RightButton) {

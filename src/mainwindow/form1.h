@@ -18,9 +18,9 @@
 // The window is one class whose feature parts are defined in files of their
 // own, each section below naming its file: form1.cpp (start-up, the top
 // point, the boxes, the dial), map_layers.cpp (the layers and the readout),
-// day_night.cpp, map_choice.cpp, station.cpp and show_large_map.cpp (the
-// export). The target and "Go to…" are a class of their own
-// (target_controls.h), which works through the model.
+// day_night.cpp, map_choice.cpp and show_large_map.cpp (the export). The
+// target with "Go to…" (target_controls.h) and the station (station.h) are
+// classes of their own, which work through the model.
 //
 // Notation: screen latitude is -90° at the north pole and +90° at the south
 // pole (the negated geographic latitude that txtLat shows); dTopLat, dTopLon
@@ -49,6 +49,7 @@
 #include "geometry/round_view.h"
 #include "mainwindow/menu_sections.h"
 #include "mainwindow/session_model.h"
+#include "mainwindow/station.h"
 #include "mainwindow/target_controls.h"
 #include "mainwindow/window_choices.h"
 #include "mapdata/bundled_maps.h"
@@ -274,6 +275,8 @@ public:
     // (IdleSunLines), and back; a notice shown meanwhile stays until the
     // pointer comes to a map.
     QString IdleReadout() const;
+    // Shows IdleReadout in the groove unless the pointer is over a map.
+    void RefreshIdleReadout();
     // "Station: Sunrise 07:58, sunset 15:51, dawn 07:18, dusk 16:31 UTC",
     // "Top point: …", "Target: …" (dawn and dusk civil): one line for each
     // place, empty while day and night is off.
@@ -335,21 +338,8 @@ public:
     std::int32_t lThumbWidth = 0;
     std::int32_t lThumbHeight = 0;
 
-    // ---- The station (station.cpp).
-    // The station (kept with the choices): "Make this my station" (H, in the
-    // preview's menu) keeps the top point and the heading, "Go to my station"
-    // (Home) returns to them, and once one is kept the program starts there.
-    QAction *mnuMakeStation;
-    QAction *mnuGoToStation;
-    // "Turn with the dial" (W, kept): the export window's round map turned
-    // by the heading, as the rectangle is; unchecked it is north up, as the
-    // command line draws it.
-    QAction *mnuTurnDisc;
-    void MakeStation();
-    void GoToStation();
-    // The station's locator ("IO91wm") while the top point is the station's,
-    // "" otherwise.
-    QString StationLocator() const;
+    // The station and the round map's turn (station.h).
+    StationControls *stationControls = nullptr;
     // The heading the export window's round map is turned by.
     double RoundHeading() const { return session.RoundHeading(); }
 
@@ -440,7 +430,6 @@ private:
     QImage m_previewRender;  // the preview as rendered, no layers
 
     void AddNightSection();
-    void AddStationSection();
     // Shades worldGrid for the session's moment into m_nightGrid.
     void ShadeMaps();
     // Draws the plain map of the shown grid into pctSourceSmall, with the
@@ -452,8 +441,6 @@ private:
     double ClockMinute() const;
     // Starts nightTimer for the clock's next minute.
     void ArmNightTimer();
-    // Shows IdleReadout in the groove unless the pointer is over a map.
-    void RefreshIdleReadout();
     // Shades and redraws the maps for moment, shows it in the bar and the
     // groove; chosen is the moment chosen by the user, none while following
     // the clock.

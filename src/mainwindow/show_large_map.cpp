@@ -39,7 +39,7 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     // Around the station, the band names it first.
     const std::optional<double> sun = session.NightMoment();
     QString idle = sun ? NightReadout(*sun) : QString();
-    const QString station = StationLocator();
+    const QString station = StationLocator(session);
     if (!station.isEmpty()) {
         const QString name = tr("Station %1").arg(station);
         idle = idle.isEmpty() ? name : name + QStringLiteral(" \u00B7 ") + idle;

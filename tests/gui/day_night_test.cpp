@@ -566,7 +566,7 @@ TEST_F(DayNight, GrooveTellsSunriseAndSunsetAtTheTopPointAndTheTarget) {
     EXPECT_EQ(form->lblReadout->text(), line("Top point", top, Solstice + 86400));
 
     // At the station the line names it.
-    form->MakeStation();
+    form->stationControls->MakeStation();
     EXPECT_TRUE(form->IdleSunLines()[0].startsWith(QStringLiteral("Station: ")));
 
     // A notice stays.

@@ -315,7 +315,8 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
             main->mnuBearings->trigger();
         }
         if (c.target) main->targetControls->SetTarget({-41.3, 174.8});
-        if (c.turned != main->mnuTurnDisc->isChecked()) main->mnuTurnDisc->trigger();
+        QAction *turn = main->stationControls->mnuTurnDisc;
+        if (c.turned != turn->isChecked()) turn->trigger();
         const int n = c.height;
         const RoundView view{main->session.Top().GivenLatitude(), main->session.dTopLon(), c.turned ? main->session.dHeading() : 0.0};
         QImage disc = NewMapImage(n, n);

@@ -29,7 +29,7 @@ TEST_F(Station, KeptAcrossARestartAndReturnedTo) {
     form.SetTopPoint(-51.5, -0.12);  // London (screen latitude)
     form.session.SetHeading(DegToRad(37));
     form.DrawOverlay();
-    form.mnuMakeStation->trigger();
+    form.stationControls->mnuMakeStation->trigger();
     ASSERT_TRUE(form.session.Choices().station);
     EXPECT_EQ(form.session.Choices().station->lat, 51.5);
     EXPECT_EQ(form.session.Choices().station->lon, -0.12);
@@ -39,13 +39,13 @@ TEST_F(Station, KeptAcrossARestartAndReturnedTo) {
     // Elsewhere, and back with Go to my station.
     form.SetTopPoint(-10, 20);
     form.session.SetHeading(DegToRad(180));
-    EXPECT_EQ(form.StationLocator(), "");
-    form.mnuGoToStation->trigger();
+    EXPECT_EQ(StationLocator(form.session), "");
+    form.stationControls->mnuGoToStation->trigger();
     EXPECT_EQ(form.txtLat->text(), "51.5");
     EXPECT_EQ(form.txtLon->text(), "-0.1");
     EXPECT_EQ(form.session.dTopLat(), DegToRad(-51.5));
     EXPECT_NEAR(form.session.dHeading(), DegToRad(37), 1e-12);
-    EXPECT_EQ(form.StationLocator(), "IO91wm");
+    EXPECT_EQ(StationLocator(form.session), "IO91wm");
 
     // A new run starts at the station.
     Form1 next{gridPath, [this] { return now; }};
@@ -58,7 +58,7 @@ TEST_F(Station, KeptAcrossARestartAndReturnedTo) {
 
 TEST_F(Station, ExportTitleBandNamesTheStation) {
     form.SetTopPoint(-51.5, -0.12);
-    form.mnuMakeStation->trigger();
+    form.stationControls->mnuMakeStation->trigger();
     QString band;
     QTimer::singleShot(0, [&] {
         auto *large = dynamic_cast<FormLarge *>(QApplication::activeModalWidget());
