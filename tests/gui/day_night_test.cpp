@@ -93,7 +93,8 @@ protected:
         Overlay sun;
         sun.width = width;
         sun.height = height;
-        AddSunToRotated({form->session.dTopLat(), form->session.dTopLon(), lonOffset}, SubsolarPointAt(t), sun);
+        AddSunToRotated({form->session.dTopLat(), form->session.dTopLon(), lonOffset}, SubsolarPointAt(t),
+                        sun);
         PaintOverlay(image, sun);
         return image;
     }
@@ -254,7 +255,8 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
         return image;
     };
     const auto expectedPreview = [&] {
-        return withLine(Render(shaded, 500, 250, 0), RotatedView{form->session.dTopLat(), form->session.dTopLon(), 0});
+        return withLine(Render(shaded, 500, 250, 0),
+                        RotatedView{form->session.dTopLat(), form->session.dTopLon(), 0});
     };
     const auto expectedPlain = [&] { return withLine(Thumbnail(shaded), std::nullopt); };
     EXPECT_EQ(Preview(), expectedPreview());

@@ -74,7 +74,8 @@ protected:
     }
 
     QPointF MarkerCentre() const {
-        return {float(500 * form.session.dTopLon() / TwoPi + 250.0), float(250 * form.session.dTopLat() / Pi + 125.0)};
+        return {float(500 * form.session.dTopLon() / TwoPi + 250.0),
+                float(250 * form.session.dTopLat() / Pi + 125.0)};
     }
 
     void Click(Qt::MouseButton button, QPoint at) {

@@ -134,7 +134,8 @@ TEST_F(MapChoice, BundledMapReplacesTheGridAndPersists) {
 
     // Exports render from it too.
     QImage large = NewMapImage(1000, 500);
-    RenderMap(satellite, {form.session.dTopLat(), form.session.dTopLon(), form.session.dHeading()}, ImageTarget(large));
+    RenderMap(satellite, {form.session.dTopLat(), form.session.dTopLon(), form.session.dHeading()},
+              ImageTarget(large));
     {
         test::ModalWatch modal;
         modal.allowed = true;

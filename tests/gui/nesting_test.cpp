@@ -99,7 +99,8 @@ protected:
     // The core renderer's picture of the current top point.
     QImage CoreRender(int width, int height, double lonOffset) const {
         QImage image = NewMapImage(width, height);
-        RenderMap(form.worldGrid, {form.session.dTopLat(), form.session.dTopLon(), lonOffset}, ImageTarget(image));
+        RenderMap(form.worldGrid, {form.session.dTopLat(), form.session.dTopLon(), lonOffset},
+                  ImageTarget(image));
         return image;
     }
 

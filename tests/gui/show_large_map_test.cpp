@@ -99,7 +99,8 @@ protected:
     // given size and longitude offset.
     QImage CoreRender(int width, int height, double lonOffset) const {
         QImage image = NewMapImage(width, height);
-        RenderMap(main->worldGrid, {main->session.dTopLat(), main->session.dTopLon(), lonOffset}, ImageTarget(image));
+        RenderMap(main->worldGrid, {main->session.dTopLat(), main->session.dTopLon(), lonOffset},
+                  ImageTarget(image));
         return image;
     }
 
@@ -318,7 +319,8 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
         QAction *turn = main->stationControls->mnuTurnDisc;
         if (c.turned != turn->isChecked()) turn->trigger();
         const int n = c.height;
-        const RoundView view{main->session.Top().GivenLatitude(), main->session.dTopLon(), c.turned ? main->session.dHeading() : 0.0};
+        const RoundView view{main->session.Top().GivenLatitude(), main->session.dTopLon(),
+                             c.turned ? main->session.dHeading() : 0.0};
         QImage disc = NewMapImage(n, n);
         RenderRound(main->worldGrid, view, ImageTarget(disc), 0);
         disc.reinterpretAsFormat(QImage::Format_RGBA8888);

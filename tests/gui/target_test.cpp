@@ -97,7 +97,8 @@ TEST_F(Target, PreviewClickSetsItEscapeClearsIt) {
     Click(form.pctNew, Qt::LeftButton, {100, 80});
     ASSERT_TRUE(form.targetControls->Target());
     const PixelReading p =
-        ReadPixel({form.session.dTopLat(), form.session.dTopLon(), 0}, 100, 80, PlainMapWidth, PlainMapHeight);
+        ReadPixel({form.session.dTopLat(), form.session.dTopLon(), 0}, 100, 80, PlainMapWidth,
+                  PlainMapHeight);
     EXPECT_NEAR(form.targetControls->Target()->lat, p.lat, 1e-12);
     EXPECT_NE(Rgbx(form.pctNew->Image()), Rgbx(bare));
 
