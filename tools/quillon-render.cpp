@@ -19,6 +19,7 @@
 #include "files/save_file.h"
 #include "quillon_version.h"
 #include "geometry/sphere.h"
+#include "geometry/top_point.h"
 #include "mapdata/bundled_maps.h"
 #include "overlay/readout.h"
 #include "paint/image_target.h"
@@ -193,10 +194,10 @@ int Main(const QStringList &args) {
     // latitude is the negative of geographic latitude). The rectangle is
     // drawn for the raised top latitude, as the program's is; the disc for
     // the top point as given.
-    const double topLat = DegToRad(-lat);
-    const RotatedView view{RaiseTopLatitude(topLat), DegToRad(lon), DegToRad(heading)};
-    const RoundView roundView{topLat, DegToRad(lon), DegToRad(heading)};
-    if (!thumbnail && !round && view.topLat != topLat) {
+    const TopPoint top(-lat, lon);
+    const RotatedView view = top.Rotated(DegToRad(heading));
+    const RoundView roundView = top.Round(DegToRad(heading));
+    if (!thumbnail && !round && top.Raised()) {
         std::fprintf(stderr, "%s: note: the rectangle is %s, its northernmost top point\n", Tool,
                      RaisedTopNote().c_str());
     }

@@ -108,7 +108,7 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
 FormLarge::~FormLarge() = default;
 
 void FormLarge::Load() {
-    iMouseMode = 0;
+    iMouseMode = forms::MouseNone;
     pctClose->PaintNormal();
     pctSave->PaintNormal();
     pctRound->PaintNormal();

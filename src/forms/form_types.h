@@ -42,6 +42,16 @@ inline std::int16_t ButtonValue(Qt::MouseButtons buttons) {
 inline std::int16_t ChangedButton(const QMouseEvent *e) { return ButtonValue(e->button()); }
 inline std::int16_t HeldButtons(const QMouseEvent *e) { return ButtonValue(e->buttons()); }
 
+// The window mouse state (a form's iMouseMode), shared by the form layer and
+// the main window: none, a drag of the window by its top band, a drag of the
+// main window's dial. Unscoped with 16-bit values, so that a mode reads and
+// compares as the number the windows' description gives it (0, 1, 2).
+enum MouseMode : std::int16_t {
+    MouseNone = 0,
+    MouseWindowDrag = 1,
+    MouseDialDrag = 2,
+};
+
 // A mouse handler: button value and the pointer in pixels of the receiving
 // control, which lie outside it while a press holds the capture.
 using MouseHandler = std::function<void(std::int16_t button, float x, float y)>;

@@ -90,10 +90,10 @@ void SkinnedForm::hideEvent(QHideEvent *event) {
 }
 
 void SkinnedForm::FormMouseDown(std::int16_t button, float x, float y) {
-    iMouseMode = 0;
+    iMouseMode = MouseNone;
     if (button != LeftButton) return;
     if (y < DragZoneHeight) {
-        iMouseMode = 1;
+        iMouseMode = MouseWindowDrag;
         sngDragX = x;
         sngDragY = y;
         if (OnWayland() && windowHandle()) windowHandle()->startSystemMove();
@@ -101,12 +101,12 @@ void SkinnedForm::FormMouseDown(std::int16_t button, float x, float y) {
 }
 
 void SkinnedForm::FormMouseMove(std::int16_t button, float x, float y) {
-    if (button != LeftButton || iMouseMode != 1 || OnWayland()) return;
+    if (button != LeftButton || iMouseMode != MouseWindowDrag || OnWayland()) return;
     const QPoint by(RoundToInt32(double(x - sngDragX)), RoundToInt32(double(y - sngDragY)));
     move(pos() + by);
 }
 
-void SkinnedForm::FormMouseUp(std::int16_t, float, float) { iMouseMode = 0; }
+void SkinnedForm::FormMouseUp(std::int16_t, float, float) { iMouseMode = MouseNone; }
 
 QPointF SkinnedForm::ClientPoint(const QMouseEvent *event) const {
     // Measured from where the window is now: after a move that the window

@@ -6,13 +6,14 @@
 // the child controls), centres itself on the screen when first shown, and
 // keeps the window mouse state of the drag zone:
 //
-//   press    iMouseMode = 0 whatever the button; a left press (value exactly
-//            1) with y < DragZoneHeight starts a window drag: iMouseMode = 1,
+//   press    iMouseMode = MouseNone whatever the button; a left press (value
+//            exactly 1) with y < DragZoneHeight starts a window drag:
+//            iMouseMode = MouseWindowDrag,
 //            sngDragX, sngDragY = the press point;
-//   move     with exactly the left button held and iMouseMode 1, moves the
+//   move     with exactly the left button held and MouseWindowDrag, moves the
 //            window by the pointer's displacement from the press point, so
 //            the pressed point stays under the pointer;
-//   release  iMouseMode = 0 whatever the button.
+//   release  iMouseMode = MouseNone whatever the button.
 //
 // Subclasses extend FormMouseDown / FormMouseMove / FormMouseUp (calling the
 // base first) for other modes. x and y are pixels of the client area; while a
@@ -66,7 +67,7 @@ public:
     void ShowModal();
 
     // Window mouse state.
-    std::int16_t iMouseMode = 0;  // 0 none, 1 window drag; subclasses add more
+    MouseMode iMouseMode = MouseNone;  // MouseWindowDrag here; subclasses add more
     float sngDragX = 0;
     float sngDragY = 0;
 

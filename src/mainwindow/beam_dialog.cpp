@@ -95,9 +95,9 @@ BeamDialog::BeamDialog(Form1 &form) : QDialog(&form), m_form(form) {
 
 void BeamDialog::Fill() {
     const BeamList list = static_cast<BeamList>(cboList->currentIndex());
-    const LatLon from = TopPointOf({m_form.dTopLat, m_form.dTopLon, 0});
+    const LatLon from = TopPointOf(m_form.session.Top().Rotated());
     const std::vector<BeamRow> rows = BeamRows(WindowPlaces(m_form.atlasPath), from, list, 0);
-    const QString units = QString::fromUtf8(UnitName(m_form.choices.units));
+    const QString units = QString::fromUtf8(UnitName(m_form.session.Choices().units));
     grdRows->setSortingEnabled(false);
     grdRows->clearContents();
     grdRows->setRowCount(int(rows.size()));
@@ -117,10 +117,10 @@ void BeamDialog::Fill() {
                                        list == BeamList::Prefixes ? row.prefix : row.country)));
         const double sigma = row.path.sigma;
         grdRows->setItem(r, ShortBearing, NumberItem(row.path.shortBearing.value_or(0)));
-        grdRows->setItem(r, ShortDistance, NumberItem(ArcLength(sigma, m_form.choices.units)));
+        grdRows->setItem(r, ShortDistance, NumberItem(ArcLength(sigma, m_form.session.Choices().units)));
         grdRows->setItem(r, LongBearing, NumberItem(row.path.longBearing.value_or(0)));
         grdRows->setItem(r, LongDistance,
-                         NumberItem(ArcLength(2 * ExactPi - sigma, m_form.choices.units)));
+                         NumberItem(ArcLength(2 * ExactPi - sigma, m_form.session.Choices().units)));
         grdRows->setItem(r, Wgs84Azimuth, NumberItem(Wgs84Path(from, row.position).azimuthFrom));
     }
     grdRows->setSortingEnabled(true);
@@ -173,8 +173,8 @@ bool BeamDialog::SaveCsv(const QString &path) {
 void BeamDialog::ChooseRow(int row) {
     const QTableWidgetItem *name = grdRows->item(row, Name);
     if (!name) return;
-    m_form.targetControls->SetTarget(
-        {name->data(Qt::UserRole).toDouble(), name->data(Qt::UserRole + 1).toDouble()});
+    m_form.session.SetTarget(
+        LatLon{name->data(Qt::UserRole).toDouble(), name->data(Qt::UserRole + 1).toDouble()});
 }
 
 }  // namespace quillon

@@ -62,7 +62,7 @@ void Form1::AddNightSection() {
         menu.addActions({mnuNight, mnuTerminator});
         // The moment's steps only while there is a moment: without day and
         // night the menu is as it always was.
-        if (!m_nightMoment) return;
+        if (!session.NightMoment()) return;
         QMenu *moment = menu.addMenu(tr("Mo&ment"));
         moment->addActions({mnuHourBack, mnuHourOn, mnuDayBack, mnuDayOn});
         moment->addSeparator();
@@ -112,7 +112,7 @@ void Form1::ShowMomentControls(bool on) {
     momentBar->setVisible(on);
     m_idlePage = 0;
     if (on) {
-        momentBar->ShowMoment(*m_nightMoment, true);
+        momentBar->ShowMoment(*session.NightMoment(), true);
         idlePageTimer->start();
     } else {
         idlePageTimer->stop();
@@ -121,26 +121,24 @@ void Form1::ShowMomentControls(bool on) {
 
 void Form1::StepMoment(double seconds) {
     // The keys work with the menu closed: nothing to step with day and night off.
-    if (!m_nightMoment) return;
-    ChooseMoment(*m_nightMoment + seconds);
+    if (!session.NightMoment()) return;
+    ChooseMoment(*session.NightMoment() + seconds);
 }
 
 void Form1::ChooseMoment(double t) {
-    if (!m_nightMoment) return;
+    if (!session.NightMoment()) return;
     const double minute = std::floor(t / MinuteSeconds) * MinuteSeconds;
-    m_chosenMoment = minute;
-    ShowNightMoment(minute);
+    ShowNightMoment(minute, minute);
 }
 
 void Form1::FollowNow() {
-    if (!m_nightMoment || !m_chosenMoment) return;
-    m_chosenMoment.reset();
-    ShowNightMoment(ClockMinute());
+    if (!session.NightMoment() || !session.ChosenMoment()) return;
+    ShowNightMoment(ClockMinute(), std::nullopt);
 }
 
-void Form1::ShowNightMoment(double moment) {
-    const bool changed = moment != *m_nightMoment;
-    m_nightMoment = moment;
+void Form1::ShowNightMoment(double moment, std::optional<double> chosen) {
+    const bool changed = moment != *session.NightMoment();
+    session.SetMoment(moment, chosen);
     if (changed) {
         ShadeMaps();
         if (lThumbWidth > 0 && lThumbHeight > 0) RedrawMaps();
@@ -152,24 +150,19 @@ void Form1::ShowNightMoment(double moment) {
 
 void Form1::SetTerminator(bool on) {
     mnuTerminator->setChecked(on);
-    if (choices.terminator == on) return;
-    choices.terminator = on;
-    SaveWindowChoices(choices);
-    if (m_nightMoment && lThumbWidth > 0 && lThumbHeight > 0) RedrawMaps();
-}
-
-std::optional<double> Form1::TerminatorMoment() const {
-    if (!choices.terminator) return std::nullopt;
-    return m_nightMoment;
+    // Stored and drawn by the session's listeners, when it changes.
+    WindowChoices next = session.Choices();
+    next.terminator = on;
+    session.SetChoices(next);
 }
 
 void Form1::DrawShownThumbnail() {
     DrawThumbnail(ShownGrid(), pctSourceSmall->Target());
-    if (!m_nightMoment) return;
+    if (!session.NightMoment()) return;
     Overlay line;
     line.width = lThumbWidth;
     line.height = lThumbHeight;
-    const SubsolarPoint sun = SubsolarPointAt(*m_nightMoment);
+    const SubsolarPoint sun = SubsolarPointAt(*session.NightMoment());
     if (TerminatorMoment()) AddTerminatorToPlain(sun, line);
     AddSunToPlain(sun, line);
     QImage plain = pctSourceSmall->Image();
@@ -178,7 +171,7 @@ void Form1::DrawShownThumbnail() {
 }
 
 bool Form1::PreviewHasLayers() const {
-    return choices.AnyLayer() || targetControls->Target() || m_nightMoment;
+    return session.Choices().AnyLayer() || session.Target() || session.NightMoment();
 }
 
 double Form1::ClockMinute() const {
@@ -187,20 +180,18 @@ double Form1::ClockMinute() const {
 
 void Form1::SetNight(bool on) {
     mnuNight->setChecked(on);
-    if (choices.night != on) {
-        choices.night = on;
-        SaveWindowChoices(choices);
-    }
+    WindowChoices next = session.Choices();
+    next.night = on;
+    session.SetChoices(next);  // stored when it changes
     // The terminator is drawn only on a map with day and night.
     mnuTerminator->setEnabled(on);
-    if (on == m_nightMoment.has_value()) return;
+    if (on == session.NightMoment().has_value()) return;
     if (on) {
-        m_nightMoment = ClockMinute();
+        session.SetMoment(ClockMinute(), std::nullopt);
         ShadeMaps();
     } else {
         // Off and on again, day and night starts at the clock.
-        m_nightMoment.reset();
-        m_chosenMoment.reset();
+        session.SetMoment(std::nullopt, std::nullopt);
         m_nightGrid.reset();
         nightTimer->stop();
     }
@@ -213,8 +204,8 @@ void Form1::SetNight(bool on) {
 }
 
 void Form1::FollowClock() {
-    if (!m_nightMoment) return;
-    if (m_chosenMoment) {
+    if (!session.NightMoment()) return;
+    if (session.ChosenMoment()) {
         // A chosen moment stays until Now; the groove tells how far it now
         // lies from the clock.
         RefreshIdleReadout();
@@ -222,8 +213,8 @@ void Form1::FollowClock() {
         return;
     }
     const double minute = ClockMinute();
-    if (minute != *m_nightMoment) {
-        m_nightMoment = minute;
+    if (minute != *session.NightMoment()) {
+        session.SetMoment(minute, std::nullopt);
         ShadeMaps();
         RedrawMaps();
         momentBar->ShowMoment(minute, true);
@@ -240,7 +231,7 @@ void Form1::ArmNightTimer() {
 }
 
 void Form1::ShadeMaps() {
-    if (!m_nightMoment) return;
+    if (!session.NightMoment()) return;
     if (!m_lightsRead) {
         // Read once; without the file (or with a damaged one) the night side
         // is only darkened, as quillon-render draws it.
@@ -250,7 +241,7 @@ void Form1::ShadeMaps() {
         }
     }
     m_nightGrid = std::make_shared<const WorldGrid>(
-        ShadeGrid(worldGrid, m_lights, SubsolarPointAt(*m_nightMoment)));
+        ShadeGrid(worldGrid, m_lights, SubsolarPointAt(*session.NightMoment())));
 }
 
 QString Form1::NightReadout(double moment) const {
@@ -265,18 +256,18 @@ QString Form1::NightReadout(double moment) const {
 
 QStringList Form1::IdleSunLines() const {
     QStringList lines;
-    if (!m_nightMoment) return lines;
-    const double moment = *m_nightMoment;
+    if (!session.NightMoment()) return lines;
+    const double moment = *session.NightMoment();
     const double utcDay = UtcDayStart(moment);
     const auto line = [&](const QString &name, LatLon p) {
         const SunDay day = SunDayAt(p.lat, p.lon, moment);
         return QStringLiteral("%1: %2").arg(name, QString::fromStdString(SunDayShortText(day, utcDay)));
     };
-    const LatLon top{-m_topLatDeg, m_topLonDeg};
-    lines << line(StationLocator().isEmpty() ? tr("Top point") : tr("Station"),
+    const LatLon top{-session.Top().LatitudeDegrees(), session.Top().LongitudeDegrees()};
+    lines << line(StationLocator(session).isEmpty() ? tr("Top point") : tr("Station"),
                   top);
-    if (targetControls && targetControls->Target()) {
-        lines << line(tr("Target"), *targetControls->Target());
+    if (session.Target()) {
+        lines << line(tr("Target"), *session.Target());
     }
     return lines;
 }
@@ -310,13 +301,14 @@ QString Form1::IdleReadout() const {
 QString Form1::IdleFirstPage() const {
     QString target = targetControls ? targetControls->Readout() : QString();
     // At the station, with nothing else to say, the groove names it.
-    if (target.isEmpty() && !m_nightMoment) {
-        const QString station = StationLocator();
+    const std::optional<double> nightMoment = session.NightMoment();
+    if (target.isEmpty() && !nightMoment) {
+        const QString station = StationLocator(session);
         return station.isEmpty() ? QString() : tr("Station %1").arg(station);
     }
-    if (!m_nightMoment) return target;
-    const QDateTime moment = Utc(*m_nightMoment);
-    if (target.isEmpty()) return NightReadout(*m_nightMoment);
+    if (!nightMoment) return target;
+    const QDateTime moment = Utc(*nightMoment);
+    if (target.isEmpty()) return NightReadout(*nightMoment);
     // Beside the target's figures only the time; they give way (elided) when
     // both do not fit, so that the time always shows.
     const QString time = tr(" · %1 UTC").arg(moment.toString(QStringLiteral("HH:mm")));

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "assets.h"
 #include "forms/describe.h"
@@ -195,7 +197,7 @@ Form1::Form1(std::string gridPath, Clock clock)
     AddLayerAndUnitSections();
     AddNightSection();
     AddMapSection();
-    AddStationSection();
+    stationControls = new StationControls(session, *this);
     for (PictureBox *strip : {pctNew, pctTwo}) {
         strip->onMouseDown = [this, strip](std::int16_t b, float x, float y) {
             if (b == forms::RightButton) {
@@ -203,14 +205,17 @@ Form1::Form1(std::string gridPath, Clock clock)
             }
         };
     }
-    choices = LoadWindowChoices();
+    // The stored choices, taken before anything listens: nothing to store
+    // or redraw yet.
+    session.SetChoices(LoadWindowChoices());
     SyncMenuChecks();
-    mnuNight->setChecked(choices.night);
-    mnuTerminator->setChecked(choices.terminator);
-    mnuTerminator->setEnabled(choices.night);
+    mnuNight->setChecked(session.Choices().night);
+    mnuTerminator->setChecked(session.Choices().terminator);
+    mnuTerminator->setEnabled(session.Choices().night);
 
     // Before the readout's filters, so that the target's run after them.
-    targetControls = new TargetControls(*this);
+    targetControls = new TargetControls(session, *this);
+    ListenToSession();
 
     // The readout follows the pointer over the plain map and the strip.
     for (PictureBox *map : {pctNormal, pctNew, pctTwo}) {
@@ -286,38 +291,67 @@ QAction *Form1::NewMenuAction(const QString &text, const QKeySequence &key, bool
 }
 
 void Form1::AddLayerAndUnitSections() {
-    mnuRings = NewMenuAction(tr("Distance &rings"), Qt::Key_R, true);
-    mnuBearings = NewMenuAction(tr("&Bearing lines"), Qt::Key_B, true);
-    mnuGraticule = NewMenuAction(tr("&Graticule"), Qt::Key_G, true);
-    mnuCoast = NewMenuAction(tr("&Coastlines"), Qt::Key_C, true);
-    mnuBorders = NewMenuAction(tr("Country b&orders"), Qt::Key_O, true);
+    for (const LayerSwitch &layer : LayerSwitches()) {
+        mnuLayers.push_back(NewMenuAction(tr(layer.menuText), layer.shortcut, true));
+    }
+    mnuRings = LayerAction(&WindowChoices::rings);
+    mnuBearings = LayerAction(&WindowChoices::bearings);
+    mnuGraticule = LayerAction(&WindowChoices::graticule);
+    mnuCoast = LayerAction(&WindowChoices::coast);
+    mnuBorders = LayerAction(&WindowChoices::borders);
     mnuKilometres = NewMenuAction(tr("&Kilometres"), Qt::Key_K, true);
     mnuMiles = NewMenuAction(tr("&Miles"), Qt::Key_M, true);
     mnuNauticalMiles = NewMenuAction(tr("&Nautical miles"), Qt::Key_N, true);
     m_unitGroup = new QActionGroup(this);
     for (QAction *unit : {mnuKilometres, mnuMiles, mnuNauticalMiles}) m_unitGroup->addAction(unit);
 
-    for (QAction *action : {mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders,
-                            mnuKilometres, mnuMiles, mnuNauticalMiles}) {
+    std::vector<QAction *> switches = mnuLayers;
+    switches.insert(switches.end(), {mnuKilometres, mnuMiles, mnuNauticalMiles});
+    for (QAction *action : switches) {
         connect(action, &QAction::triggered, this, [this] { ChoicesChanged(); });
     }
     previewMenuSections.Add([this](QMenu &menu) {
-        menu.addActions({mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders});
+        for (QAction *layer : mnuLayers) menu.addAction(layer);
     });
     previewMenuSections.Add([this](QMenu &menu) {
         menu.addActions({mnuKilometres, mnuMiles, mnuNauticalMiles});
     });
 }
 
+void Form1::ListenToSession() {
+    using Change = SessionModel::Change;
+    // Every choice that changes is stored at once.
+    for (Change c : {Change::Layers, Change::Map, Change::Night, Change::Terminator, Change::Station,
+                     Change::TurnDisc}) {
+        session.Listen(c, [this] { SaveWindowChoices(session.Choices()); });
+    }
+    session.Listen(Change::TopPoint, [this] { ShowTopPoint(); });
+    session.Listen(Change::Heading, [this] {
+        DrawOverlay();
+        if (lblHeading->isVisible()) ShowHeadingNumber(true);
+    });
+    session.Listen(Change::Target, [this] { ShowTarget(); });
+    session.Listen(Change::Layers, [this] { ShowPreview(); });
+    session.Listen(Change::Terminator, [this] {
+        if (session.NightMoment() && lThumbWidth > 0 && lThumbHeight > 0) RedrawMaps();
+    });
+}
+
 void Form1::SyncMenuChecks() {
-    mnuRings->setChecked(choices.rings);
-    mnuBearings->setChecked(choices.bearings);
-    mnuGraticule->setChecked(choices.graticule);
-    mnuCoast->setChecked(choices.coast);
-    mnuBorders->setChecked(choices.borders);
+    const WindowChoices &choices = session.Choices();
+    const std::span<const LayerSwitch> layers = LayerSwitches();
+    for (std::size_t i = 0; i < layers.size(); ++i) mnuLayers[i]->setChecked(choices.*layers[i].on);
     mnuKilometres->setChecked(choices.units == Units::Km);
     mnuMiles->setChecked(choices.units == Units::Mi);
     mnuNauticalMiles->setChecked(choices.units == Units::Nmi);
+}
+
+QAction *Form1::LayerAction(bool WindowChoices::*on) const {
+    const std::span<const LayerSwitch> layers = LayerSwitches();
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i].on == on) return mnuLayers[i];
+    }
+    return nullptr;
 }
 
 void Form1::ShowPreviewMenu(QPoint globalPos) {
@@ -328,12 +362,9 @@ void Form1::ShowPreviewMenu(QPoint globalPos) {
 }
 
 void Form1::ChoicesChanged() {
-    WindowChoices next = choices;
-    next.rings = mnuRings->isChecked();
-    next.bearings = mnuBearings->isChecked();
-    next.graticule = mnuGraticule->isChecked();
-    next.coast = mnuCoast->isChecked();
-    next.borders = mnuBorders->isChecked();
+    WindowChoices next = session.Choices();
+    const std::span<const LayerSwitch> layers = LayerSwitches();
+    for (std::size_t i = 0; i < layers.size(); ++i) next.*layers[i].on = mnuLayers[i]->isChecked();
     const Units units = mnuMiles->isChecked()         ? Units::Mi
                                : mnuNauticalMiles->isChecked() ? Units::Nmi
                                                                : Units::Km;
@@ -341,10 +372,7 @@ void Form1::ChoicesChanged() {
         next.units = units;
         next.unitsChosen = true;
     }
-    if (next == choices) return;
-    choices = next;
-    SaveWindowChoices(choices);
-    ShowPreview();
+    session.SetChoices(next);
 }
 
 
@@ -370,12 +398,12 @@ GridError Form1::Load() {
     m_splash->repaint();
 
     // 2. - 4.
-    iMouseMode = 0;
+    iMouseMode = forms::MouseNone;
     iWaitDepth = 0;
     bUpdating = false;
     lThumbWidth = RoundToInt32(pctNormal->width());
     lThumbHeight = RoundToInt32(pctNormal->height());
-    dHeading = DegToRad(180);
+    session.SetHeading(DegToRad(180));
 
     // 5. Sprite faces.
     pctMinimize->PaintNormal();
@@ -389,8 +417,8 @@ GridError Form1::Load() {
     // The map chosen in an earlier run, or the default map.
     if (GridError error = LoadChosenMap()) return error;
     // Day and night as chosen in an earlier run.
-    if (choices.night) {
-        m_nightMoment = ClockMinute();
+    if (session.Choices().night) {
+        session.SetMoment(ClockMinute(), std::nullopt);
         ShadeMaps();
         ArmNightTimer();
         ShowMomentControls(true);
@@ -399,9 +427,9 @@ GridError Form1::Load() {
     DrawShownThumbnail();
 
     // 8. The north pole, longitude 0; or the station once one is kept.
-    if (choices.station) {
-        dHeading = DegToRad(choices.station->heading);
-        SetTopPoint(-choices.station->lat, choices.station->lon);
+    if (const auto &station = session.Choices().station) {
+        session.SetHeading(DegToRad(station->heading));
+        SetTopPoint(-station->lat, station->lon);
     } else {
         SetTopPoint(-90, 0);
     }
@@ -413,22 +441,18 @@ GridError Form1::Load() {
     return {};
 }
 
-void Form1::SetTopPoint(double lat, double lon) {
+void Form1::SetTopPoint(double lat, double lon) { session.SetTopPoint(TopPoint(lat, lon)); }
+
+void Form1::ShowTopPoint() {
     const QRect thumb(0, 0, lThumbWidth, lThumbHeight);
     pctNormal->PaintPicture(pctSourceSmall->Image(), thumb, thumb);
     pctNormal->RefreshNow();
 
-    dTopLat = DegToRad(lat);
-    dTopLon = DegToRad(lon);
-    m_topLatAsGiven = dTopLat;
-    m_topLatDeg = lat;
-    m_topLonDeg = lon;
-
     bUpdating = true;
     // Rounding to a tenth (ties to even) is symmetric, so formatting -lat
     // is negating the rounded value.
-    txtLat->setText(QString::fromStdString(FormatCoordinate(-lat)));
-    txtLon->setText(QString::fromStdString(FormatCoordinate(lon)));
+    txtLat->setText(QString::fromStdString(FormatCoordinate(-session.Top().LatitudeDegrees())));
+    txtLon->setText(QString::fromStdString(FormatCoordinate(session.Top().LongitudeDegrees())));
     bUpdating = false;
 
     RenderMap(pctNew, true, 0);
@@ -438,8 +462,19 @@ void Form1::SetTopPoint(double lat, double lon) {
     DrawOverlay();
 }
 
+void Form1::ShowTarget() {
+    const QRect thumb(0, 0, lThumbWidth, lThumbHeight);
+    pctNormal->PaintPicture(pctSourceSmall->Image(), thumb, thumb);
+    targetControls->DrawOnPlain();
+    DrawOverlay();
+    ShowPreview();
+    lblReadout->setText(IdleReadout());
+}
+
 void Form1::DrawOverlay() {
-    // Marker at the top point (read after the render may have raised it).
+    // Marker at the top point as the rotated map is drawn for it (raised).
+    const double dTopLat = session.dTopLat(), dTopLon = session.dTopLon();
+    const double dHeading = session.dHeading();
     const PicturePoint marker = PlainMap().Marker(dTopLat, dTopLon);
     pctNormal->Circle(QPointF(marker.x, marker.y), 7, MarkerColor);
 
@@ -467,7 +502,6 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
     setCursor(Qt::WaitCursor);
     pctProgress->resize(1, pctProgress->height());
     pctProgress->show();
-    dTopLat = RaiseTopLatitude(dTopLat);
     target->Cls();
     if (preview) pctTwo->SetPicture(QImage());
     repaint();
@@ -487,7 +521,7 @@ void Form1::RenderMap(forms::PictureBox *target, bool preview, double lonOffset)
     // thread reports progress; nothing may paint target meanwhile (the
     // progress repaint touches only the bar, target is marked dirty only
     // afterwards), so no thread reads a half-written image.
-    quillon::RenderMap(ShownGrid(), {dTopLat, dTopLon, lonOffset}, target->Target(), progress);
+    quillon::RenderMap(ShownGrid(), session.Top().Rotated(lonOffset), target->Target(), progress);
     target->update();
 
     if (preview) pctTwo->SetPicture(target->Image());
@@ -571,8 +605,9 @@ void Form1::FormMouseDown(std::int16_t button, float x, float y) {
 
 void Form1::FormMouseMove(std::int16_t button, float x, float y) {
     SkinnedForm::FormMouseMove(button, x, y);
-    if (button == forms::LeftButton && iMouseMode == 2) DialMove(button, x, y);
-    ShowHeadingNumber(iMouseMode == 2 || (iMouseMode == 0 && InDial(x, y)));
+    if (button == forms::LeftButton && iMouseMode == forms::MouseDialDrag) DialMove(button, x, y);
+    ShowHeadingNumber(iMouseMode == forms::MouseDialDrag ||
+                      (iMouseMode == forms::MouseNone && InDial(x, y)));
 }
 
 void Form1::FormMouseUp(std::int16_t button, float x, float y) {
@@ -588,7 +623,7 @@ bool Form1::InDial(float x, float y) {
 
 void Form1::ShowHeadingNumber(bool show) {
     if (show) {
-        double degrees = std::fmod(dHeading * 180 / Pi, 360.0);
+        double degrees = std::fmod(session.dHeading() * 180 / Pi, 360.0);
         if (degrees < 0) degrees += 360;
         int whole = RoundToInt32(degrees);
         if (whole == 360) whole = 0;
@@ -600,9 +635,7 @@ void Form1::ShowHeadingNumber(bool show) {
 void Form1::SetHeadingDegrees(double degrees) {
     while (degrees > 90) degrees -= 360;
     while (degrees <= -270) degrees += 360;
-    dHeading = DegToRad(degrees);
-    DrawOverlay();
-    if (lblHeading->isVisible()) ShowHeadingNumber(true);
+    session.SetHeading(DegToRad(degrees));
 }
 
 void Form1::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -610,7 +643,7 @@ void Form1::mouseDoubleClickEvent(QMouseEvent *event) {
     const QPointF p = event->position();
     if (event->button() != Qt::LeftButton || !InDial(float(p.x()), float(p.y()))) return;
     // North up; the rest of this press turns nothing.
-    iMouseMode = 0;
+    iMouseMode = forms::MouseNone;
     SetHeadingDegrees(0);
     ShowHeadingNumber(true);
 }
@@ -622,18 +655,19 @@ void Form1::keyPressEvent(QKeyEvent *event) {
         return;
     }
     const double step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
-    SetHeadingDegrees(dHeading * 180 / Pi + (key == Qt::Key_Left ? step : -step));
+    SetHeadingDegrees(session.dHeading() * 180 / Pi + (key == Qt::Key_Left ? step : -step));
 }
 
 void Form1::DialPress(std::int16_t button, float x, float y) {
     if (!InDial(x, y)) return;
-    iMouseMode = 2;
+    iMouseMode = forms::MouseDialDrag;
     m_dialFocused = true;
     setFocus(Qt::MouseFocusReason);
     DialMove(button, x, y);
 }
 
 void Form1::DialMove(std::int16_t, float x, float y) {
+    double dHeading = 0;
     if (x == DialX && y == DialY) {
         dHeading = 0;
     } else {
@@ -649,7 +683,7 @@ void Form1::DialMove(std::int16_t, float x, float y) {
         const double degrees = std::nearbyint(dHeading * 180 / Pi / 5) * 5;
         dHeading = DegToRad(degrees == -270 ? 90 : degrees);
     }
-    DrawOverlay();
+    session.SetHeading(dHeading);
     ShowHeadingNumber(true);
 }
 

@@ -8,14 +8,24 @@
 // boxes, the heading dial (Line1 … Line3 over the dial face), the export
 // buttons and the title band with its close and minimize buttons.
 //
-// The window owns all lasting state of the program: the world grid, the top
-// point, the heading, the mouse mode and the typing pause depth. Closing it
-// ends the program.
+// What the window shows (the top point, the heading, the target, the
+// choices, the moment of day and night) lies in its SessionModel, session:
+// the feature parts of the window read and change it there and follow its
+// changes, and do not reach into each other. The window itself keeps the
+// world grid, the mouse mode and the typing pause depth. Closing it ends the
+// program.
+//
+// The window is one class whose feature parts are defined in files of their
+// own, each section below naming its file: form1.cpp (start-up, the top
+// point, the boxes, the dial), map_layers.cpp (the layers and the readout),
+// day_night.cpp, map_choice.cpp and show_large_map.cpp (the export). The
+// target with "Go to…" (target_controls.h) and the station (station.h) are
+// classes of their own, which work through the model.
 //
 // Notation: screen latitude is -90° at the north pole and +90° at the south
 // pole (the negated geographic latitude that txtLat shows); dTopLat, dTopLon
-// and dHeading are radians; the heading counts counter-clockwise from
-// straight up.
+// and dHeading (the model's) are radians; the heading counts
+// counter-clockwise from straight up.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,6 +48,8 @@
 #include "geometry/plain_view.h"
 #include "geometry/round_view.h"
 #include "mainwindow/menu_sections.h"
+#include "mainwindow/session_model.h"
+#include "mainwindow/station.h"
 #include "mainwindow/target_controls.h"
 #include "mainwindow/window_choices.h"
 #include "mapdata/bundled_maps.h"
@@ -84,10 +96,14 @@ public:
     // it and ends. A missing file is no error: the maps are black.
     GridError Load();
 
+    // What the window shows; see the header comment. Made before the
+    // controls, listened to once they stand.
+    SessionModel session;
+
     // Sets the top point to screen latitude lat and longitude lon, degrees,
-    // taken as they come (no range test): restores the plain map, rewrites
-    // both boxes (one decimal, ties to even), renders the preview and draws
-    // the overlay.
+    // taken as they come (no range test), in session; the window then
+    // restores the plain map, rewrites both boxes (one decimal, ties to
+    // even), renders the preview and draws the overlay (ShowTopPoint).
     void SetTopPoint(double lat, double lon);
 
     // Brings the marks that depend on the top point or the heading up to
@@ -98,9 +114,9 @@ public:
     // Renders the rotated map of the current top point into target (its size
     // is the map's size) with the busy pointer and the progress bar showing.
     // In preview mode pctTwo is emptied first and given a copy of the result
-    // at the end. lonOffset (radians) turns every column. Raises dTopLat to
-    // the northern limit of -88° first when it lies further north
-    // (RaiseTopLatitude), and renders for the raised top point.
+    // at the end. lonOffset (radians) turns every column. The map is drawn
+    // for the top point's raised latitude (dTopLat: TopPoint raised it to
+    // the northern limit of -88° when it lay further north).
     void RenderMap(forms::PictureBox *target, bool preview, double lonOffset);
 
     // Exports the rotated map at width × height pixels: loads a new
@@ -161,8 +177,13 @@ public:
     // Opens the preview's menu at globalPos (screen pixels), without waiting.
     void ShowPreviewMenu(QPoint globalPos);
 
-    // Layer toggles and units, checkable; triggering one changes choices,
-    // stores it and redraws the maps.
+    // Layer toggles and units, checkable; triggering one changes the
+    // session's choices, which are stored and the maps redrawn. Defined in
+    // form1.cpp. mnuLayers holds a toggle for each of LayerSwitches(), in
+    // its order; the first five are named too.
+    std::vector<QAction *> mnuLayers;
+    // The toggle of the layer switch on, or nullptr.
+    QAction *LayerAction(bool WindowChoices::*on) const;
     QAction *mnuRings;
     QAction *mnuBearings;
     QAction *mnuGraticule;
@@ -171,9 +192,6 @@ public:
     QAction *mnuKilometres;
     QAction *mnuMiles;
     QAction *mnuNauticalMiles;
-
-    // The choices that outlive a run (layers, units, map), as stored.
-    WindowChoices choices;
 
     // The target, its paths and readout, and "Go to…" (target_controls.h).
     TargetControls *targetControls = nullptr;
@@ -188,6 +206,7 @@ public:
     // map or leaves one.
     void ShowNotice(const QString &text);
 
+    // ---- The map choice (map_choice.cpp).
     // The maps. The bundled maps' grid files lie beside the grid file the
     // window was made with (the data folder), which is the default map's.
     std::string MapPath(const BundledMap &map) const;
@@ -215,12 +234,14 @@ public:
     // layer needs them: world-atlas.dat beside the grid file.
     std::string atlasPath;
 
+    // ---- The layers and the readout (map_layers.cpp).
     // The layers that are on, for an SW × SH rotated map of view (its
     // raised top latitude); empty when every layer is off. A missing or
     // damaged atlas leaves out the coasts and borders and puts its message
     // in the readout groove.
     Overlay Layers(const RotatedView &view, std::int32_t width, std::int32_t height);
 
+    // ---- Day and night (day_night.cpp).
     // Day and night ("Day and night" in the preview's menu, key D, kept
     // with the other choices): while mnuNight is checked the plain map, the
     // preview and the exports are drawn from the grid shaded for the moment
@@ -235,7 +256,7 @@ public:
     QTimer *nightTimer;
     // The moment the maps are shaded for (POSIX seconds, a whole minute);
     // none while day and night is off.
-    std::optional<double> NightMoment() const { return m_nightMoment; }
+    std::optional<double> NightMoment() const { return session.NightMoment(); }
     // The grid the maps are drawn from: the shaded one while day and night
     // is on, worldGrid otherwise.
     const WorldGrid &ShownGrid() const { return m_nightGrid ? *m_nightGrid : worldGrid; }
@@ -254,6 +275,8 @@ public:
     // (IdleSunLines), and back; a notice shown meanwhile stays until the
     // pointer comes to a map.
     QString IdleReadout() const;
+    // Shows IdleReadout in the groove unless the pointer is over a map.
+    void RefreshIdleReadout();
     // "Station: Sunrise 07:58, sunset 15:51, dawn 07:18, dusk 16:31 UTC",
     // "Top point: …", "Target: …" (dawn and dusk civil): one line for each
     // place, empty while day and night is off.
@@ -277,7 +300,7 @@ public:
     QAction *mnuDayOn;     // Ctrl+Shift+Right
     QAction *mnuNow;       // Ctrl+N
     // Whether the maps follow the clock (not a chosen moment).
-    bool FollowingClock() const { return !m_chosenMoment; }
+    bool FollowingClock() const { return session.FollowingClock(); }
     // Shows the moment seconds from the one shown, taken down to its whole
     // minute; the clock no longer moves it.
     void StepMoment(double seconds);
@@ -296,8 +319,9 @@ public:
     void SetTerminator(bool on);
     // The moment the terminator is drawn for: the shading's while both are
     // on, none otherwise.
-    std::optional<double> TerminatorMoment() const;
+    std::optional<double> TerminatorMoment() const { return session.TerminatorMoment(); }
 
+    // ---- The export (show_large_map.cpp).
     // The round map of the large-image window: the N × N disc of view (its
     // raised top latitude) drawn by the core's round renderer, transparent
     // outside (Format_RGBA8888, 0), with the layers that are on and the
@@ -313,41 +337,28 @@ public:
     bool bUpdating = false;       // set while SetTopPoint writes the boxes
     std::int32_t lThumbWidth = 0;
     std::int32_t lThumbHeight = 0;
-    double dHeading = 0;
-    double dTopLat = 0;
-    double dTopLon = 0;
-    // The top latitude as SetTopPoint was given it, before the rotated map's
-    // render raised dTopLat: the round map is drawn for it.
-    double m_topLatAsGiven = 0;
 
-    // The station (kept with the choices): "Make this my station" (H, in the
-    // preview's menu) keeps the top point and the heading, "Go to my station"
-    // (Home) returns to them, and once one is kept the program starts there.
-    QAction *mnuMakeStation;
-    QAction *mnuGoToStation;
-    // "Turn with the dial" (W, kept): the export window's round map turned
-    // by the heading, as the rectangle is; unchecked it is north up, as the
-    // command line draws it.
-    QAction *mnuTurnDisc;
-    void MakeStation();
-    void GoToStation();
-    // The station's locator ("IO91wm") while the top point is the station's,
-    // "" otherwise.
-    QString StationLocator() const;
+    // The station and the round map's turn (station.h).
+    StationControls *stationControls = nullptr;
     // The heading the export window's round map is turned by.
-    double RoundHeading() const { return choices.turnDiscWithDial ? dHeading : 0.0; }
+    double RoundHeading() const { return session.RoundHeading(); }
+
     WorldGrid worldGrid;
 
     // DescribePixel of the rotated map (view, SW × SH) for the readouts,
     // saying "drawn from 88.0° N" when the top point was raised for it.
+    // Defined in map_layers.cpp.
     std::string RotatedReadout(const RotatedView &view, std::int32_t x, std::int32_t y,
                                std::int32_t sw, std::int32_t sh) const;
 
     // The plain map's pixels and the globe: lThumbWidth × lThumbHeight.
     PlainView PlainMap() const noexcept { return PlainView(lThumbWidth, lThumbHeight); }
 
+    // A menu action of this window (text, shortcut key, checkable or not),
+    // added to the window so that its key works while the menu is closed.
+    QAction *NewMenuAction(const QString &text, const QKeySequence &key, bool checkable);
+
 protected:
-    friend class TargetControls;
     void FormMouseDown(std::int16_t button, float x, float y) override;
     void FormMouseMove(std::int16_t button, float x, float y) override;
     void FormMouseUp(std::int16_t button, float x, float y) override;
@@ -376,11 +387,18 @@ private:
     void SetHeadingDegrees(double degrees);
     void DialPress(std::int16_t button, float x, float y);
     void DialMove(std::int16_t button, float x, float y);
-    QAction *NewMenuAction(const QString &text, const QKeySequence &key, bool checkable);
     void AddLayerAndUnitSections();
-    // Takes the checked states of the menu's actions into choices, stores
-    // them and redraws what depends on them.
+    // Takes the checked states of the menu's actions into the session's
+    // choices.
     void ChoicesChanged();
+    // Follows the session: what the window redraws for each change.
+    void ListenToSession();
+    // The top point's change: restores the plain map from the thumbnail,
+    // rewrites both boxes, renders the preview and draws the overlay.
+    void ShowTopPoint();
+    // The target's change: the plain map and the preview drawn again with
+    // it, the groove's idle text brought up to date.
+    void ShowTarget();
     // Puts the last preview render, with the layers that are on drawn over
     // it, into pctNew and pctTwo.
     void ShowPreview();
@@ -391,9 +409,10 @@ private:
     // default map when there is none or it cannot be used (then with a
     // notice, and the default stored). The default map's error is returned.
     GridError LoadChosenMap();
-    // Runs load on a thread of its own; apply gets its grid on this thread.
+    // Runs load on a thread of its own; once it has loaded, chosen puts the
+    // map into the session's choices and the grid is shown, on this thread.
     void StartMapLoad(std::function<GridError(WorldGrid &, std::atomic<double> &)> load,
-                      std::function<void()> chosen);
+                      std::function<void(WindowChoices &)> chosen);
     void MapLoaded(WorldGrid &grid);
     void TickLoadProgress();
     // Redraws the plain map and the preview from worldGrid for the same top
@@ -411,10 +430,7 @@ private:
     QImage m_previewRender;  // the preview as rendered, no layers
 
     void AddNightSection();
-    void AddStationSection();
-    // The top point as SetTopPoint was given it, degrees (screen latitude).
-    double m_topLatDeg = 0, m_topLonDeg = 0;
-    // Shades worldGrid for m_nightMoment into m_nightGrid.
+    // Shades worldGrid for the session's moment into m_nightGrid.
     void ShadeMaps();
     // Draws the plain map of the shown grid into pctSourceSmall, with the
     // terminator when it is on.
@@ -425,13 +441,10 @@ private:
     double ClockMinute() const;
     // Starts nightTimer for the clock's next minute.
     void ArmNightTimer();
-    // Shows IdleReadout in the groove unless the pointer is over a map.
-    void RefreshIdleReadout();
-    std::optional<double> m_nightMoment;
-    std::optional<double> m_chosenMoment;  // none while following the clock
     // Shades and redraws the maps for moment, shows it in the bar and the
-    // groove.
-    void ShowNightMoment(double moment);
+    // groove; chosen is the moment chosen by the user, none while following
+    // the clock.
+    void ShowNightMoment(double moment, std::optional<double> chosen);
     void AddMomentActions();
     // Shows or hides the moment's bar, keys and the groove's idle pages.
     void ShowMomentControls(bool on);

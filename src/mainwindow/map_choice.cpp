@@ -105,6 +105,7 @@ void Form1::AddMapSection() {
         // The checks show the map in use; a bundled map whose file is not
         // installed cannot be chosen (the default one always can: without
         // its file the maps are black, as they always were).
+        const WindowChoices &choices = session.Choices();
         int i = 0;
         for (const BundledMap &map : BundledMaps()) {
             QAction *action = mnuMaps[std::size_t(i++)];
@@ -133,6 +134,7 @@ void Form1::AddMapSection() {
 
 GridError Form1::LoadChosenMap() {
     const ThumbnailSize thumbnail{lThumbWidth, lThumbHeight};
+    const WindowChoices &choices = session.Choices();
     if (choices.imageFile || !choices.map.isEmpty()) {
         GridError error;
         const BundledMap *bundled =
@@ -158,9 +160,10 @@ GridError Form1::LoadChosenMap() {
         ShowNotice(tr("%1; showing %2 instead")
                        .arg(QString::fromStdString(error.message),
                             DisplayName(DefaultBundledMap())));
-        choices.map.clear();
-        choices.imageFile = false;
-        SaveWindowChoices(choices);
+        WindowChoices next = choices;
+        next.map.clear();
+        next.imageFile = false;
+        session.SetChoices(next);  // stored
     }
     // Every size limit, the thumbnail's included, is checked on the file's
     // header before the cells are allocated.
@@ -174,7 +177,7 @@ void Form1::ChooseBundledMap(const BundledMap &map) {
         [path, thumbnail](WorldGrid &grid, std::atomic<double> &) {
             return LoadWorldGrid(path, grid, thumbnail);
         },
-        [this, &map] {
+        [&map](WindowChoices &choices) {
             choices.imageFile = false;
             choices.map = &map == &DefaultBundledMap() ? QString()
                                                       : QString::fromUtf8(map.shortName);
@@ -191,14 +194,14 @@ void Form1::ChooseMapImage(const QString &path) {
             };
             return ImportMapImage(file, grid, options);
         },
-        [this, path] {
+        [path](WindowChoices &choices) {
             choices.imageFile = true;
             choices.map = QFileInfo(path).absoluteFilePath();
         });
 }
 
 void Form1::StartMapLoad(std::function<GridError(WorldGrid &, std::atomic<double> &)> load,
-                         std::function<void()> chosen) {
+                         std::function<void(WindowChoices &)> chosen) {
     const std::int64_t generation = ++m_loadGeneration;
     auto progress = std::make_shared<std::atomic<double>>(-1.0);
     auto grid = std::make_shared<WorldGrid>();
@@ -224,8 +227,9 @@ void Form1::StartMapLoad(std::function<GridError(WorldGrid &, std::atomic<double
             ShowMessageBox(QString::fromStdString(error->message));
             return;
         }
-        chosen();
-        SaveWindowChoices(choices);
+        WindowChoices next = session.Choices();
+        chosen(next);
+        session.SetChoices(next);  // stored
         MapLoaded(*grid);
     });
     thread->start();

@@ -17,7 +17,7 @@
 namespace quillon {
 
 Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t height) {
-    const OverlayOptions options = choices.Overlay();
+    const OverlayOptions options = session.Choices().Overlay();
     Overlay overlay;  // the sun, the terminator and the target alone, or nothing
     if (options.Any()) overlay = BuildOverlay(view, width, height, options, LayerAtlas(options));
     overlay.width = width;
@@ -26,7 +26,9 @@ Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t 
         AddTerminatorToRotated(view, SubsolarPointAt(*moment), overlay);
     }
     targetControls->AddToRotated(view, overlay);
-    if (m_nightMoment) AddSunToRotated(view, SubsolarPointAt(*m_nightMoment), overlay);
+    if (const std::optional<double> moment = session.NightMoment()) {
+        AddSunToRotated(view, SubsolarPointAt(*moment), overlay);
+    }
     return overlay;
 }
 
@@ -44,7 +46,7 @@ const Atlas *Form1::LayerAtlas(const OverlayOptions &options) {
 void Form1::ShowPreview() {
     // Drawn on the unscrolled render, so the layers slide with the strip.
     QImage shown = m_previewRender;
-    const RotatedView view{dTopLat, dTopLon, 0};
+    const RotatedView view = session.Top().Rotated();
     PaintOverlay(shown, Layers(view, shown.width(), shown.height()));
     pctNew->PaintPicture(shown, shown.rect(), shown.rect());
     pctTwo->SetPicture(shown);
@@ -67,18 +69,18 @@ QString Form1::PreviewReadout(float x, float y) const {
     const std::int32_t h = pctNew->height();
     const std::int32_t px = std::clamp(std::int32_t(x), 0, w - 1);
     const std::int32_t py = std::clamp(std::int32_t(y), 0, h - 1);
-    return QString::fromStdString(RotatedReadout({dTopLat, dTopLon, 0}, px, py, w, h));
+    return QString::fromStdString(RotatedReadout(session.Top().Rotated(), px, py, w, h));
 }
 
 std::string Form1::RotatedReadout(const RotatedView &view, std::int32_t x, std::int32_t y,
                                   std::int32_t sw, std::int32_t sh) const {
-    std::string text = DescribePixel(view, x, y, sw, sh, choices.units);
-    if (m_topLatAsGiven < view.topLat) text += " \u00B7 " + RaisedTopNote();
+    std::string text = DescribePixel(view, x, y, sw, sh, session.Choices().units);
+    if (session.Top().GivenLatitude() < view.topLat) text += " \u00B7 " + RaisedTopNote();
     return text;
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Enter && iMouseMode != 2) ShowHeadingNumber(false);
+    if (event->type() == QEvent::Enter && iMouseMode != forms::MouseDialDrag) ShowHeadingNumber(false);
     if (watched != pctNormal && watched != pctNew && watched != pctTwo) {
         return SkinnedForm::eventFilter(watched, event);
     }

@@ -22,8 +22,9 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
 
     // 2. The full-size render, turned by the heading; the busy pointer and
     //    the progress bar show on this window.
+    const double dHeading = session.dHeading();
     RenderMap(formLarge.Picture1, false, dHeading);
-    const RotatedView view{dTopLat, dTopLon, dHeading};
+    const RotatedView view = session.Top().Rotated(dHeading);
 
     // The layers that are on, over the render: what is shown is what is
     // saved. With every layer off Picture1 stays exactly the render.
@@ -36,14 +37,15 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     // With day and night on, the title band tells the moment the export
     // was shaded for while the pointer is off the map, as the groove does.
     // Around the station, the band names it first.
-    QString idle = m_nightMoment ? NightReadout(*m_nightMoment) : QString();
-    const QString station = StationLocator();
+    const std::optional<double> sun = session.NightMoment();
+    QString idle = sun ? NightReadout(*sun) : QString();
+    const QString station = StationLocator(session);
     if (!station.isEmpty()) {
         const QString name = tr("Station %1").arg(station);
         idle = idle.isEmpty() ? name : name + QStringLiteral(" \u00B7 ") + idle;
     }
     if (!idle.isEmpty()) formLarge.SetIdleReadout(idle);
-    const Units units = choices.units;
+    const Units units = session.Choices().units;
     formLarge.describe = [this, view, width, height](int x, int y) {
         return QString::fromStdString(RotatedReadout(view, x, y, width, height));
     };
@@ -52,12 +54,11 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     // export, around the same top point as given, north up, or with "Turn
     // with the dial" turned by the same heading (straight up then shows the
     // direction of the rectangle's middle column).
-    const RoundView round{m_topLatAsGiven, dTopLon, RoundHeading()};
+    const RoundView round = session.Top().Round(RoundHeading());
     // The grid of the rectangle and the moment of its terminator, kept: day
     // and night may move on meanwhile.
     std::shared_ptr<const WorldGrid> night = m_nightGrid;
     const std::optional<double> terminator = TerminatorMoment();
-    const std::optional<double> sun = m_nightMoment;
     formLarge.makeRound = [this, night, round, height, terminator, sun] {
         return RoundLargeMap(night ? *night : worldGrid, round, height, terminator, sun);
     };
@@ -95,7 +96,7 @@ QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::i
     RenderRound(grid, view, ImageTarget(disc), 0);
     disc.reinterpretAsFormat(QImage::Format_RGBA8888);
 
-    const OverlayOptions options = choices.Overlay();
+    const OverlayOptions options = session.Choices().Overlay();
     Overlay layers;
     if (options.Any()) layers = BuildRoundOverlay(view, n, options, LayerAtlas(options));
     layers.width = layers.height = n;

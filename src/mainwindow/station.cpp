@@ -1,53 +1,56 @@
-// The station: the top point and heading a user keeps as their own, and the
-// way the export window's round map is turned.
+#include "mainwindow/station.h"
+
 #include <QAction>
 #include <QMenu>
 
+#include "geometry/angles.h"
+#include "geometry/sphere.h"
 #include "mainwindow/form1.h"
 #include "places/place_text.h"
 
 namespace quillon {
 
-void Form1::AddStationSection() {
-    mnuMakeStation = NewMenuAction(tr("Make this my &station"), Qt::Key_H, false);
+StationControls::StationControls(SessionModel &session, Form1 &window)
+    : QObject(&window), m_session(session), m_window(window) {
+    mnuMakeStation = window.NewMenuAction(tr("Make this my &station"), Qt::Key_H, false);
     connect(mnuMakeStation, &QAction::triggered, this, [this] { MakeStation(); });
-    mnuGoToStation = NewMenuAction(tr("Go to my station"), Qt::Key_Home, false);
+    mnuGoToStation = window.NewMenuAction(tr("Go to my station"), Qt::Key_Home, false);
     connect(mnuGoToStation, &QAction::triggered, this, [this] { GoToStation(); });
-    mnuTurnDisc = NewMenuAction(tr("Turn round map &with the dial"), Qt::Key_W, true);
+    mnuTurnDisc = window.NewMenuAction(tr("Turn round map &with the dial"), Qt::Key_W, true);
     connect(mnuTurnDisc, &QAction::triggered, this, [this](bool on) {
-        if (choices.turnDiscWithDial == on) return;
-        choices.turnDiscWithDial = on;
-        SaveWindowChoices(choices);
+        WindowChoices next = m_session.Choices();
+        next.turnDiscWithDial = on;
+        m_session.SetChoices(next);
     });
-    previewMenuSections.Add([this](QMenu &menu) {
-        mnuGoToStation->setEnabled(choices.station.has_value());
-        mnuTurnDisc->setChecked(choices.turnDiscWithDial);
+    window.previewMenuSections.Add([this](QMenu &menu) {
+        mnuGoToStation->setEnabled(m_session.Choices().station.has_value());
+        mnuTurnDisc->setChecked(m_session.Choices().turnDiscWithDial);
         menu.addActions({mnuMakeStation, mnuGoToStation, mnuTurnDisc});
     });
 }
 
-void Form1::MakeStation() {
-    // Geographic degrees, as the boxes show them; the heading in degrees as
-    // the dial turns it.
-    choices.station = WindowChoices::Station{-m_topLatDeg, m_topLonDeg, dHeading * 180 / Pi};
-    SaveWindowChoices(choices);
-    RefreshIdleReadout();
+void StationControls::MakeStation() {
+    const TopPoint &top = m_session.Top();
+    WindowChoices next = m_session.Choices();
+    next.station = WindowChoices::Station{-top.LatitudeDegrees(), top.LongitudeDegrees(),
+                                          m_session.dHeading() * 180 / Pi};
+    m_session.SetChoices(next);
+    m_window.RefreshIdleReadout();
 }
 
-void Form1::GoToStation() {
+void StationControls::GoToStation() {
     // Enabled only with a station, but its key works with the menu closed.
-    if (!choices.station) return;
-    dHeading = DegToRad(choices.station->heading);
-    SetTopPoint(-choices.station->lat, choices.station->lon);
-    RefreshIdleReadout();
+    const std::optional<WindowChoices::Station> station = m_session.Choices().station;
+    if (!station) return;
+    m_session.SetHeading(DegToRad(station->heading));
+    m_window.SetTopPoint(-station->lat, station->lon);
+    m_window.RefreshIdleReadout();
 }
 
-QString Form1::StationLocator() const {
-    if (!choices.station || choices.station->lat != -m_topLatDeg ||
-        choices.station->lon != m_topLonDeg) {
-        return QString();
-    }
-    return QString::fromStdString(Locator({choices.station->lat, choices.station->lon}));
+QString StationLocator(const SessionModel &session) {
+    if (!session.AtStation()) return QString();
+    const WindowChoices::Station &station = *session.Choices().station;
+    return QString::fromStdString(Locator({station.lat, station.lon}));
 }
 
 }  // namespace quillon

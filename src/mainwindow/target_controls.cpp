@@ -161,7 +161,7 @@ GoToDialog::GoToDialog(Form1 &form)
     connect(cmdTarget, &QPushButton::clicked, this, [this] {
         if (const PlaceReading place = Place()) {
             accept();
-            m_form.targetControls->SetTarget(*place.position);
+            m_form.session.SetTarget(*place.position);
         }
     });
 }
@@ -220,16 +220,18 @@ void GoToDialog::mouseMoveEvent(QMouseEvent *event) {
 
 // ---- The target -----------------------------------------------------------------
 
-TargetControls::TargetControls(Form1 &form) : QObject(&form), m_form(form) {
+TargetControls::TargetControls(SessionModel &session, Form1 &form)
+    : QObject(&form), m_session(session), m_form(form) {
     QSettings settings;
     if (settings.value(TargetKey, false).toBool()) {
         bool latRead = false, lonRead = false;
         const double lat = settings.value(TargetLatKey).toDouble(&latRead);
         const double lon = settings.value(TargetLonKey).toDouble(&lonRead);
         if (latRead && lonRead && lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180) {
-            m_target = LatLon{lat, lon};
+            m_session.SetTarget(LatLon{lat, lon});
         }
     }
+    m_session.Listen(SessionModel::Change::Target, [this] { Store(); });
 
     mnuGoTo = form.NewMenuAction(tr("&Go to…"), QKeySequence(Qt::CTRL | Qt::Key_L),
                                  false);
@@ -246,7 +248,7 @@ TargetControls::TargetControls(Form1 &form) : QObject(&form), m_form(form) {
     connect(mnuBeamHeadings, &QAction::triggered, this, [this] { ShowBeamHeadings(); });
     connect(mnuClearTarget, &QAction::triggered, this, [this] { ClearTarget(); });
     form.previewMenuSections.Add([this](QMenu &menu) {
-        mnuClearTarget->setEnabled(m_target.has_value());
+        mnuClearTarget->setEnabled(m_session.Target().has_value());
         menu.addActions({mnuGoTo, mnuClearTarget, mnuBeamHeadings, mnuCountryFile});
     });
 
@@ -256,64 +258,50 @@ TargetControls::TargetControls(Form1 &form) : QObject(&form), m_form(form) {
     }
 }
 
-void TargetControls::SetTarget(LatLon target) {
-    m_target = target;
-    Store();
-    Redraw();
-}
+void TargetControls::SetTarget(LatLon target) { m_session.SetTarget(target); }
 
 void TargetControls::ClearTarget() {
-    if (!m_target) return;
-    m_target.reset();
-    Store();
-    Redraw();
+    if (m_session.Target()) m_session.SetTarget(std::nullopt);
 }
 
 void TargetControls::Store() const {
+    const std::optional<LatLon> &target = m_session.Target();
     QSettings settings;
-    settings.setValue(TargetKey, m_target.has_value());
-    if (m_target) {
-        settings.setValue(TargetLatKey, m_target->lat);
-        settings.setValue(TargetLonKey, m_target->lon);
+    settings.setValue(TargetKey, target.has_value());
+    if (target) {
+        settings.setValue(TargetLatKey, target->lat);
+        settings.setValue(TargetLonKey, target->lon);
     } else {
         settings.remove(TargetLatKey);
         settings.remove(TargetLonKey);
     }
 }
 
-void TargetControls::Redraw() {
-    const QRect thumb(0, 0, m_form.lThumbWidth, m_form.lThumbHeight);
-    m_form.pctNormal->PaintPicture(m_form.pctSourceSmall->Image(), thumb, thumb);
-    DrawOnPlain();
-    m_form.DrawOverlay();
-    m_form.ShowPreview();
-    m_form.lblReadout->setText(m_form.IdleReadout());
-}
-
 void TargetControls::AddToRotated(const RotatedView &view, Overlay &overlay) const {
-    if (m_target) AddTargetToRotated(view, *m_target, overlay);
+    if (const std::optional<LatLon> &target = m_session.Target()) AddTargetToRotated(view, *target, overlay);
 }
 
 void TargetControls::AddToRound(const RoundView &view, Overlay &overlay) const {
-    if (m_target) AddTargetToRound(view, *m_target, overlay);
+    if (const std::optional<LatLon> &target = m_session.Target()) AddTargetToRound(view, *target, overlay);
 }
 
 void TargetControls::DrawOnPlain() {
-    if (!m_target || m_form.lThumbWidth < 1 || m_form.lThumbHeight < 1) return;
+    const std::optional<LatLon> &target = m_session.Target();
+    if (!target || m_form.lThumbWidth < 1 || m_form.lThumbHeight < 1) return;
     Overlay overlay;
     overlay.width = m_form.lThumbWidth;
     overlay.height = m_form.lThumbHeight;
-    const RotatedView view{m_form.dTopLat, m_form.dTopLon, 0};
-    AddTargetToPlain(TopPointOf(view), *m_target, overlay);
+    AddTargetToPlain(TopPointOf(m_session.Top().Rotated()), *target, overlay);
     QImage plain = m_form.pctNormal->Image();
     PaintOverlay(plain, overlay);
     m_form.pctNormal->PaintPicture(plain, plain.rect(), plain.rect());
 }
 
 QString TargetControls::Readout() const {
-    if (!m_target) return {};
-    const Units units = m_form.choices.units;
-    const GreatCircle gc = Solve(TopPointOf({m_form.dTopLat, m_form.dTopLon, 0}), *m_target);
+    const std::optional<LatLon> &target = m_session.Target();
+    if (!target) return {};
+    const Units units = m_session.Choices().units;
+    const GreatCircle gc = Solve(TopPointOf(m_session.Top().Rotated()), *target);
     const auto distance = [units](double sigma) {
         return FixedText(ArcLength(sigma, units), 0, true, false) + " " + UnitName(units);
     };
@@ -321,7 +309,7 @@ QString TargetControls::Readout() const {
         const double whole = std::nearbyint(b);
         return FixedText(whole >= 360 ? 0 : whole, 0, false, false) + "\u00B0";
     };
-    const QString place = QString::fromStdString(DescribePoint(m_target->lat, m_target->lon));
+    const QString place = QString::fromStdString(DescribePoint(target->lat, target->lon));
     if (!gc.shortBearing) {
         return tr("Target %1 · %2")
             .arg(place, gc.sigma < 1 ? tr("at the top point") : tr("antipode: every bearing"));
@@ -388,7 +376,7 @@ bool TargetControls::eventFilter(QObject *watched, QEvent *event) {
             const std::int32_t w = strip->width(), h = strip->height();
             const std::int32_t x = std::clamp(std::int32_t(at.x()), 0, w - 1);
             const std::int32_t y = std::clamp(std::int32_t(at.y()), 0, h - 1);
-            const PixelReading p = ReadPixel({m_form.dTopLat, m_form.dTopLon, 0}, x, y, w, h);
+            const PixelReading p = ReadPixel(m_session.Top().Rotated(), x, y, w, h);
             SetTarget({p.lat, WrapLongitude(p.lon)});
             return true;
         }

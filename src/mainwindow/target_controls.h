@@ -10,6 +10,10 @@
 // button. Clearing it: Escape, or "Clear target" in the menu. The plain
 // map's plain left and right clicks keep their meaning (top point, its
 // antipode). The target is kept with the window's other choices.
+//
+// The target itself lies in the window's SessionModel: these controls set
+// and clear it there, store it when it changes, and read the top point and
+// the units from it. The window redraws its maps when the target changes.
 
 #include <optional>
 #include <string>
@@ -21,6 +25,7 @@
 
 #include "geometry/rotated_view.h"
 #include "geometry/round_view.h"
+#include "mainwindow/session_model.h"
 #include "overlay/overlay.h"
 #include "places/great_circle.h"
 #include "places/place_book.h"
@@ -79,14 +84,15 @@ public:
     // Made by the window's constructor before it installs its own readout
     // filters on the maps, so that this one sees their events after the
     // window's: it fills the groove with the target's figures once the
-    // window has cleared it.
-    explicit TargetControls(Form1 &form);
+    // window has cleared it. Takes the stored target into session.
+    TargetControls(SessionModel &session, Form1 &form);
 
-    std::optional<LatLon> Target() const { return m_target; }
+    std::optional<LatLon> Target() const { return m_session.Target(); }
 
-    // Sets the target (geographic degrees), stores it and redraws the maps.
+    // Sets the target (geographic degrees) in the session, which stores it
+    // and redraws the maps.
     void SetTarget(LatLon target);
-    // Clears it, stores that and redraws the maps.
+    // Clears it, when there is one.
     void ClearTarget();
 
     // Adds the target to the overlay of a rotated map of view (its size is
@@ -128,12 +134,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Redraws both maps for the current target, keeping the top point.
-    void Redraw();
+    // Keeps the session's target with the window's choices.
     void Store() const;
 
+    SessionModel &m_session;
     Form1 &m_form;
-    std::optional<LatLon> m_target;
     GoToDialog *m_goTo = nullptr;
     BeamDialog *m_beams = nullptr;
 };

@@ -1,17 +1,26 @@
 #include "mainwindow/window_choices.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 namespace quillon {
 
 namespace {
 
+constexpr LayerSwitch Layers[] = {
+    {&WindowChoices::rings, "layers/rings", &OverlayOptions::rings,
+     QT_TRANSLATE_NOOP("Form1", "Distance &rings"), Qt::Key_R},
+    {&WindowChoices::bearings, "layers/bearings", &OverlayOptions::bearings,
+     QT_TRANSLATE_NOOP("Form1", "&Bearing lines"), Qt::Key_B},
+    {&WindowChoices::graticule, "layers/graticule", &OverlayOptions::graticule,
+     QT_TRANSLATE_NOOP("Form1", "&Graticule"), Qt::Key_G},
+    {&WindowChoices::coast, "layers/coast", &OverlayOptions::coast,
+     QT_TRANSLATE_NOOP("Form1", "&Coastlines"), Qt::Key_C},
+    {&WindowChoices::borders, "layers/borders", &OverlayOptions::borders,
+     QT_TRANSLATE_NOOP("Form1", "Country b&orders"), Qt::Key_O},
+};
+
 // Keys and values as stored; the unit names are those of the tools' --units.
-const QString RingsKey = QStringLiteral("layers/rings");
-const QString BearingsKey = QStringLiteral("layers/bearings");
-const QString GraticuleKey = QStringLiteral("layers/graticule");
-const QString CoastKey = QStringLiteral("layers/coast");
-const QString BordersKey = QStringLiteral("layers/borders");
 const QString UnitsKey = QStringLiteral("units");
 const QString MapKey = QStringLiteral("map/name");
 const QString MapFileKey = QStringLiteral("map/file");
@@ -49,13 +58,18 @@ Units LocaleUnit(const QLocale &locale) {
                                                                : Units::Mi;
 }
 
+std::span<const LayerSwitch> LayerSwitches() { return Layers; }
+
+bool WindowChoices::AnyLayer() const {
+    for (const LayerSwitch &layer : Layers) {
+        if (this->*layer.on) return true;
+    }
+    return false;
+}
+
 OverlayOptions WindowChoices::Overlay() const {
     OverlayOptions o;
-    o.rings = rings;
-    o.bearings = bearings;
-    o.graticule = graticule;
-    o.coast = coast;
-    o.borders = borders;
+    for (const LayerSwitch &layer : Layers) o.*layer.option = this->*layer.on;
     o.units = units;
     return o;
 }
@@ -63,11 +77,9 @@ OverlayOptions WindowChoices::Overlay() const {
 WindowChoices LoadWindowChoices(const QLocale &locale) {
     QSettings settings;
     WindowChoices c;
-    c.rings = ReadSwitch(settings, RingsKey);
-    c.bearings = ReadSwitch(settings, BearingsKey);
-    c.graticule = ReadSwitch(settings, GraticuleKey);
-    c.coast = ReadSwitch(settings, CoastKey);
-    c.borders = ReadSwitch(settings, BordersKey);
+    for (const LayerSwitch &layer : Layers) {
+        c.*layer.on = ReadSwitch(settings, QString::fromLatin1(layer.settingsKey));
+    }
 
     c.units = LocaleUnit(locale);
     const QString units = settings.value(UnitsKey).toString();
@@ -93,11 +105,9 @@ WindowChoices LoadWindowChoices(const QLocale &locale) {
 
 void SaveWindowChoices(const WindowChoices &c) {
     QSettings settings;
-    settings.setValue(RingsKey, c.rings);
-    settings.setValue(BearingsKey, c.bearings);
-    settings.setValue(GraticuleKey, c.graticule);
-    settings.setValue(CoastKey, c.coast);
-    settings.setValue(BordersKey, c.borders);
+    for (const LayerSwitch &layer : Layers) {
+        settings.setValue(QString::fromLatin1(layer.settingsKey), c.*layer.on);
+    }
     settings.setValue(NightKey, c.night);
     settings.setValue(TerminatorKey, c.terminator);
     settings.setValue(TurnDiscKey, c.turnDiscWithDial);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 #include "overlay/overlay.h"
 
@@ -54,11 +55,28 @@ struct WindowChoices {
     // ("Turn with the dial"); off at first: north up, as on the command line.
     bool turnDiscWithDial = false;
 
-    bool AnyLayer() const { return rings || bearings || graticule || coast || borders; }
+    // Whether any switch of LayerSwitches() is on.
+    bool AnyLayer() const;
     // The layers and units as the overlay takes them (default ring step).
     OverlayOptions Overlay() const;
     friend bool operator==(const WindowChoices &, const WindowChoices &) = default;
 };
+
+// A layer the window can draw over its maps: its switch in WindowChoices,
+// the key it is stored under, the overlay option it turns on, and its item
+// in the rotated map's menu (the text, translated in the "Form1" context, and
+// its shortcut key, a Qt::Key).
+struct LayerSwitch {
+    bool WindowChoices::*on;
+    const char *settingsKey;
+    bool OverlayOptions::*option;
+    const char *menuText;
+    int shortcut;
+};
+
+// Every layer switch, in the order of the menu. Adding a layer to the window
+// is a switch in WindowChoices and a row of this table (window_choices.cpp).
+std::span<const LayerSwitch> LayerSwitches();
 
 // The stored choices; what is not stored takes its first-run value (units
 // from locale). A stored value that cannot be read also falls back to it.

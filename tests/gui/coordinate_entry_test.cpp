@@ -76,7 +76,7 @@ TEST_F(CoordinateEntryTest, RangeEndsAndBadTextDecideValidOrInvalid) {
     std::int64_t t = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.lat) + " / " + c.lon);
-        const double topLat = form.dTopLat;
+        const double topLat = form.session.dTopLat();
         const int before = renders->count;
         Steps edit;
         edit.Then(Edit(form.txtLat, c.lat, t)).Then(Edit(form.txtLon, c.lon, t + 10)).Then(At(t + 510));
@@ -89,13 +89,13 @@ TEST_F(CoordinateEntryTest, RangeEndsAndBadTextDecideValidOrInvalid) {
         } else {
             ExpectColours(InvalidBack, White);
             EXPECT_EQ(renders->count, before);
-            EXPECT_EQ(form.dTopLat, topLat);
+            EXPECT_EQ(form.session.dTopLat(), topLat);
             EXPECT_EQ(form.txtLat->text(), c.lat) << "the text stays as typed";
         }
     }
     // The last case: latitude -12.5 and longitude 12 became the top point.
-    EXPECT_EQ(form.dTopLat, DegToRad(12.5));
-    EXPECT_EQ(form.dTopLon, DegToRad(12));
+    EXPECT_EQ(form.session.dTopLat(), DegToRad(12.5));
+    EXPECT_EQ(form.session.dTopLon(), DegToRad(12));
     EXPECT_EQ(form.txtLat->text(), "-12.5");
     EXPECT_EQ(form.txtLon->text(), "12");
 }
@@ -139,7 +139,7 @@ TEST_F(CoordinateEntryTest, QuickEditsRenderOnceHalfASecondAfterTheLast) {
     EXPECT_EQ(renders->count, 1);
     EXPECT_EQ(form.iWaitDepth, 0);
     EXPECT_EQ(form.txtLon->text(), "45");
-    EXPECT_EQ(form.dTopLon, DegToRad(45));
+    EXPECT_EQ(form.session.dTopLon(), DegToRad(45));
 }
 
 // A held key or an input tool: many thousands of edits 1 ms apart, never
@@ -183,7 +183,7 @@ TEST_F(CoordinateEntryTest, SustainedTypingKeepsOneWaitAndChecksOnceAfterThePaus
     EXPECT_EQ(renders->count, 1);
     ExpectColours(White, Black);
     EXPECT_EQ(form.txtLon->text(), "17");
-    EXPECT_EQ(form.dTopLon, DegToRad(17));
+    EXPECT_EQ(form.session.dTopLon(), DegToRad(17));
 }
 
 TEST_F(CoordinateEntryTest, ValidEditRewritesTheBoxAndKeepsTheTypedValue) {
@@ -204,7 +204,7 @@ TEST_F(CoordinateEntryTest, ValidEditRewritesTheBoxAndKeepsTheTypedValue) {
         edit.Run();
         t += 1000;
         EXPECT_EQ(form.txtLat->text(), c.shown) << '"' << c.typed << '"';
-        EXPECT_EQ(form.dTopLat, DegToRad(-c.lat)) << '"' << c.typed << '"';
+        EXPECT_EQ(form.session.dTopLat(), DegToRad(-c.lat)) << '"' << c.typed << '"';
         EXPECT_EQ(renders->count, before + 1) << '"' << c.typed << '"';
     }
 }
@@ -223,8 +223,8 @@ TEST_F(CoordinateEntryTest, ClickDuringAWaitIsValidatedRoundedAfterIt) {
     steps.Run();
     // The waiting entry reads the clicked point rounded to a tenth.
     EXPECT_EQ(renders->count, 2);
-    EXPECT_EQ(form.dTopLat, DegToRad(-53.3));
-    EXPECT_EQ(form.dTopLon, DegToRad(-107.3));
+    EXPECT_EQ(form.session.dTopLat(), DegToRad(-53.3));
+    EXPECT_EQ(form.session.dTopLon(), DegToRad(-107.3));
     ExpectColours(White, Black);
 }
 
@@ -236,7 +236,7 @@ TEST_F(CoordinateEntryTest, ClickInTheLowestRowDuringAWaitLeavesTheBoxesInvalid)
     EXPECT_EQ(renders->count, 1);
     EXPECT_EQ(form.txtLat->text(), "-89.3");
     ExpectColours(InvalidBack, White);
-    EXPECT_EQ(form.dTopLat, DegToRad(249 * 180.0 / 250 - 90)) << "the clicked point stays";
+    EXPECT_EQ(form.session.dTopLat(), DegToRad(249 * 180.0 / 250 - 90)) << "the clicked point stays";
 }
 
 TEST_F(CoordinateEntryTest, FocusSelectsTheWholeText) {

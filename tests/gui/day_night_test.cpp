@@ -78,7 +78,7 @@ protected:
     // The core's render of grid for the window's top point, size and offset.
     QImage Render(const WorldGrid &grid, int width, int height, double lonOffset) const {
         QImage image = NewMapImage(width, height);
-        RenderMap(grid, {form->dTopLat, form->dTopLon, lonOffset}, ImageTarget(image));
+        RenderMap(grid, {form->session.dTopLat(), form->session.dTopLon(), lonOffset}, ImageTarget(image));
         return image;
     }
     QImage Thumbnail(const WorldGrid &grid) const {
@@ -93,7 +93,8 @@ protected:
         Overlay sun;
         sun.width = width;
         sun.height = height;
-        AddSunToRotated({form->dTopLat, form->dTopLon, lonOffset}, SubsolarPointAt(t), sun);
+        AddSunToRotated({form->session.dTopLat(), form->session.dTopLon(), lonOffset}, SubsolarPointAt(t),
+                        sun);
         PaintOverlay(image, sun);
         return image;
     }
@@ -164,7 +165,7 @@ TEST_F(DayNight, OnShadesEveryMapForTheClocksMinute) {
             large->close();
         });
         form->ShowLargeMap(c.width, c.height);
-        EXPECT_EQ(picture1, NightRender(Solstice, c.width, c.height, form->dHeading));
+        EXPECT_EQ(picture1, NightRender(Solstice, c.width, c.height, form->session.dHeading()));
     }
 }
 
@@ -227,7 +228,7 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
     EXPECT_FALSE(form->mnuTerminator->isEnabled());
     form->mnuTerminator->trigger();  // greyed: nothing happens
     EXPECT_FALSE(form->mnuTerminator->isChecked());
-    EXPECT_FALSE(form->choices.terminator);
+    EXPECT_FALSE(form->session.Choices().terminator);
 
     form->mnuNight->trigger();
     EXPECT_TRUE(form->mnuTerminator->isEnabled());
@@ -254,7 +255,8 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
         return image;
     };
     const auto expectedPreview = [&] {
-        return withLine(Render(shaded, 500, 250, 0), RotatedView{form->dTopLat, form->dTopLon, 0});
+        return withLine(Render(shaded, 500, 250, 0),
+                        RotatedView{form->session.dTopLat(), form->session.dTopLon(), 0});
     };
     const auto expectedPlain = [&] { return withLine(Thumbnail(shaded), std::nullopt); };
     EXPECT_EQ(Preview(), expectedPreview());
@@ -273,10 +275,10 @@ TEST_F(DayNight, TerminatorIsDrawnOnEveryMapWhileNightIsOn) {
         large->close();
     });
     form->ShowLargeMap(1000, 500);
-    const RotatedView turned{form->dTopLat, form->dTopLon, form->dHeading};
-    EXPECT_EQ(picture1, withLine(Render(shaded, 1000, 500, form->dHeading), turned));
+    const RotatedView turned{form->session.dTopLat(), form->session.dTopLon(), form->session.dHeading()};
+    EXPECT_EQ(picture1, withLine(Render(shaded, 1000, 500, form->session.dHeading()), turned));
     // The disc is drawn for the top point as given, the rectangle for the raised one.
-    const RoundView round{form->m_topLatAsGiven, form->dTopLon, 0};  // north up
+    const RoundView round{form->session.Top().GivenLatitude(), form->session.dTopLon(), 0};  // north up
     QImage expected = NewMapImage(500, 500);
     RenderRound(shaded, round, ImageTarget(expected), 0);
     expected.reinterpretAsFormat(QImage::Format_RGBA8888);
@@ -484,7 +486,7 @@ TEST_F(DayNight, MomentStepsByHoursAndDaysAndNowReturnsToTheClock) {
         large->close();
     });
     form->ShowLargeMap(1000, 500);
-    EXPECT_EQ(picture1, NightRender(chosen, 1000, 500, form->dHeading));
+    EXPECT_EQ(picture1, NightRender(chosen, 1000, 500, form->session.dHeading()));
 
     // The clock moves on; the chosen moment stays.
     clock = Solstice + 600 + 17.5;
@@ -566,7 +568,7 @@ TEST_F(DayNight, GrooveTellsSunriseAndSunsetAtTheTopPointAndTheTarget) {
     EXPECT_EQ(form->lblReadout->text(), line("Top point", top, Solstice + 86400));
 
     // At the station the line names it.
-    form->MakeStation();
+    form->stationControls->MakeStation();
     EXPECT_TRUE(form->IdleSunLines()[0].startsWith(QStringLiteral("Station: ")));
 
     // A notice stays.

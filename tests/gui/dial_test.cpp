@@ -41,17 +41,17 @@ TEST_F(DialTest, PressPointsTheNeedleAtThePointer) {
         {"left", {252, 610}, left},
     };
     for (const Case &c : cases) {
-        form.dHeading = 1;
+        form.session.SetHeading(1);
         QTest::mousePress(&form, Qt::LeftButton, {}, c.at);
         EXPECT_EQ(form.iMouseMode, 2) << c.where;
-        EXPECT_EQ(form.dHeading, c.heading) << c.where;
+        EXPECT_EQ(form.session.dHeading(), c.heading) << c.where;
         QTest::mouseRelease(&form, Qt::LeftButton, {}, c.at);
         EXPECT_EQ(form.iMouseMode, 0) << c.where;
     }
     // Just above the left: just under +90°, not -270°.
     QTest::mousePress(&form, Qt::LeftButton, {}, {252, 609});
-    EXPECT_LT(form.dHeading, HalfPi);
-    EXPECT_GT(form.dHeading, HalfPi - 0.05);
+    EXPECT_LT(form.session.dHeading(), HalfPi);
+    EXPECT_GT(form.session.dHeading(), HalfPi - 0.05);
     QTest::mouseRelease(&form, Qt::LeftButton, {}, {252, 609});
 }
 
@@ -87,16 +87,16 @@ TEST_F(DialTest, OnlyPressesWithin38PixelsStartADrag) {
         {{276, 649}, false}, {{303, 637}, false},  // 38.18 pixels away
     };
     for (const Case &c : cases) {
-        form.dHeading = 1;
+        form.session.SetHeading(1);
         QTest::mousePress(&form, Qt::LeftButton, {}, c.at);
         EXPECT_EQ(form.iMouseMode, c.onDial ? 2 : 0) << c.at.x() << ", " << c.at.y();
-        EXPECT_EQ(form.dHeading != 1, c.onDial) << c.at.x() << ", " << c.at.y();
+        EXPECT_EQ(form.session.dHeading() != 1, c.onDial) << c.at.x() << ", " << c.at.y();
         QTest::mouseRelease(&form, Qt::LeftButton, {}, c.at);
     }
     // The right button does nothing on the dial.
     QTest::mousePress(&form, Qt::RightButton, {}, {276, 600});
     EXPECT_EQ(form.iMouseMode, 0);
-    EXPECT_EQ(form.dHeading, 1);
+    EXPECT_EQ(form.session.dHeading(), 1);
     QTest::mouseRelease(&form, Qt::RightButton, {}, {276, 600});
 }
 
@@ -116,14 +116,14 @@ TEST_F(DialTest, TurningNeverRenders) {
 TEST_F(DialTest, DragKeepsTurningOutsideTheDialAndTheWindow) {
     QTest::mousePress(&form, Qt::LeftButton, {}, {276, 600});
     QTest::mouseMove(&form, {900, 610});
-    EXPECT_EQ(form.dHeading, -HalfPi);
+    EXPECT_EQ(form.session.dHeading(), -HalfPi);
     QTest::mouseMove(&form, {276, -300});
-    EXPECT_EQ(form.dHeading, 0);
+    EXPECT_EQ(form.session.dHeading(), 0);
     QTest::mouseRelease(&form, Qt::LeftButton, {}, {276, -300});
     EXPECT_EQ(form.iMouseMode, 0);
     // After the release moves change nothing.
     QTest::mouseMove(&form, {900, 610});
-    EXPECT_EQ(form.dHeading, 0);
+    EXPECT_EQ(form.session.dHeading(), 0);
 }
 
 TEST_F(DialTest, SecondButtonEndsTheDrag) {
@@ -131,20 +131,20 @@ TEST_F(DialTest, SecondButtonEndsTheDrag) {
     QTest::mousePress(&form, Qt::RightButton, {}, {276, 600});
     EXPECT_EQ(form.iMouseMode, 0);
     QTest::mouseMove(&form, {300, 610});  // left and right held: value 3
-    EXPECT_EQ(form.dHeading, 0);
+    EXPECT_EQ(form.session.dHeading(), 0);
     QTest::mouseRelease(&form, Qt::RightButton, {}, {300, 610});
     QTest::mouseMove(&form, {300, 610});  // left alone again, but the drag is over
-    EXPECT_EQ(form.dHeading, 0);
+    EXPECT_EQ(form.session.dHeading(), 0);
     QTest::mouseRelease(&form, Qt::LeftButton, {}, {300, 610});
 }
 
 TEST_F(DialTest, MovesWithBothButtonsDoNotTurn) {
     QTest::mousePress(&form, Qt::LeftButton, {}, {276, 600});
-    form.iMouseMode = 2;  // even in dial mode, a value of 3 is not a left move
+    form.iMouseMode = forms::MouseDialDrag;  // even in dial mode, a value of 3 is not a left move
     QMouseEvent move(QEvent::MouseMove, QPointF(300, 610), form.mapToGlobal(QPointF(300, 610)),
                      Qt::NoButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &move);
-    EXPECT_EQ(form.dHeading, 0);
+    EXPECT_EQ(form.session.dHeading(), 0);
     QTest::mouseRelease(&form, Qt::LeftButton, {}, {276, 600});
 }
 
@@ -160,28 +160,28 @@ TEST_F(DialTest, HeadingAsANumberSnapsAndKeys) {
     const QPoint at(276 + int(std::lround(30 * std::sin(t))), 610 - int(std::lround(30 * std::cos(t))));
     QTest::mousePress(&form, Qt::LeftButton, {}, at);
     EXPECT_TRUE(form.lblHeading->isVisible());
-    const int shown = std::lround(std::fmod(form.dHeading * 180 / Pi + 720, 360.0)) % 360;
+    const int shown = std::lround(std::fmod(form.session.dHeading() * 180 / Pi + 720, 360.0)) % 360;
     EXPECT_EQ(form.lblHeading->text(), QString::number(shown) + QStringLiteral("\u00B0"));
     QTest::mouseRelease(&form, Qt::LeftButton, {}, at);
 
     // With Shift the same press snaps to a multiple of 5°.
     QTest::mousePress(&form, Qt::LeftButton, Qt::ShiftModifier, at);
-    const double degrees = form.dHeading * 180 / Pi;
+    const double degrees = form.session.dHeading() * 180 / Pi;
     EXPECT_NEAR(degrees, -35, 1e-9);
     QTest::mouseRelease(&form, Qt::LeftButton, Qt::ShiftModifier, at);
 
     // The arrow keys, the dial pressed last.
     QTest::keyClick(&form, Qt::Key_Left);
-    EXPECT_NEAR(form.dHeading * 180 / Pi, -34, 1e-9);
+    EXPECT_NEAR(form.session.dHeading() * 180 / Pi, -34, 1e-9);
     QTest::keyClick(&form, Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_NEAR(form.dHeading * 180 / Pi, -44, 1e-9);
-    form.dHeading = DegToRad(89.5);
+    EXPECT_NEAR(form.session.dHeading() * 180 / Pi, -44, 1e-9);
+    form.session.SetHeading(DegToRad(89.5));
     QTest::keyClick(&form, Qt::Key_Left);  // past 90°: taken round to -269.5°
-    EXPECT_NEAR(form.dHeading * 180 / Pi, -269.5, 1e-9);
+    EXPECT_NEAR(form.session.dHeading() * 180 / Pi, -269.5, 1e-9);
 
     // A double-click: north up, and the strip unscrolled as for heading 0.
     QTest::mouseDClick(&form, Qt::LeftButton, {}, at);
-    EXPECT_EQ(form.dHeading, 0);
+    EXPECT_EQ(form.session.dHeading(), 0);
     EXPECT_EQ(form.pctNew->x(), 0);
     QTest::mouseRelease(&form, Qt::LeftButton, {}, at);
 

@@ -189,7 +189,7 @@ TEST_F(DragZoneTest, RightPressInTheBandDoesNotDragAndMovesWithoutButtonsNeverMo
     QTest::mousePress(&form, Qt::RightButton, {}, {50, 10});
     EXPECT_EQ(form.iMouseMode, 0);
     QTest::mouseRelease(&form, Qt::RightButton, {}, {50, 10});
-    form.iMouseMode = 1;  // whatever the mode holds
+    form.iMouseMode = forms::MouseWindowDrag;  // whatever the mode holds
     QMouseEvent move(QEvent::MouseMove, QPointF(80, 20), form.mapToGlobal(QPointF(80, 20)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &move);

@@ -27,12 +27,12 @@ protected:
     // The preview as the engine renders it for the window's top point.
     QImage Render() const {
         QImage image = NewMapImage(PlainMapWidth, PlainMapHeight);
-        RenderMap(form.worldGrid, {form.dTopLat, form.dTopLon, 0}, ImageTarget(image));
+        RenderMap(form.worldGrid, {form.session.dTopLat(), form.session.dTopLon(), 0}, ImageTarget(image));
         return image;
     }
     QImage WithLayers(const OverlayOptions &options, const Atlas *atlas = nullptr) const {
         QImage image = Render();
-        PaintOverlay(image, BuildOverlay({form.dTopLat, form.dTopLon, 0}, PlainMapWidth,
+        PaintOverlay(image, BuildOverlay({form.session.dTopLat(), form.session.dTopLon(), 0}, PlainMapWidth,
                                          PlainMapHeight, options, atlas));
         return image;
     }
@@ -79,7 +79,7 @@ TEST_F(Layers, PreviewShowsTheLayersThatAreOnAndNothingWhenAllAreOff) {
 TEST_F(Layers, LayersSlideWithTheStrip) {
     form.mnuBearings->trigger();
     const QImage before = form.pctNew->Image();
-    form.dHeading = DegToRad(-90);
+    form.session.SetHeading(DegToRad(-90));
     form.DrawOverlay();
     EXPECT_EQ(form.pctNew->Image(), before);
     EXPECT_EQ(form.pctNew->x(), -375);
@@ -121,7 +121,7 @@ TEST_F(Layers, CoastsComeFromTheAtlasBesideTheGridOrAreNamedMissing) {
     on.coast = on.borders = true;
     QImage expected = Render();
     PaintOverlay(expected,
-                 BuildOverlay({again.dTopLat, again.dTopLon, 0}, 500, 250, on, &read));
+                 BuildOverlay({again.session.dTopLat(), again.session.dTopLon(), 0}, 500, 250, on, &read));
     EXPECT_EQ(Rgbx(again.pctNew->Image()), Rgbx(expected));
     EXPECT_NE(Rgbx(expected), Rgbx(WithLayers([&] {
                   OverlayOptions rings;
@@ -139,8 +139,8 @@ TEST_F(Layers, CoastsComeFromTheAtlasBesideTheGridOrAreNamedMissing) {
 TEST_F(Layers, ReadoutNamesThePointUnderThePointer) {
     test::Mouse::Press(form.pctNormal, Qt::LeftButton, {250, 125});
     test::Mouse::Release(form.pctNormal, Qt::LeftButton, {250, 125});
-    ASSERT_EQ(form.dTopLat, 0);
-    ASSERT_EQ(form.dTopLon, 0);
+    ASSERT_EQ(form.session.dTopLat(), 0);
+    ASSERT_EQ(form.session.dTopLon(), 0);
     EXPECT_TRUE(form.lblReadout->text().isEmpty());
 
     struct Case {

@@ -74,7 +74,8 @@ protected:
     }
 
     QPointF MarkerCentre() const {
-        return {float(500 * form.dTopLon / TwoPi + 250.0), float(250 * form.dTopLat / Pi + 125.0)};
+        return {float(500 * form.session.dTopLon() / TwoPi + 250.0),
+                float(250 * form.session.dTopLat() / Pi + 125.0)};
     }
 
     void Click(Qt::MouseButton button, QPoint at) {
@@ -98,9 +99,9 @@ TEST_F(MainWindowTest, StartUpState) {
         EXPECT_EQ(box->BackColor(), 0x00FFFFFFu);
         EXPECT_EQ(box->ForeColor(), 0x00000000u);
     }
-    EXPECT_EQ(form.dHeading, Pi);
-    EXPECT_EQ(form.dTopLat, DegToRad(-88));
-    EXPECT_EQ(form.dTopLon, 0);
+    EXPECT_EQ(form.session.dHeading(), Pi);
+    EXPECT_EQ(form.session.dTopLat(), DegToRad(-88));
+    EXPECT_EQ(form.session.dTopLon(), 0);
     EXPECT_EQ(form.iMouseMode, 0);
     EXPECT_EQ(form.iWaitDepth, 0);
     EXPECT_FALSE(form.bUpdating);
@@ -164,17 +165,17 @@ TEST_F(MainWindowTest, ClicksSetTheTopPointAndTheBoxes) {
         EXPECT_EQ(form.txtLat->text(), c.latText) << c.at.x() << ", " << c.at.y();
         EXPECT_EQ(form.txtLon->text(), c.lonText) << c.at.x() << ", " << c.at.y();
         // The full value is stored; a render raises it to -88° at most.
-        EXPECT_EQ(form.dTopLat, std::max(DegToRad(c.lat), DegToRad(-88)));
-        EXPECT_EQ(form.dTopLon, DegToRad(c.lon));
+        EXPECT_EQ(form.session.dTopLat(), std::max(DegToRad(c.lat), DegToRad(-88)));
+        EXPECT_EQ(form.session.dTopLon(), DegToRad(c.lon));
     }
 }
 
 TEST_F(MainWindowTest, MiddleClickAndDragMovesChangeNothing) {
     ShowCounter renders(form.pctProgress);
-    const double lat = form.dTopLat;
+    const double lat = form.session.dTopLat();
     Click(Qt::MiddleButton, {100, 50});
     EXPECT_EQ(renders.count, 0);
-    EXPECT_EQ(form.dTopLat, lat);
+    EXPECT_EQ(form.session.dTopLat(), lat);
     EXPECT_EQ(form.txtLat->text(), "90");
 
     // A press sets the point once; the drag and the release do nothing more.
@@ -209,12 +210,12 @@ TEST_F(MainWindowTest, StripAndNeedleFollowTheHeading) {
         {90, 125},  {9, 12},    {27, 38},   {359, 499},  {-1, 499},
     };
     for (const Case &c : cases) {
-        form.dHeading = DegToRad(c.degrees);
+        form.session.SetHeading(DegToRad(c.degrees));
         form.DrawOverlay();
         EXPECT_EQ(form.pctNew->x(), -c.a) << c.degrees;
         EXPECT_EQ(form.pctTwo->x(), 500 - c.a) << c.degrees;
         EXPECT_EQ(form.pctNew->y(), 0);
-        const double h = form.dHeading;
+        const double h = form.session.dHeading();
         EXPECT_EQ(form.Line1->X1, 276);
         EXPECT_EQ(form.Line1->Y1, 610);
         EXPECT_EQ(form.Line1->X2, float(276 - std::sin(h) * 36)) << c.degrees;
@@ -229,7 +230,7 @@ TEST_F(MainWindowTest, StripAndNeedleFollowTheHeading) {
         EXPECT_EQ(form.Line3->Y2, form.Line1->Y2);
     }
     // Heading 0: the needle points straight up.
-    form.dHeading = 0;
+    form.session.SetHeading(0);
     form.DrawOverlay();
     EXPECT_EQ(form.Line1->X2, 276);
     EXPECT_EQ(form.Line1->Y2, 574);

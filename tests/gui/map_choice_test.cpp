@@ -86,7 +86,7 @@ protected:
         DrawThumbnail(grid, ImageTarget(thumbnail));
         EXPECT_EQ(Rgbx(window.pctSourceSmall->Image()), Rgbx(thumbnail));
         QImage render = NewMapImage(500, 250);
-        RenderMap(grid, {window.dTopLat, window.dTopLon, 0}, ImageTarget(render));
+        RenderMap(grid, {window.session.dTopLat(), window.session.dTopLon(), 0}, ImageTarget(render));
         EXPECT_EQ(Rgbx(window.pctNew->Image()), Rgbx(render));
         EXPECT_EQ(Rgbx(window.pctTwo->Picture()), Rgbx(render));
     }
@@ -120,21 +120,22 @@ TEST_F(MapChoice, MenuListsTheBundledMapsAndOpen) {
 // point, and is what the next start shows.
 TEST_F(MapChoice, BundledMapReplacesTheGridAndPersists) {
     test::Mouse::Press(form.pctNormal, Qt::LeftButton, {120, 80});
-    const double lat = form.dTopLat, lon = form.dTopLon;
+    const double lat = form.session.dTopLat(), lon = form.session.dTopLon();
     MapItem("satellite")->trigger();
     EXPECT_TRUE(form.MapLoading());
     EXPECT_TRUE(form.pctProgress->isVisible());
     WaitForTheMap(form);
     EXPECT_FALSE(form.pctProgress->isVisible());
     EXPECT_TRUE(messages.empty()) << messages[0].toStdString();
-    EXPECT_EQ(form.dTopLat, lat);
-    EXPECT_EQ(form.dTopLon, lon);
+    EXPECT_EQ(form.session.dTopLat(), lat);
+    EXPECT_EQ(form.session.dTopLon(), lon);
     ExpectMapsOf(form, satellite);
     EXPECT_EQ(LoadWindowChoices().map, QStringLiteral("satellite"));
 
     // Exports render from it too.
     QImage large = NewMapImage(1000, 500);
-    RenderMap(satellite, {form.dTopLat, form.dTopLon, form.dHeading}, ImageTarget(large));
+    RenderMap(satellite, {form.session.dTopLat(), form.session.dTopLon(), form.session.dHeading()},
+              ImageTarget(large));
     {
         test::ModalWatch modal;
         modal.allowed = true;
@@ -179,8 +180,8 @@ TEST_F(MapChoice, OwnImageOpensDropsAndPersists) {
     EXPECT_EQ(asked, 1);
     WaitForTheMap(form);
     ExpectMapsOf(form, fromPng);
-    EXPECT_TRUE(form.choices.imageFile);
-    EXPECT_EQ(form.choices.map, png);
+    EXPECT_TRUE(form.session.Choices().imageFile);
+    EXPECT_EQ(form.session.Choices().map, png);
 
     // Dropped on the window.
     QMimeData data;

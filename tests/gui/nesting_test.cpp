@@ -81,9 +81,9 @@ protected:
                 Rgbx(form.pctTwo->Picture()),
                 form.pctNew->pos(),
                 form.pctTwo->pos(),
-                form.dTopLat,
-                form.dTopLon,
-                form.dHeading,
+                form.session.dTopLat(),
+                form.session.dTopLon(),
+                form.session.dHeading(),
                 form.Line1->X2,
                 form.Line1->Y2};
     }
@@ -99,7 +99,8 @@ protected:
     // The core renderer's picture of the current top point.
     QImage CoreRender(int width, int height, double lonOffset) const {
         QImage image = NewMapImage(width, height);
-        RenderMap(form.worldGrid, {form.dTopLat, form.dTopLon, lonOffset}, ImageTarget(image));
+        RenderMap(form.worldGrid, {form.session.dTopLat(), form.session.dTopLon(), lonOffset},
+                  ImageTarget(image));
         return image;
     }
 
@@ -174,7 +175,7 @@ TEST_F(NestingTest, ExportRunsWholeInsideATypingPause) {
                 // The render of the top point as it stands: the typed one is
                 // not checked yet.
                 const QImage picture = Rgbx(large->Picture1->Image());
-                EXPECT_EQ(picture, CoreRender(c.width, c.height, form.dHeading));
+                EXPECT_EQ(picture, CoreRender(c.width, c.height, form.session.dHeading()));
                 if (c.width == 1000) {
                     EXPECT_EQ(Rgbx(large->pctPreview->Image()), picture);
                 }
@@ -208,8 +209,8 @@ TEST_F(NestingTest, ExportRunsWholeInsideATypingPause) {
             double lat = 0, lon = 0;
             (box == form.txtLat ? lat : lon) = QString::fromLatin1(c.typed).toDouble();
             (box == form.txtLat ? lon : lat) = otherText.toDouble();
-            EXPECT_EQ(form.dTopLat, DegToRad(-lat));
-            EXPECT_EQ(form.dTopLon, DegToRad(lon));
+            EXPECT_EQ(form.session.dTopLat(), DegToRad(-lat));
+            EXPECT_EQ(form.session.dTopLon(), DegToRad(lon));
             EXPECT_NE(Rgbx(form.pctNew->Image()), mainBefore.preview);
             EXPECT_EQ(Rgbx(form.pctTwo->Picture()), Rgbx(form.pctNew->Image()));
         } else {
@@ -218,7 +219,7 @@ TEST_F(NestingTest, ExportRunsWholeInsideATypingPause) {
             EXPECT_TRUE(State() == mainBefore) << "an invalid edit changed the main window";
             EXPECT_EQ(box->text(), c.typed);
         }
-        EXPECT_EQ(form.dHeading, mainBefore.heading);
+        EXPECT_EQ(form.session.dHeading(), mainBefore.heading);
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(PlainText, TheOwnMapsMenuItemShowsItsNameAsItIs) {
     form.ChooseMapImage(path);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.MapLoading(); }, 20000));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(form.choices.imageFile);
+    ASSERT_TRUE(form.session.Choices().imageFile);
     form.ShowPreviewMenu({0, 0});
     QStringList shown;
     for (const QAction *a : form.mnuPreview->actions()) shown << a->iconText();

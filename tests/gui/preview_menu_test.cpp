@@ -59,7 +59,7 @@ TEST_F(PreviewMenu, EveryLayerStartsOffAndUnitsFollowTheLocale) {
         EXPECT_TRUE(a->isCheckable());
         EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
     }
-    EXPECT_FALSE(form.choices.AnyLayer());
+    EXPECT_FALSE(form.session.Choices().AnyLayer());
     EXPECT_EQ(form.mnuKilometres->isChecked(), LocaleUnit(QLocale()) == Units::Km);
     // Nothing is stored by merely starting.
     EXPECT_TRUE(QSettings().allKeys().isEmpty());
@@ -95,16 +95,16 @@ TEST_F(PreviewMenu, ShortcutsToggleChoicesThatPersist) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         QTest::keyClick(&form, c.key);
         if (c.layer) {
-            EXPECT_TRUE(form.choices.*c.layer);
+            EXPECT_TRUE(form.session.Choices().*c.layer);
         } else {
-            EXPECT_EQ(form.choices.units, c.unit);
+            EXPECT_EQ(form.session.Choices().units, c.unit);
         }
         Form1 again(gridPath);
-        EXPECT_EQ(again.choices, form.choices);
+        EXPECT_EQ(again.session.Choices(), form.session.Choices());
         if (c.layer) {
             QTest::keyClick(&form, c.key);  // and off again
-            EXPECT_FALSE(form.choices.*c.layer);
-            EXPECT_FALSE(Form1(gridPath).choices.*c.layer);
+            EXPECT_FALSE(form.session.Choices().*c.layer);
+            EXPECT_FALSE(Form1(gridPath).session.Choices().*c.layer);
         }
     }
     // Units picked by the user stay picked even where the locale differs.
@@ -120,7 +120,7 @@ TEST_F(PreviewMenu, LettersTypedIntoABoxAreNoShortcuts) {
     // The typing pause starts and is ended by the window's close below.
     QTimer::singleShot(0, [&] { form.close(); });
     QTest::keyClick(form.txtLon, Qt::Key_R);
-    EXPECT_FALSE(form.choices.rings);
+    EXPECT_FALSE(form.session.Choices().rings);
     EXPECT_TRUE(form.txtLon->text().endsWith(QLatin1Char('r')));
 }
 

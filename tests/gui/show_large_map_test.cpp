@@ -99,7 +99,8 @@ protected:
     // given size and longitude offset.
     QImage CoreRender(int width, int height, double lonOffset) const {
         QImage image = NewMapImage(width, height);
-        RenderMap(main->worldGrid, {main->dTopLat, main->dTopLon, lonOffset}, ImageTarget(image));
+        RenderMap(main->worldGrid, {main->session.dTopLat(), main->session.dTopLon(), lonOffset},
+                  ImageTarget(image));
         return image;
     }
 
@@ -158,8 +159,8 @@ TEST_F(Exports, EachButtonRendersAndSavesItsSize) {
 
         // The render, with the start-up heading as longitude offset, once,
         // with the progress bar showing meanwhile and hidden afterwards.
-        const QImage expected = CoreRender(c.width, c.height, main->dHeading);
-        EXPECT_EQ(main->dHeading, DegToRad(180));
+        const QImage expected = CoreRender(c.width, c.height, main->session.dHeading());
+        EXPECT_EQ(main->session.dHeading(), DegToRad(180));
         EXPECT_EQ(seen.picture1, expected);
         EXPECT_EQ(progressShows.count, 1);
         EXPECT_FALSE(main->pctProgress->isVisible());
@@ -198,8 +199,8 @@ TEST_F(Exports, EachButtonRendersAndSavesItsSize) {
 
 TEST_F(Exports, TurnedByTheCurrentHeading) {
     const double heading = DegToRad(37);
-    ASSERT_NE(CoreRender(1000, 500, heading), CoreRender(1000, 500, main->dHeading));
-    main->dHeading = heading;
+    ASSERT_NE(CoreRender(1000, 500, heading), CoreRender(1000, 500, main->session.dHeading()));
+    main->session.SetHeading(heading);
     main->DrawOverlay();
     const Seen seen = Export([&] { main->ShowLargeMap(1000, 500); });
     EXPECT_EQ(seen.picture1, CoreRender(1000, 500, heading));
@@ -246,7 +247,7 @@ TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
     main->mnuRings->trigger();
     main->mnuBearings->trigger();
     main->mnuNauticalMiles->trigger();
-    main->dHeading = DegToRad(-30);
+    main->session.SetHeading(DegToRad(-30));
     main->DrawOverlay();
     struct Case {
         int width, height;
@@ -272,18 +273,18 @@ TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
             user.names = {F};
             QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
         });
-        const RotatedView view{main->dTopLat, main->dTopLon, main->dHeading};
+        const RotatedView view{main->session.dTopLat(), main->session.dTopLon(), main->session.dHeading()};
         OverlayOptions options;
         options.rings = options.bearings = true;
         options.units = Units::Nmi;
-        QImage expected = CoreRender(c.width, c.height, main->dHeading);
+        QImage expected = CoreRender(c.width, c.height, main->session.dHeading());
         const QImage render = expected;
         PaintOverlay(expected, BuildOverlay(view, c.width, c.height, options, nullptr));
         ASSERT_NE(expected, render);
         EXPECT_EQ(seen.picture1, expected);
         EXPECT_EQ(Rgbx(QImage(F, "png")), expected) << "the saved file is the shown picture";
         // The start-up top point, the north pole, is drawn from 88° N.
-        ASSERT_LT(main->m_topLatAsGiven, view.topLat);
+        ASSERT_LT(main->session.Top().GivenLatitude(), view.topLat);
         EXPECT_EQ(readout.toStdString(),
                   DescribePixel(view, c.pixel.x(), c.pixel.y(), c.width, c.height, Units::Nmi) +
                       " \u00B7 drawn from 88.0\u00B0 N");
@@ -296,7 +297,7 @@ TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
 // are on and the target, shown, read and saved; the rectangle comes back
 // unchanged.
 TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
-    main->dHeading = DegToRad(37);
+    main->session.SetHeading(DegToRad(37));
     main->DrawOverlay();
     struct Case {
         int width, height;
@@ -315,15 +316,17 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
             main->mnuBearings->trigger();
         }
         if (c.target) main->targetControls->SetTarget({-41.3, 174.8});
-        if (c.turned != main->mnuTurnDisc->isChecked()) main->mnuTurnDisc->trigger();
+        QAction *turn = main->stationControls->mnuTurnDisc;
+        if (c.turned != turn->isChecked()) turn->trigger();
         const int n = c.height;
-        const RoundView view{main->m_topLatAsGiven, main->dTopLon, c.turned ? main->dHeading : 0.0};
+        const RoundView view{main->session.Top().GivenLatitude(), main->session.dTopLon(),
+                             c.turned ? main->session.dHeading() : 0.0};
         QImage disc = NewMapImage(n, n);
         RenderRound(main->worldGrid, view, ImageTarget(disc), 0);
         disc.reinterpretAsFormat(QImage::Format_RGBA8888);
         if (c.layers || c.target) {
             Overlay overlay;
-            if (c.layers) overlay = BuildRoundOverlay(view, n, main->choices.Overlay(), nullptr);
+            if (c.layers) overlay = BuildRoundOverlay(view, n, main->session.Choices().Overlay(), nullptr);
             overlay.width = overlay.height = n;
             if (c.target) AddTargetToRound(view, {-41.3, 174.8}, overlay);
             const QImage plain = disc;
@@ -379,7 +382,7 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
         ASSERT_TRUE(RoundView::PixelOf(n / 2, n / 2, n, pixel));
         EXPECT_EQ(centre.toStdString(),
                   DescribePixel(view.Rotated(), pixel.step, pixel.ring, 8 * n, 2 * n,
-                                main->choices.units));
+                                main->session.Choices().units));
 
         EXPECT_EQ(QImage(png, "png").convertToFormat(QImage::Format_RGBA8888), disc);
         EXPECT_EQ(Rgbx(QImage(bmp, "bmp")), opaque);
@@ -392,7 +395,7 @@ TEST_F(Exports, RectangleAloneDrawsNoDisc) {
     ShowCounter renders(main->pctProgress);
     const Seen seen = Export([&] { main->ShowLargeMap(1000, 500); });
     EXPECT_EQ(renders.count, 1);
-    EXPECT_EQ(seen.picture1, CoreRender(1000, 500, main->dHeading));
+    EXPECT_EQ(seen.picture1, CoreRender(1000, 500, main->session.dHeading()));
     EXPECT_EQ(seen.preview, seen.picture1);
 }
 

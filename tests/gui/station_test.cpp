@@ -24,41 +24,41 @@ class Station : public LoadedMainWindow {};
 TEST_F(Station, KeptAcrossARestartAndReturnedTo) {
     // Without a station the program starts at the north pole, heading 180°.
     EXPECT_EQ(form.txtLat->text(), "90");
-    EXPECT_FALSE(form.choices.station);
+    EXPECT_FALSE(form.session.Choices().station);
 
     form.SetTopPoint(-51.5, -0.12);  // London (screen latitude)
-    form.dHeading = DegToRad(37);
+    form.session.SetHeading(DegToRad(37));
     form.DrawOverlay();
-    form.mnuMakeStation->trigger();
-    ASSERT_TRUE(form.choices.station);
-    EXPECT_EQ(form.choices.station->lat, 51.5);
-    EXPECT_EQ(form.choices.station->lon, -0.12);
-    EXPECT_NEAR(form.choices.station->heading, 37, 1e-12);
+    form.stationControls->mnuMakeStation->trigger();
+    ASSERT_TRUE(form.session.Choices().station);
+    EXPECT_EQ(form.session.Choices().station->lat, 51.5);
+    EXPECT_EQ(form.session.Choices().station->lon, -0.12);
+    EXPECT_NEAR(form.session.Choices().station->heading, 37, 1e-12);
     EXPECT_EQ(form.lblReadout->text(), "Station IO91wm");
 
     // Elsewhere, and back with Go to my station.
     form.SetTopPoint(-10, 20);
-    form.dHeading = DegToRad(180);
-    EXPECT_EQ(form.StationLocator(), "");
-    form.mnuGoToStation->trigger();
+    form.session.SetHeading(DegToRad(180));
+    EXPECT_EQ(StationLocator(form.session), "");
+    form.stationControls->mnuGoToStation->trigger();
     EXPECT_EQ(form.txtLat->text(), "51.5");
     EXPECT_EQ(form.txtLon->text(), "-0.1");
-    EXPECT_EQ(form.dTopLat, DegToRad(-51.5));
-    EXPECT_NEAR(form.dHeading, DegToRad(37), 1e-12);
-    EXPECT_EQ(form.StationLocator(), "IO91wm");
+    EXPECT_EQ(form.session.dTopLat(), DegToRad(-51.5));
+    EXPECT_NEAR(form.session.dHeading(), DegToRad(37), 1e-12);
+    EXPECT_EQ(StationLocator(form.session), "IO91wm");
 
     // A new run starts at the station.
     Form1 next{gridPath, [this] { return now; }};
     ASSERT_FALSE(next.Load());
-    EXPECT_EQ(next.dTopLat, DegToRad(-51.5));
-    EXPECT_EQ(next.dTopLon, DegToRad(-0.12));
-    EXPECT_NEAR(next.dHeading, DegToRad(37), 1e-12);
+    EXPECT_EQ(next.session.dTopLat(), DegToRad(-51.5));
+    EXPECT_EQ(next.session.dTopLon(), DegToRad(-0.12));
+    EXPECT_NEAR(next.session.dHeading(), DegToRad(37), 1e-12);
     EXPECT_EQ(next.txtLat->text(), "51.5");
 }
 
 TEST_F(Station, ExportTitleBandNamesTheStation) {
     form.SetTopPoint(-51.5, -0.12);
-    form.mnuMakeStation->trigger();
+    form.stationControls->mnuMakeStation->trigger();
     QString band;
     QTimer::singleShot(0, [&] {
         auto *large = dynamic_cast<FormLarge *>(QApplication::activeModalWidget());

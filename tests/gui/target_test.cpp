@@ -54,7 +54,7 @@ protected:
     // The preview as the engine renders it, with the target drawn over it.
     QImage PreviewWithTarget(LatLon target) const {
         QImage image = NewMapImage(PlainMapWidth, PlainMapHeight);
-        const RotatedView view{form.dTopLat, form.dTopLon, 0};
+        const RotatedView view{form.session.dTopLat(), form.session.dTopLon(), 0};
         RenderMap(form.worldGrid, view, ImageTarget(image));
         Overlay overlay;
         overlay.width = PlainMapWidth;
@@ -69,13 +69,13 @@ protected:
 // and right clicks still choose the top point and its antipode, and keep
 // the target.
 TEST_F(Target, CtrlClickSetsTheTargetPlainClicksKeepTheirMeaning) {
-    const double topLat = form.dTopLat, topLon = form.dTopLon;
+    const double topLat = form.session.dTopLat(), topLon = form.session.dTopLon();
     CtrlClick(form.pctNormal, {150, 50});  // 36° N, 72° W
     ASSERT_TRUE(form.targetControls->Target());
     EXPECT_NEAR(form.targetControls->Target()->lat, 54, 1e-9);
     EXPECT_NEAR(form.targetControls->Target()->lon, -72, 1e-9);
-    EXPECT_EQ(form.dTopLat, topLat);
-    EXPECT_EQ(form.dTopLon, topLon);
+    EXPECT_EQ(form.session.dTopLat(), topLat);
+    EXPECT_EQ(form.session.dTopLon(), topLon);
     // The preview shows the target over the render.
     EXPECT_EQ(Rgbx(form.pctNew->Image()), Rgbx(PreviewWithTarget({54, -72})));
 
@@ -97,7 +97,8 @@ TEST_F(Target, PreviewClickSetsItEscapeClearsIt) {
     Click(form.pctNew, Qt::LeftButton, {100, 80});
     ASSERT_TRUE(form.targetControls->Target());
     const PixelReading p =
-        ReadPixel({form.dTopLat, form.dTopLon, 0}, 100, 80, PlainMapWidth, PlainMapHeight);
+        ReadPixel({form.session.dTopLat(), form.session.dTopLon(), 0}, 100, 80, PlainMapWidth,
+                  PlainMapHeight);
     EXPECT_NEAR(form.targetControls->Target()->lat, p.lat, 1e-12);
     EXPECT_NE(Rgbx(form.pctNew->Image()), Rgbx(bare));
 
@@ -146,7 +147,7 @@ TEST_F(Target, GoToReadsPlaces) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(form.txtLat->text(), QStringLiteral("51.5"));
     EXPECT_EQ(form.txtLon->text(), QStringLiteral("-0.1"));
-    EXPECT_EQ(form.dTopLat, DegToRad(-LocatorCentre("IO91wm")->lat));
+    EXPECT_EQ(form.session.dTopLat(), DegToRad(-LocatorCentre("IO91wm")->lat));
     // The groove says what was understood, as the tools word it.
     EXPECT_EQ(form.lblReadout->text().toStdString(),
               "locator IO91wm (the centre of the square, 51.52\u00B0 N, 0.13\u00B0 W)");
@@ -224,7 +225,7 @@ TEST_F(Target, BeamHeadingsTable) {
     dialog->cboList->setCurrentIndex(1);  // cty.dat's entities
     QTableWidget *grid = dialog->grdRows;
     ASSERT_GT(grid->rowCount(), 300);
-    const LatLon from = TopPointOf({form.dTopLat, form.dTopLon, 0});
+    const LatLon from = TopPointOf({form.session.dTopLat(), form.session.dTopLon(), 0});
     for (int r = 0; r < grid->rowCount(); ++r) {
         const LatLon at{grid->item(r, 0)->data(Qt::UserRole).toDouble(),
                         grid->item(r, 0)->data(Qt::UserRole + 1).toDouble()};
