@@ -131,7 +131,9 @@ TEST(MapOverlay, PlacedRectangleDrawsEveryLayerOnItsPlace) {
                 EXPECT_LE(p.x, right + 0.5) << c.scale;
                 EXPECT_GE(p.y, top - 0.5) << c.scale;
                 EXPECT_LE(p.y, bottom + c.scale) << c.scale;  // the antipode's row reaches below
-                if (k > 0) EXPECT_LT(std::fabs(p.x - line.points[k - 1].x), (right - left) / 2) << c.scale;
+                if (k > 0) {
+                    EXPECT_LT(std::fabs(p.x - line.points[k - 1].x), (right - left) / 2) << c.scale;
+                }
             }
         }
         EXPECT_GT(curves, 30);
