@@ -1,10 +1,12 @@
 #pragma once
 
-// Positions on a picture, in pixels, and the distance the curve followers
-// measure a curve's bend with.
+// Positions on a picture, in pixels, the lines and label places made of
+// them, and the distance the curve followers measure a curve's bend with.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace quillon {
 
@@ -12,6 +14,20 @@ namespace quillon {
 struct PixelPosition {
     double x;
     double y;
+};
+
+// A line on a picture: the positions it joins, in order.
+using PictureLine = std::vector<PixelPosition>;
+
+// Where a label's anchor lies on the label's box.
+enum class HAlign : std::uint8_t { Left, Center, Right };
+enum class VAlign : std::uint8_t { Top, Middle, Bottom };
+
+// Where a label goes on a picture: its anchor and where that lies on its box.
+struct LabelPlace {
+    PixelPosition anchor;
+    HAlign hAlign;
+    VAlign vAlign;
 };
 
 // The distance of p from the segment a-b, pixels (from a when a and b are

@@ -78,9 +78,8 @@ enum class LabelKind : std::uint8_t {
     Place,    // a named point
 };
 
-// Where the anchor lies on the label's box.
-enum class HAlign : std::uint8_t { Left, Center, Right };
-enum class VAlign : std::uint8_t { Top, Middle, Bottom };
+// Where the anchor lies on the label's box: HAlign and VAlign
+// (geometry/pixel_position.h).
 
 struct OverlayLine {
     LineKind kind;
@@ -103,6 +102,23 @@ struct Overlay {
 
     bool Empty() const noexcept { return lines.empty() && labels.empty(); }
 };
+
+class MapProjection;
+
+// The overlay of map (geometry/map_projection.h), its size map's width and
+// height rounded up: each layer written once for every map, drawn as the map
+// says (distance rings and bearing lines where it has a top point, curves
+// followed within its CurveTolerance and cut where it cuts a line; see
+// globe_curves.h), in this order: the graticule, coastlines, borders, bearing
+// lines, distance rings. atlas may be nullptr (no coasts or borders then).
+Overlay BuildMapOverlay(const MapProjection &map, const OverlayOptions &options, const Atlas *atlas);
+
+// Follows a curve on the globe through points (unit vectors, consecutive
+// points joined by great-circle arcs shorter than half a turn) over map, as
+// the layers' curves are followed (globe_curves.h), and adds its pieces to
+// overlay as lines of kind.
+void AddGlobeCurve(const MapProjection &map, const std::vector<GlobeVector> &points, LineKind kind,
+                   Overlay &overlay);
 
 // The overlay of an SW × SH rotated map of view (width = SW, height = SH,
 // both >= 1). view.topLat is used as given: pass the raised top latitude the

@@ -1,7 +1,8 @@
 #pragma once
 
 // The overlay of the round map (geometry/round_view.h): the same layers as
-// the rotated map's (overlay.h), bent into the disc. Distance rings are
+// the rotated map's (overlay.h, BuildMapOverlay of a RoundProjection), bent
+// into the disc. Distance rings are
 // circles around the centre, bearing lines radii from the centre to the rim,
 // their labels around the rim (inside it), the rim itself the antipode and a
 // small circle at the centre the top point; meridians, parallels, coasts and

@@ -7,6 +7,7 @@
 // On the rotated and the plain map a symbol that reaches over a side edge is
 // drawn again beyond the other edge, so that it shows whole across the seam.
 
+#include "geometry/map_projection.h"
 #include "geometry/rotated_view.h"
 #include "geometry/round_view.h"
 #include "geometry/sun.h"
@@ -22,6 +23,10 @@ inline constexpr double SunRayOuter = 9;      // and end
 // map's width to the left or right when it (its rays, their width and halo:
 // SunRayOuter + 2 px) reaches over an edge (wrap).
 void AddSunSymbol(PixelPosition at, bool wrap, Overlay &overlay);
+
+// The sun over map, at the subsolar point's ForwardDegrees, drawn again
+// beyond the other side edge where the map wraps there (MapCut::SideEdges).
+void AddSun(const MapProjection &map, SubsolarPoint sun, Overlay &overlay);
 
 // The sun over the overlay.width × overlay.height rotated map of view, at
 // the subsolar point's PicturePosition.

@@ -32,6 +32,15 @@
 
 namespace quillon {
 
+class MapProjection;
+
+// Adds the target to overlay, the overlay of map whose top point is top:
+// the map's lines of the great circle from top through the target
+// (MapProjection::TopPathLines), the long path first, and the marker at its
+// MarkerPosition. When the target is the top point or its antipode (no
+// bearing, see Solve), only the marker is drawn.
+void AddTarget(const MapProjection &map, LatLon top, LatLon target, Overlay &overlay);
+
 // The top point of view in geographic degrees (north positive).
 LatLon TopPointOf(const RotatedView &view) noexcept;
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "geometry/globe_vector.h"
-#include "overlay/round_overlay.h"
 
 namespace quillon {
 
@@ -35,20 +34,23 @@ std::vector<GlobeVector> TerminatorPoints(SubsolarPoint sun) {
     return points;
 }
 
+void AddTerminator(const MapProjection &map, SubsolarPoint sun, Overlay &overlay) {
+    AddGlobeCurve(map, TerminatorPoints(sun), LineKind::Terminator, overlay);
+}
+
 void AddTerminatorToRotated(const RotatedView &view, SubsolarPoint sun, Overlay &overlay) {
-    AddGlobeCurve(view, TerminatorPoints(sun), LineKind::Terminator, overlay);
+    if (overlay.width < 1 || overlay.height < 1) return;
+    AddTerminator(RotatedProjection(view, overlay.width, overlay.height), sun, overlay);
 }
 
 void AddTerminatorToRound(const RoundView &view, SubsolarPoint sun, Overlay &overlay) {
-    AddGlobeCurveToRound(view, TerminatorPoints(sun), LineKind::Terminator, overlay);
+    if (overlay.width < 1) return;
+    AddTerminator(RoundProjection(view, overlay.width), sun, overlay);
 }
 
 void AddTerminatorToPlain(SubsolarPoint sun, Overlay &overlay) {
-    AddTerminatorToRotated(PlainAsRotated(), sun, overlay);
-}
-
-RotatedView PlainAsRotated() noexcept {
-    return {-ExactPi / 2, 0, -ExactPi};
+    if (overlay.width < 1 || overlay.height < 1) return;
+    AddTerminator(PlainProjection(overlay.width, overlay.height), sun, overlay);
 }
 
 }  // namespace quillon

@@ -10,11 +10,12 @@
 //
 // The plain map (plate carrée, longitude -180 … 180 across, latitude 90 …
 // -90 down) is the rotated map around the north pole turned so that its
-// left edge looks along the date line (PlainAsRotated), so it takes the
-// rotated map's curves.
+// left edge looks along the date line (PlainAsRotated,
+// geometry/map_projection.h), so it takes the rotated map's curves.
 
 #include <vector>
 
+#include "geometry/map_projection.h"
 #include "geometry/rotated_view.h"
 #include "geometry/round_view.h"
 #include "geometry/sun.h"
@@ -28,6 +29,9 @@ namespace quillon {
 // quarter turn from the subsolar point.
 std::vector<GlobeVector> TerminatorPoints(SubsolarPoint sun);
 
+// Adds the terminator to overlay, the overlay of map.
+void AddTerminator(const MapProjection &map, SubsolarPoint sun, Overlay &overlay);
+
 // Adds the terminator to overlay, the overlay of an overlay.width ×
 // overlay.height rotated map of view.
 void AddTerminatorToRotated(const RotatedView &view, SubsolarPoint sun, Overlay &overlay);
@@ -39,10 +43,5 @@ void AddTerminatorToRound(const RoundView &view, SubsolarPoint sun, Overlay &ove
 // Adds the terminator to overlay, the overlay of an overlay.width ×
 // overlay.height plain map.
 void AddTerminatorToPlain(SubsolarPoint sun, Overlay &overlay);
-
-// The rotated map that is the plain map: top point the north pole (screen
-// latitude -π/2), longitude offset -π, so that row y lies (90 - y·180/H)° N
-// and column x at longitude x·360/W - 180°.
-RotatedView PlainAsRotated() noexcept;
 
 }  // namespace quillon

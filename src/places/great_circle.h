@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "geometry/distance_units.h"
+#include "geometry/longitude.h"
 
 namespace quillon {
 
@@ -28,10 +29,6 @@ struct LatLon {
     double lat = 0;  // degrees, north positive
     double lon = 0;  // degrees, east positive
 };
-
-// Longitude in degrees brought into [-180, 180) by whole turns; 180 becomes
-// -180. Exact for every finite input (fmod is exact).
-double WrapLongitude(double lon) noexcept;
 
 // The point on the other side of the globe: (-lat, lon ± 180), the
 // longitude in [-180, 180) (lon + 180 rounded once, then wrapped exactly).
