@@ -112,6 +112,7 @@ PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
         if (thumbnail) UsageError("--thumbnail cannot be combined with " + flag);
         const PlaceReading place = PlaceArgument(flag, options.Value(option), atlasPath);
         (name[0] == 'a' ? request.at : request.target) = place.position;
+        if (name[0] == 'a') request.atName = place.name;
     }
     if (request.at) {
         for (const char *name : {"lat", "lon"}) {

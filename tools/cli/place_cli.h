@@ -58,6 +58,7 @@ QString PlaceHelp();
 struct PlaceRequest {
     std::optional<LatLon> at;      // --at
     std::optional<LatLon> target;  // --target
+    std::string atName;            // --at's country, city or entity name, "" for degrees
 };
 
 // Reads --at and --target; a UsageError for text that is not a place, for

@@ -1,0 +1,230 @@
+#include "cli/page_cli.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "cli/views.h"
+#include "files/save_file.h"
+#include "geometry/distance_units.h"
+#include "mapdata/bundled_maps.h"
+#include "paint/image_target.h"
+#include "paths/install_paths.h"
+#include "places/place_text.h"
+#include "render/render_map.h"
+#include "render/render_round.h"
+
+namespace quillon::cli {
+
+namespace {
+
+// The largest margin, mm: half of the largest sheet.
+constexpr double MaxMarginMm = MaxPaperMm / 2;
+// Resolutions of the map's picture, dots per inch.
+constexpr double MinDpi = 10, MaxDpi = 2400;
+// The size of the picture that ring spacing is reckoned for: rings lie as
+// far apart on the sheet as on a screen of this many dots per inch.
+constexpr double ReadingDpi = 96;
+// The layers are followed on a picture of at most this many dots per inch:
+// within a quarter of its pixel, 0.12 pt, finer than a printer draws them,
+// and no more pieces than that.
+constexpr double LayerDpi = 150;
+
+bool IsPageFormat(const QByteArray &format) { return format == "pdf" || format == "svg"; }
+
+QByteArray Suffix(const QString &path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (dot < 0 || dot < slash) return {};
+    return path.mid(dot + 1).toLower().toLatin1();
+}
+
+const char *const PageOptions[] = {"paper", "landscape", "margin", "dpi", "title", "style"};
+
+}  // namespace
+
+std::string MapCredit(const std::string &path) {
+    for (const BundledMap &map : BundledMaps()) {
+        if (BundledMapPath(map) == path) return map.source;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    return "the file " + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+QList<QCommandLineOption> PageCommandOptions() {
+    return {
+        {QStringLiteral("paper"), QString(), QStringLiteral("SIZE")},
+        {QStringLiteral("landscape"), QString()},
+        {QStringLiteral("margin"), QString(), QStringLiteral("MM")},
+        {QStringLiteral("dpi"), QString(), QStringLiteral("N")},
+        {QStringLiteral("title"), QString(), QStringLiteral("TEXT")},
+        {QStringLiteral("style"), QString(), QStringLiteral("STYLE")},
+    };
+}
+
+QString PageHelp() {
+    return QStringLiteral(
+        "Pages (-o OUT.pdf, -o OUT.svg, or -o OUT.png with --paper for a poster):\n"
+        "                 the map as large as the sheet allows, its picture under\n"
+        "                 the layers drawn as lines and text, and a title block\n"
+        "  --paper SIZE   A5, A4, A3, A2, A1, A0, Letter, Legal, Tabloid, WxHmm or\n"
+        "                 WxHin (default A4, Letter where the locale measures in\n"
+        "                 inches)\n"
+        "  --landscape    the longer side across\n"
+        "  --margin MM    the white margin on every side (default 10)\n"
+        "  --dpi N        the map picture's resolution, dots per inch (default 300)\n"
+        "  --title TEXT   the page's title (default the centre's name or locator)\n"
+        "  --style STYLE  screen (the default) or print: for black-and-white\n"
+        "                 printers, no picture, black coasts and labels, grey lines\n");
+}
+
+std::optional<PageRequest> ParsePageRequest(const Options &options, const QString &out) {
+    const QByteArray suffix = Suffix(out);
+    const bool paper = options.IsSet(QStringLiteral("paper"));
+    if (!IsPageFormat(suffix) && !(paper && suffix == "png")) {
+        for (const char *name : PageOptions) {
+            if (options.IsSet(QString::fromLatin1(name))) {
+                UsageError(std::string("--") + name +
+                           " is for pages: an output named .pdf or .svg, or --paper with a .png");
+            }
+        }
+        return std::nullopt;
+    }
+    for (const char *name : {"size", "thumbnail", "georef", "quality", "describe"}) {
+        if (options.IsSet(QString::fromLatin1(name))) {
+            UsageError(std::string("--") + name + " cannot be combined with a page (--paper, .pdf, .svg)");
+        }
+    }
+    PageRequest request;
+    request.format = suffix;
+    const bool inches = QLocale::system().measurementSystem() != QLocale::MetricSystem;
+    request.paper = DefaultPaper(inches);
+    if (paper) {
+        std::string why;
+        const std::optional<PaperSize> size = ParsePaper(options.Value(QStringLiteral("paper")), &why);
+        if (!size) UsageError("--paper " + why);
+        request.paper = *size;
+    }
+    request.landscape = options.IsSet(QStringLiteral("landscape"));
+    if (options.IsSet(QStringLiteral("margin"))) {
+        request.marginMm = ParseNumberIn("--margin", options.Value(QStringLiteral("margin")), 0, MaxMarginMm);
+    }
+    if (options.IsSet(QStringLiteral("dpi"))) {
+        request.dpi = ParseNumberIn("--dpi", options.Value(QStringLiteral("dpi")), MinDpi, MaxDpi);
+    }
+    request.title = options.Value(QStringLiteral("title"));
+    if (options.IsSet(QStringLiteral("style"))) {
+        const std::string style = options.Value(QStringLiteral("style"));
+        if (style != "screen" && style != "print") {
+            UsageError("--style '" + style + "' is neither screen nor print");
+        }
+        request.look = style == "print" ? PageLook::Print : PageLook::Screen;
+    }
+    // The sheet in pixels must stay within what the tools write.
+    const PixelSize sheet = SheetPixels(request.paper, request.landscape, request.dpi);
+    if (std::max(sheet.width, sheet.height) > MaxSide) {
+        UsageError("--dpi " + options.Value(QStringLiteral("dpi")) + " makes the sheet " +
+                   std::to_string(sheet.width) + "x" + std::to_string(sheet.height) +
+                   " pixels, above " + std::to_string(MaxSide) + " a side");
+    }
+    return request;
+}
+
+void WriteMapPage(const PageRequest &request, const PageSubject &subject, const WorldGrid &grid,
+                  const RotatedView &view, const RoundView &roundView,
+                  const OverlayRequest &overlay, const PlaceRequest &places, const std::string &path,
+                  const char *tool) {
+    const std::optional<PageLayout> layout = LayOutPage(request.paper, request.landscape,
+                                                        PointsOfMm(request.marginMm),
+                                                        subject.round ? 1.0 : 2.0);
+    if (!layout) UsageError("--margin " + std::to_string(request.marginMm) + " mm leaves no room for the map");
+    MapPage page;
+    page.layout = *layout;
+    page.round = subject.round;
+    page.look = request.look;
+    const std::int32_t width = PixelsOf(layout->map.width, request.dpi);
+    const std::int32_t height = subject.round ? width : PixelsOf(layout->map.height, request.dpi);
+
+    // Rings as far apart on the sheet as on a screen; a step given on the
+    // command line grows from there as on a map of that size.
+    OverlayRequest layers = overlay;
+    if (layers.options.rings) {
+        const double ringRows = subject.round ? layout->map.height / 2 : layout->map.height;
+        layers.options.ringStep = RingStep(layers.options.units, overlay.options.ringStep,
+                                           PixelsOf(ringRows, ReadingDpi));
+    }
+    const double layerDpi = std::min(request.dpi, LayerDpi);
+    const std::int32_t layerWidth = PixelsOf(layout->map.width, layerDpi);
+    const Size size{layerWidth, subject.round ? layerWidth : PixelsOf(layout->map.height, layerDpi)};
+    if (subject.round) {
+        Overlay more = RoundTargetOverlay(roundView, size.width, places);
+        AddRoundTerminator(roundView, size.width, layers, subject.night, more);
+        page.overlays.push_back(RoundOverlayOf(roundView, size.width, layers, more, tool));
+    } else {
+        page.overlays.push_back(RequestedOverlay(view, size, layers, tool));
+        page.overlays.push_back(TerminatorOverlay(view, size, layers, subject.night));
+        page.overlays.push_back(TargetOverlay(view, size, places));
+    }
+
+    if (request.look == PageLook::Screen) {
+        QImage picture = NewMapImage(width, height);
+        if (picture.isNull()) throw std::bad_alloc();
+        if (subject.round) {
+            RenderRound(grid, roundView, ImageTarget(picture), 0xFFFFFFFFu);
+        } else {
+            RenderMap(grid, view, ImageTarget(picture));
+        }
+        page.picture = std::move(picture);
+    }
+
+    // One point of the sheet in the map's units: the rectangle's height and
+    // the disc's radius are half the globe's circumference.
+    const double halfTurn = std::numbers::pi * EarthRadiusKm / KmPerUnit(overlay.options.units);
+    page.unitsPerPoint = halfTurn / (subject.round ? layout->map.width / 2 : layout->map.height);
+
+    const LatLon centre{subject.topLatDeg, subject.topLonDeg};
+    const std::string locator = Locator(centre, 6);
+    page.text.title = !request.title.empty()        ? request.title
+                      : !subject.centreName.empty() ? subject.centreName
+                                                    : locator;
+    std::string where = subject.round ? "Centre: " : "Top point: ";
+    if (!subject.centreName.empty()) where += subject.centreName + ", ";
+    where += locator + " (" + FormatLatLonShort(centre) + ")";
+    page.text.lines.push_back(where);
+    page.text.lines.push_back(
+        subject.round ? "Azimuthal equidistant projection: distances and directions from the centre are true"
+                      : "Rotated equirectangular projection: each row is one great-circle distance from the "
+                        "top point, each column one direction from it; distances down every column are true");
+    std::string date = "Drawn " + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    if (subject.night) date += "; day and night at " + MomentText(*subject.night);
+    page.text.lines.push_back(date);
+    page.text.units = UnitName(overlay.options.units);
+    std::string credits = "Map: " + subject.mapCredit + ".";
+    if (subject.atlasUsed) credits += " Coastlines and borders: Natural Earth (public domain), world-atlas.";
+    if (subject.night) {
+        credits += " City lights: NASA Goddard Space Flight Center and NOAA NGDC (public domain).";
+    }
+    credits += " Made with Quillon (" + std::string(tool) + ").";
+    page.text.credits = credits;
+
+    const QString title = QString::fromStdString(page.text.title);
+    const QString description = QString::fromStdString(where + ". " + page.text.lines[1]);
+    files::SaveError e;
+    if (request.format == "pdf") {
+        const QByteArray pdf = PdfOfPage(page, {title, description, QString::fromStdString(subject.creator)});
+        e = files::SaveBytes(pdf.constData(), std::size_t(pdf.size()), path);
+    } else if (request.format == "svg") {
+        const QByteArray svg = SvgOfPage(page, title, description);
+        e = files::SaveBytes(svg.constData(), std::size_t(svg.size()), path);
+    } else {
+        const QImage poster = PosterOfPage(page, SheetPixels(request.paper, request.landscape, request.dpi),
+                                           request.dpi);
+        if (poster.isNull()) throw std::bad_alloc();
+        e = files::SaveImage(poster, path, QByteArrayLiteral("png"));
+    }
+    if (e) Failure(files::QuotedPath(path) + ": cannot write: " + e.reason);
+}
+
+}  // namespace quillon::cli
