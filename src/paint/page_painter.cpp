@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
@@ -108,54 +109,62 @@ struct PictureToSheet {
 // third, below what the thinnest line (0.3 pt) shows.
 constexpr double MinStepPt = 0.1;
 
+// The order in which kinds are laid over each other, as on the screen:
+// rings over coasts, the target and the sun over everything.
+int RankOf(LineKind kind) {
+    switch (kind) {
+    case LineKind::Graticule: return 1;
+    case LineKind::Bearing: return 2;
+    case LineKind::BearingMajor: return 3;
+    case LineKind::Border: return 4;
+    case LineKind::Coast: return 5;
+    case LineKind::Ring: return 6;
+    case LineKind::TopEdge: return 7;
+    case LineKind::Antipode: return 8;
+    case LineKind::Terminator: return 9;
+    case LineKind::TargetLong: return 10;
+    case LineKind::TargetShort: return 11;
+    case LineKind::TargetMarker: return 12;
+    case LineKind::Sun: return 13;
+    }
+    return 0;
+}
+
 void DrawLines(QPainter &painter, const Overlay &overlay, const PictureToSheet &to, PageLook look) {
-    // One path a kind, drawn in the painter's order of kinds: halos first,
-    // then the lines over them.
-    std::vector<std::pair<LineKind, QPainterPath>> paths;
+    // The lines of each kind, in the painter's order of kinds: halos first,
+    // then the lines over them. Points closer than MinStepPt to the last one
+    // kept add nothing a printer shows; a line's last point is always kept.
+    std::vector<std::pair<LineKind, std::vector<QPolygonF>>> kinds;
     for (const OverlayLine &line : overlay.lines) {
         if (line.points.size() < 2) continue;
-        auto found = std::find_if(paths.begin(), paths.end(),
-                                  [&](const auto &p) { return p.first == line.kind; });
-        if (found == paths.end()) {
-            paths.emplace_back(line.kind, QPainterPath());
-            found = paths.end() - 1;
+        auto found = std::find_if(kinds.begin(), kinds.end(),
+                                  [&](const auto &k) { return k.first == line.kind; });
+        if (found == kinds.end()) {
+            kinds.emplace_back(line.kind, std::vector<QPolygonF>());
+            found = kinds.end() - 1;
         }
-        // Points closer than MinStepPt to the last one kept add nothing a
-        // printer shows; the last point is always kept.
+        QPolygonF polygon;
+        polygon.reserve(qsizetype(line.points.size()));
         QPointF last = to(line.points.front());
-        found->second.moveTo(last);
+        polygon.append(last);
         for (std::size_t i = 1; i < line.points.size(); ++i) {
             const QPointF p = to(line.points[i]);
             const QPointF d = p - last;
             if (i + 1 < line.points.size() && d.x() * d.x() + d.y() * d.y() < MinStepPt * MinStepPt) continue;
-            found->second.lineTo(p);
+            polygon.append(p);
             last = p;
         }
+        found->second.push_back(std::move(polygon));
     }
-    // The painter's order: rings over coasts, the target and the sun over all.
-    const auto rank = [](LineKind k) {
-        switch (k) {
-        case LineKind::Graticule: return 1;
-        case LineKind::Bearing: return 2;
-        case LineKind::BearingMajor: return 3;
-        case LineKind::Border: return 4;
-        case LineKind::Coast: return 5;
-        case LineKind::Ring: return 6;
-        case LineKind::TopEdge: return 7;
-        case LineKind::Antipode: return 8;
-        case LineKind::Terminator: return 9;
-        case LineKind::TargetLong: return 10;
-        case LineKind::TargetShort: return 11;
-        case LineKind::TargetMarker: return 12;
-        case LineKind::Sun: return 13;
-        }
-        return 0;
-    };
-    std::stable_sort(paths.begin(), paths.end(),
-                     [&](const auto &a, const auto &b) { return rank(a.first) < rank(b.first); });
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](const auto &a, const auto &b) { return RankOf(a.first) < RankOf(b.first); });
+    // A vector device takes a kind as one path; a raster one strokes each
+    // line on its own, as a path across the whole picture makes Qt's
+    // rasterizer walk every row for every piece.
+    const bool raster = painter.device() && painter.device()->devType() == QInternal::Image;
     painter.setBrush(Qt::NoBrush);
     for (int pass = 0; pass < 2; ++pass) {
-        for (const auto &[kind, path] : paths) {
+        for (const auto &[kind, polygons] : kinds) {
             const PageLineStyle style = look == PageLook::Print ? PrintStyle(kind) : ScreenStyle(kind);
             if (pass == 0 && !style.halo) continue;
             QPen pen(QColor::fromRgba(pass == 0 ? HaloColour : style.colour),
@@ -164,7 +173,13 @@ void DrawLines(QPainter &painter, const Overlay &overlay, const PictureToSheet &
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
             painter.setPen(pen);
-            painter.drawPath(path);
+            if (raster) {
+                for (const QPolygonF &polygon : polygons) painter.drawPolyline(polygon);
+            } else {
+                QPainterPath path;
+                for (const QPolygonF &polygon : polygons) path.addPolygon(polygon);
+                painter.drawPath(path);
+            }
         }
     }
 }
