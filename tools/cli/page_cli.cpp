@@ -1,6 +1,7 @@
 #include "cli/page_cli.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include <QDateTime>
@@ -139,7 +140,11 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     const std::optional<PageLayout> layout = LayOutPage(request.paper, request.landscape,
                                                         PointsOfMm(request.marginMm),
                                                         subject.round ? 1.0 : 2.0);
-    if (!layout) UsageError("--margin " + std::to_string(request.marginMm) + " mm leaves no room for the map");
+    if (!layout) {
+        char margin[64];
+        std::snprintf(margin, sizeof margin, "%g", request.marginMm);
+        UsageError(std::string("--margin ") + margin + " mm leaves no room for the map");
+    }
     MapPage page;
     page.layout = *layout;
     page.round = subject.round;
