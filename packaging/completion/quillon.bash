@@ -14,7 +14,18 @@ _quillon_render() {
             COMPREPLY=($(compgen -W 'relief satellite city-lights' -- "$cur"))
             return ;;
         -o)
-            _filedir '@(bmp|png|jpg|jpeg|webp|tif|tiff)'
+            _filedir '@(bmp|png|jpg|jpeg|webp|tif|tiff|pdf|svg)'
+            return ;;
+        --paper)
+            COMPREPLY=($(compgen -W 'A4 A3 A2 A1 A0 A5 Letter Legal Tabloid' -- "$cur"))
+            return ;;
+        --style)
+            COMPREPLY=($(compgen -W 'screen print' -- "$cur"))
+            return ;;
+        --table)
+            COMPREPLY=($(compgen -W 'prefixes countries capitals' -- "$cur"))
+            return ;;
+        --margin | --dpi | --title)
             return ;;
         --lat | --lon | --heading | --quality)
             return ;;
@@ -48,6 +59,7 @@ _quillon_render() {
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --overlay --units --ring-step --atlas --describe --json
         --at --target --cty --shape --night --georef --quality
+        --paper --landscape --margin --dpi --title --style --table
         --help --version' -- "$cur"))
 }
 

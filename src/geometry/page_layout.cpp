@@ -90,6 +90,7 @@ PaperSize DefaultPaper(bool inches) noexcept { return inches ? Papers[6].size : 
 std::optional<PageLayout> LayOutPage(PaperSize paper, bool landscape, double marginPt,
                                      double aspect) {
     PageLayout page;
+    page.margin = marginPt;
     page.width = PointsOfMm(paper.widthMm);
     page.height = PointsOfMm(paper.heightMm);
     if (landscape && page.width < page.height) std::swap(page.width, page.height);
@@ -149,6 +150,25 @@ ScaleBar ScaleBarFor(double unitsPerPoint, double maxPt) noexcept {
     }
     bar.lengthPt = bar.length / unitsPerPoint;
     return bar;
+}
+
+std::optional<TableGrid> LayOutTable(double widthPt, double heightPt, double headingPt, double rowPt,
+                                     double minColumnPt, double gapPt) noexcept {
+    if (!(rowPt > 0) || !(minColumnPt > 0) || !(gapPt >= 0)) return std::nullopt;
+    const double rows = std::floor((heightPt - headingPt) / rowPt);
+    const double columns = std::floor((widthPt + gapPt) / (minColumnPt + gapPt));
+    if (!(rows >= 1) || !(columns >= 1)) return std::nullopt;
+    TableGrid grid;
+    grid.rowsPerColumn = int(std::min(rows, 1e6));
+    grid.columnsPerPage = int(std::min(columns, 1e3));
+    grid.columnWidthPt = (widthPt - (grid.columnsPerPage - 1) * gapPt) / grid.columnsPerPage;
+    return grid;
+}
+
+int TablePages(std::size_t rows, const TableGrid &grid) noexcept {
+    const std::size_t perPage = std::size_t(grid.rowsPerColumn) * std::size_t(grid.columnsPerPage);
+    if (perPage == 0) return 1;
+    return int(std::max<std::size_t>(1, (rows + perPage - 1) / perPage));
 }
 
 }  // namespace quillon

@@ -54,6 +54,7 @@ inline constexpr double TitleGap = 14;
 
 struct PageLayout {
     double width = 0, height = 0;  // the sheet, points
+    double margin = 0;             // on every side, points
     PageRect map;                  // the map's picture, its aspect kept
     PageRect title;                // the title block
     TitlePlace place = TitlePlace::Below;
@@ -90,5 +91,22 @@ struct ScaleBar {
 // The longest bar of 1, 2 or 5 × 10ⁿ units at most maxPt points long on a
 // map where one point is unitsPerPoint units (> 0).
 ScaleBar ScaleBarFor(double unitsPerPoint, double maxPt) noexcept;
+
+// A table set in columns side by side, page after page, inside a
+// width × height area (points): rows of rowPt under a heading of headingPt,
+// columns at least minColumnPt wide with gapPt between them, as many as fit.
+struct TableGrid {
+    int rowsPerColumn = 0;
+    int columnsPerPage = 0;
+    double columnWidthPt = 0;  // the columns share the width
+};
+
+// Nothing when not one row in one column fits.
+std::optional<TableGrid> LayOutTable(double widthPt, double heightPt, double headingPt, double rowPt,
+                                     double minColumnPt, double gapPt) noexcept;
+
+// The pages that rows rows take (at least 1: a table without rows still
+// has its page).
+int TablePages(std::size_t rows, const TableGrid &grid) noexcept;
 
 }  // namespace quillon

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <QBuffer>
 #include <QFont>
@@ -352,6 +353,99 @@ void PaintPage(QPainter &painter, const MapPage &page, double unitsPerPoint) {
 
 namespace {
 
+constexpr double TablePt = 6.5;      // the table's lettering
+constexpr double TableRowPt = 8.5;   // one row
+constexpr double TableHeadingPt = 30;  // the heading and the columns' titles
+constexpr double TableGapPt = 14;    // between columns of rows
+constexpr double CellGapPt = 4;      // between cells
+
+// The table's columns on the sheet of page; nothing when they do not fit.
+std::optional<TableGrid> TableGridOf(const MapPage &page) {
+    if (page.table.Empty()) return std::nullopt;
+    double least = 0;
+    for (const double w : page.table.widthsPt) least += (w > 0 ? w : 60) + CellGapPt;
+    const PageLayout &l = page.layout;
+    return LayOutTable(l.width - 2 * l.margin, l.height - 2 * l.margin, TableHeadingPt, TableRowPt, least,
+                       TableGapPt);
+}
+
+}  // namespace
+
+int TablePageCount(const MapPage &page) {
+    const std::optional<TableGrid> grid = TableGridOf(page);
+    return grid ? TablePages(page.table.rows.size(), *grid) : 0;
+}
+
+void PaintTablePage(QPainter &painter, const MapPage &page, int index, double unitsPerPoint) {
+    const std::optional<TableGrid> grid = TableGridOf(page);
+    if (!grid) return;
+    const PageTable &table = page.table;
+    painter.save();
+    painter.scale(unitsPerPoint, unitsPerPoint);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const double x0 = page.layout.margin, y0 = page.layout.margin;
+    const int pages = TablePages(table.rows.size(), *grid);
+
+    const QFont heading = PageFont(painter, LinePt, true);
+    painter.setFont(heading);
+    painter.setPen(Qt::black);
+    QString title = Text(table.heading);
+    if (pages > 1) title += QStringLiteral(" (%1/%2)").arg(index + 1).arg(pages);
+    painter.drawText(QRectF(x0, y0, page.layout.width - 2 * page.layout.margin, TableHeadingPt - 10),
+                     Qt::TextWordWrap, title);
+
+    // The columns' widths: the fixed ones, the rest shared by the others.
+    double fixed = 0;
+    int shared = 0;
+    for (const double w : table.widthsPt) {
+        fixed += w + CellGapPt;
+        shared += w > 0 ? 0 : 1;
+    }
+    const double share = shared > 0 ? std::max(0.0, grid->columnWidthPt - fixed) / shared : 0;
+    const auto widthOf = [&](std::size_t c) { return table.widthsPt[c] > 0 ? table.widthsPt[c] : share; };
+
+    const QFont bold = PageFont(painter, TablePt, true);
+    const QFont plain = PageFont(painter, TablePt, false);
+    const QFontMetricsF metrics(plain, painter.device());
+    const std::size_t perPage = std::size_t(grid->rowsPerColumn) * std::size_t(grid->columnsPerPage);
+    const std::size_t first = std::size_t(index) * perPage;
+    const double top = y0 + TableHeadingPt;
+    // A row's cells from x, its baseline at y.
+    const auto drawRow = [&](const std::vector<std::string> &cells, double x, double y) {
+        for (std::size_t c = 0; c < cells.size() && c < table.header.size(); ++c) {
+            const double w = widthOf(c);
+            const QString text = metrics.elidedText(Text(cells[c]), Qt::ElideRight, w);
+            const bool right = c < table.numeric.size() && table.numeric[c];
+            const double tx = right ? x + w - painter.fontMetrics().horizontalAdvance(text) : x;
+            painter.drawText(QPointF(tx, y), text);
+            x += w + CellGapPt;
+        }
+    };
+    for (int column = 0; column < grid->columnsPerPage; ++column) {
+        const std::size_t from = first + std::size_t(column) * std::size_t(grid->rowsPerColumn);
+        if (from >= table.rows.size() && column > 0) break;
+        const double x = x0 + column * (grid->columnWidthPt + TableGapPt);
+        painter.setFont(bold);
+        drawRow(table.header, x, top - 4);
+        painter.setPen(QPen(Qt::black, 0.4));
+        painter.drawLine(QPointF(x, top - 2), QPointF(x + grid->columnWidthPt, top - 2));
+        painter.setFont(plain);
+        for (int r = 0; r < grid->rowsPerColumn; ++r) {
+            const std::size_t i = from + std::size_t(r);
+            if (i >= table.rows.size()) break;
+            const double y = top + r * TableRowPt;
+            if (r % 2 == 1) {
+                painter.fillRect(QRectF(x, y, grid->columnWidthPt, TableRowPt), QColor(236, 236, 236));
+            }
+            drawRow(table.rows[i], x, y + metrics.ascent() + (TableRowPt - metrics.height()) / 2);
+        }
+    }
+    painter.restore();
+}
+
+namespace {
+
 // The page size as Qt takes it: portrait in millimetres, turned by the
 // orientation.
 QPageLayout PageLayoutOf(const PageLayout &layout) {
@@ -461,6 +555,10 @@ QByteArray PdfOfPage(const MapPage &page, const PdfInfo &info) {
         const double qtHeight = writer.pageLayout().fullRectPoints().height();
         painter.translate(0, (qtHeight - page.layout.height) * scale);
         PaintPage(painter, page, scale);
+        for (int i = 0; i < TablePageCount(page); ++i) {
+            writer.newPage();
+            PaintTablePage(painter, page, i, scale);
+        }
         painter.end();
     }
     FinishPdf(pdf, page.layout.width, page.layout.height, info.subject);

@@ -32,6 +32,18 @@ struct PageText {
     std::string units;               // the scale bar's unit ("km")
 };
 
+// A table of pages after the map (the beam headings): rows of cells, set in
+// columns side by side, page after page.
+struct PageTable {
+    std::string heading;                         // over every page's columns
+    std::vector<std::string> header;             // the columns' titles
+    std::vector<double> widthsPt;                // each column's width; 0: shares the rest
+    std::vector<bool> numeric;                   // right-aligned columns
+    std::vector<std::vector<std::string>> rows;  // header.size() cells each
+
+    bool Empty() const noexcept { return header.empty(); }
+};
+
 struct MapPage {
     PageLayout layout;
     // The map's picture, drawn into layout.map; null for none. The round
@@ -45,6 +57,7 @@ struct MapPage {
     double unitsPerPoint = 0;    // the scale bar's units per point on the sheet
     PageText text;
     PageLook look = PageLook::Screen;
+    PageTable table;  // the pages after the map; none when empty
 };
 
 // Paints page on painter's device, whose units are unitsPerPoint device
@@ -53,12 +66,20 @@ struct MapPage {
 // inch, so that a label is 8 pt on any device.
 void PaintPage(QPainter &painter, const MapPage &page, double unitsPerPoint);
 
+// The pages of page.table on its sheet (0 without a table).
+int TablePageCount(const MapPage &page);
+
+// Paints the index-th page of page.table (0 … TablePageCount - 1) as
+// PaintPage paints the map.
+void PaintTablePage(QPainter &painter, const MapPage &page, int index, double unitsPerPoint);
+
 // The document information of a PDF page.
 struct PdfInfo {
     QString title, subject, creator;
 };
 
-// The page as a one-page PDF, the sheet exactly layout.width × layout.height
+// The page as a PDF, the map on the first page and its table on the pages
+// after it, each sheet exactly layout.width × layout.height
 // points (Qt rounds the media box to whole points; it is set to the exact
 // size and the content kept at the top left corner). The text in the PDF
 // is real text with its fonts embedded; the picture is compressed by Qt

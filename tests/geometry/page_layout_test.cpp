@@ -152,5 +152,43 @@ TEST(PageLayout, ScaleBarOfRoundLengths) {
     EXPECT_EQ(ScaleBarFor(0, 100).parts, 0);
 }
 
+// Columns side by side: as many as fit at their least width, sharing the
+// width with the gaps between them; rows under the heading; pages enough
+// for every row.
+TEST(PageLayout, TableColumnsAndPages) {
+    struct Case {
+        double width, height, heading, row, minColumn, gap;
+        int rows, columns;
+        double columnWidth;
+    };
+    const Case cases[] = {
+        {538, 785, 30, 9, 250, 12, 83, 2, 263},  // A4 portrait: 755 / 9 = 83.9 rows
+        {785, 538, 30, 9, 250, 12, 56, 3, 253.666666666666657},
+        {250, 39, 30, 9, 250, 12, 1, 1, 250},  // exactly one row in one column
+        {511, 100, 0, 10, 250, 12, 10, 1, 511},  // 2 columns need 512
+        {512, 100, 0, 10, 250, 12, 10, 2, 250},
+    };
+    for (const Case &c : cases) {
+        const std::optional<TableGrid> grid = LayOutTable(c.width, c.height, c.heading, c.row, c.minColumn, c.gap);
+        ASSERT_TRUE(grid) << c.width;
+        EXPECT_EQ(grid->rowsPerColumn, c.rows) << c.width;
+        EXPECT_EQ(grid->columnsPerPage, c.columns) << c.width;
+        EXPECT_DOUBLE_EQ(grid->columnWidthPt, c.columnWidth) << c.width;
+    }
+    EXPECT_FALSE(LayOutTable(249, 100, 0, 10, 250, 12));
+    EXPECT_FALSE(LayOutTable(300, 38.9, 30, 9, 250, 12));
+    EXPECT_FALSE(LayOutTable(300, 100, 0, 0, 250, 12));
+
+    const TableGrid grid{83, 2, 263};
+    struct Pages {
+        std::size_t rows;
+        int pages;
+    };
+    for (const Pages p : {Pages{0, 1}, Pages{1, 1}, Pages{166, 1}, Pages{167, 2}, Pages{340, 3}, Pages{498, 3},
+                          Pages{499, 4}}) {
+        EXPECT_EQ(TablePages(p.rows, grid), p.pages) << p.rows;
+    }
+}
+
 }  // namespace
 }  // namespace quillon

@@ -173,6 +173,31 @@ TEST_F(PageTool, PdfTextIsSearchableWithEmbeddedFonts) {
     }
 }
 
+// The beam-heading table on the pages after the map, every row once, sorted
+// as asked.
+TEST_F(PageTool, PdfTablePagesFollowTheMap) {
+    if (!Have({"pdfinfo", "pdftotext"})) GTEST_SKIP() << "poppler-utils is not installed";
+    std::string err;
+    ASSERT_EQ(Render({"--at", "JN18du", "--shape", "round", "--table", "countries", "--sort", "distance",
+                      "--units", "km", "--dpi", "20", "-o", Path("page.pdf")},
+                     &err),
+              0)
+        << err;
+    const int pages = std::stoi(InfoField(Output({"pdfinfo", Path("page.pdf")}), "Pages"));
+    EXPECT_GE(pages, 2);
+    const std::string map = Output({"pdftotext", "-f", "1", "-l", "1", Path("page.pdf"), "-"});
+    EXPECT_EQ(map.find("Beam headings"), std::string::npos);
+    const std::string table = Output({"pdftotext", "-f", "2", "-l", std::to_string(pages), "-raw", Path("page.pdf"), "-"});
+    EXPECT_NE(table.find("Beam headings from JN18du"), std::string::npos) << table.substr(0, 400);
+    // Sorted by distance from Paris: France's neighbours long before Japan,
+    // and each country once.
+    const std::size_t belgium = table.find("Belgium"), japan = table.find("Japan");
+    ASSERT_NE(belgium, std::string::npos);
+    ASSERT_NE(japan, std::string::npos);
+    EXPECT_LT(belgium, japan);
+    EXPECT_EQ(table.find("Japan", japan + 1), std::string::npos);
+}
+
 TEST_F(PageTool, PdfPictureAtTheAskedResolution) {
     if (!Have({"pdfimages"})) GTEST_SKIP() << "pdfimages is not installed";
     struct Case {
@@ -308,6 +333,10 @@ TEST_F(PageTool, BadPageOptionsAreRefusedAndWriteNothing) {
         {{"-o", "page.svg", "--georef"}, "--georef cannot be combined"},
         {{"-o", "page.pdf", "--style", "ink"}, "neither screen nor print"},
         {{"-o", "page.pdf", "--dpi", "5"}, "--dpi"},
+        {{"-o", "page.svg", "--table", "prefixes"}, "needs a .pdf output"},
+        {{"-o", "page.pdf", "--table", "cities"}, "not prefixes, countries or capitals"},
+        {{"-o", "page.pdf", "--sort", "name"}, "--sort belongs to --table"},
+        {{"-o", "page.bmp", "--table", "prefixes"}, "--table is for pages"},
         {{"-o", "page.png", "--paper", "A0", "--dpi", "1200"}, "above 20000 a side"},
     };
     for (const Case &c : cases) {

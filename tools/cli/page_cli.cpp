@@ -14,6 +14,9 @@
 #include "paint/image_target.h"
 #include "paths/install_paths.h"
 #include "places/place_text.h"
+#include "places/great_circle.h"
+#include "overlay/number_text.h"
+#include "geometry/angles.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
 
@@ -42,7 +45,56 @@ QByteArray Suffix(const QString &path) {
     return path.mid(dot + 1).toLower().toLatin1();
 }
 
-const char *const PageOptions[] = {"paper", "landscape", "margin", "dpi", "title", "style"};
+const char *const PageOptions[] = {"paper", "landscape", "margin", "dpi", "title", "style", "table", "sort"};
+
+// The beam-heading table of request from centre as pages.
+PageTable BeamTable(const PageRequest &request, LatLon centre, Units units, const std::string &atlasPath) {
+    const PlaceBook &book = Places(atlasPath);
+    const BeamList list = *request.table;
+    if (list == BeamList::Prefixes && book.Cty().entities.empty()) {
+        Failure("the prefixes table needs the country file: " + book.CtyProblem());
+    }
+    if (list == BeamList::Capitals && book.Cities().empty()) {
+        Failure("the capitals table needs the city file: " + PlaceSourceProblems());
+    }
+    if (list == BeamList::Countries && book.Countries().empty()) {
+        Failure("the countries table needs iso-codes: " + PlaceSourceProblems());
+    }
+    PageTable table;
+    const char *what = list == BeamList::Prefixes ? "prefixes" : list == BeamList::Capitals ? "capitals" : "countries";
+    const char *by = request.sort == BeamSort::Bearing ? "bearing" : request.sort == BeamSort::Distance ? "distance" : "name";
+    table.heading = std::string("Beam headings from ") + Locator(centre, 6) + " (" + FormatLatLonShort(centre) +
+                    "): " + what + " by " + by + ", bearings in degrees from true north, distances in " +
+                    UnitName(units);
+    const std::string unit = UnitName(units);
+    if (list == BeamList::Prefixes) {
+        table.header = {"Prefix", "Entity"};
+        table.widthsPt = {34, 0};
+    } else {
+        table.header = {list == BeamList::Capitals ? "Capital" : "Country"};
+        table.widthsPt = {0};
+    }
+    table.numeric.assign(table.header.size(), false);
+    for (const std::string &h : {std::string("Short"), unit, std::string("Long"), unit}) {
+        table.header.push_back(h);
+        table.widthsPt.push_back(h == unit ? 38 : 30);
+        table.numeric.push_back(true);
+    }
+    const auto bearing = [](const std::optional<double> &b) {
+        return b ? FixedText(*b >= 359.5 ? 0 : *b, 0, false, false) + "\u00B0" : std::string("-");
+    };
+    for (const BeamRow &row : BeamRows(book, centre, list, 0, request.sort)) {
+        std::vector<std::string> cells;
+        if (list == BeamList::Prefixes) cells.push_back(row.prefix);
+        cells.push_back(row.country.empty() ? row.name : row.name + ", " + row.country);
+        cells.push_back(bearing(row.path.shortBearing));
+        cells.push_back(FixedText(ArcLength(row.path.sigma, units), 0, true, false));
+        cells.push_back(bearing(row.path.longBearing));
+        cells.push_back(FixedText(ArcLength(2 * ExactPi - row.path.sigma, units), 0, true, false));
+        table.rows.push_back(std::move(cells));
+    }
+    return table;
+}
 
 }  // namespace
 
@@ -62,6 +114,8 @@ QList<QCommandLineOption> PageCommandOptions() {
         {QStringLiteral("dpi"), QString(), QStringLiteral("N")},
         {QStringLiteral("title"), QString(), QStringLiteral("TEXT")},
         {QStringLiteral("style"), QString(), QStringLiteral("STYLE")},
+        {QStringLiteral("table"), QString(), QStringLiteral("LIST")},
+        {QStringLiteral("sort"), QString(), QStringLiteral("KEY")},
     };
 }
 
@@ -78,7 +132,10 @@ QString PageHelp() {
         "  --dpi N        the map picture's resolution, dots per inch (default 300)\n"
         "  --title TEXT   the page's title (default the centre's name or locator)\n"
         "  --style STYLE  screen (the default) or print: for black-and-white\n"
-        "                 printers, no picture, black coasts and labels, grey lines\n");
+        "                 printers, no picture, black coasts and labels, grey lines\n"
+        "  --table LIST   a PDF's pages after the map: the beam headings (short and\n"
+        "                 long path) of prefixes, countries or capitals, in columns\n"
+        "  --sort KEY     order the table by bearing, distance or name (default)\n");
 }
 
 std::optional<PageRequest> ParsePageRequest(const Options &options, const QString &out) {
@@ -122,6 +179,22 @@ std::optional<PageRequest> ParsePageRequest(const Options &options, const QStrin
             UsageError("--style '" + style + "' is neither screen nor print");
         }
         request.look = style == "print" ? PageLook::Print : PageLook::Screen;
+    }
+    if (options.IsSet(QStringLiteral("table"))) {
+        if (suffix != "pdf") UsageError("--table makes pages after the map: it needs a .pdf output");
+        const std::string list = options.Value(QStringLiteral("table"));
+        if (list == "prefixes") request.table = BeamList::Prefixes;
+        else if (list == "countries") request.table = BeamList::Countries;
+        else if (list == "capitals") request.table = BeamList::Capitals;
+        else UsageError("--table '" + list + "' is not prefixes, countries or capitals");
+    }
+    if (options.IsSet(QStringLiteral("sort"))) {
+        if (!request.table) UsageError("--sort belongs to --table");
+        const std::string key = options.Value(QStringLiteral("sort"));
+        if (key == "bearing") request.sort = BeamSort::Bearing;
+        else if (key == "distance") request.sort = BeamSort::Distance;
+        else if (key == "name") request.sort = BeamSort::Name;
+        else UsageError("--sort '" + key + "' is not bearing, distance or name");
     }
     // The sheet in pixels must stay within what the tools write.
     const PixelSize sheet = SheetPixels(request.paper, request.landscape, request.dpi);
@@ -214,6 +287,10 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     credits += " Made with Quillon (" + std::string(tool) + ").";
     page.text.credits = credits;
 
+    if (request.table) {
+        page.table = BeamTable(request, centre, overlay.options.units, overlay.atlasPath);
+        if (TablePageCount(page) == 0) UsageError("--table: the table's columns do not fit on the sheet");
+    }
     const QString title = QString::fromStdString(page.text.title);
     const QString description = QString::fromStdString(where + ". " + page.text.lines[1]);
     files::SaveError e;

@@ -21,6 +21,7 @@
 #include "geometry/round_view.h"
 #include "mapdata/world_grid.h"
 #include "paint/page_painter.h"
+#include "places/beam_table.h"
 
 namespace quillon::cli {
 
@@ -32,6 +33,8 @@ struct PageRequest {
     double dpi = 300;
     std::string title;  // "" for the centre's name or locator
     PageLook look = PageLook::Screen;
+    std::optional<BeamList> table;  // --table: beam headings after the map
+    BeamSort sort = BeamSort::Name;  // --sort
 };
 
 // The options to add to the parser, and their lines of the help text.
@@ -40,7 +43,8 @@ QString PageHelp();
 
 // The page asked for: an output named .pdf or .svg, or --paper with a .png;
 // nothing for any other output, where the page options are a UsageError.
-// A UsageError too for a bad value, for --size, --thumbnail or --georef with
+// A UsageError too for a bad value, for --table with anything but a PDF,
+// for --sort without --table, for --size, --thumbnail or --georef with
 // a page, and for --dpi that would make a picture beyond MaxSide a side.
 std::optional<PageRequest> ParsePageRequest(const Options &options, const QString &out);
 
