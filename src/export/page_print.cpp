@@ -209,6 +209,11 @@ QString SaveWindowPdf(const FormLarge &form, const WindowPageSubject &subject, c
     return e ? QString::fromStdString(e.reason) : QString();
 }
 
+void PrintWindowPage(QPrinter &printer, const FormLarge &form, const WindowPageSubject &subject,
+                     const QString &title) {
+    PrintOn(printer, form.ShownMap(), form.ShowingRound(), subject, title.isEmpty() ? LocatorOf(subject) : title);
+}
+
 void AddPageActions(FormLarge &form, const WindowPageSubject &subject) {
     auto *print = new QAction(FormLarge::tr("Print…"), &form);
     print->setShortcut(QKeySequence::Print);

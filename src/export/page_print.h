@@ -16,6 +16,8 @@
 #include "geometry/page_layout.h"
 #include "paint/page_painter.h"
 
+class QPrinter;
+
 namespace quillon {
 
 class FormLarge;
@@ -51,6 +53,12 @@ MapPage WindowPage(const QImage &picture, bool round, const WindowPageSubject &s
 // file, as pictures are saved); why it failed, "" when written.
 QString SaveWindowPdf(const FormLarge &form, const WindowPageSubject &subject, const PageChoice &choice,
                       const QString &path);
+
+// Paints the page of what form shows on printer, on the sheet of the
+// printer's page layout, titled title (the locator when empty): what
+// Print… prints.
+void PrintWindowPage(QPrinter &printer, const FormLarge &form, const WindowPageSubject &subject,
+                     const QString &title);
 
 // Adds Print… and Save PDF… to form's preview (its context menu) and keys;
 // subject tells the page what the map is.

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -801,6 +802,22 @@ TEST_F(LargeWindow, SavePdfWritesThePageOfTheMapShown) {
     EXPECT_NE(SaveWindowPdf(form, subject, {QString(), QStringLiteral("B9"), false}, Path(QStringLiteral("no.pdf"))),
               QString());
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("no.pdf"))));
+}
+
+// Print… paints the same page on a printer's sheet: here Qt's PDF printer.
+TEST_F(LargeWindow, PrintPaintsThePageOnThePrintersSheet) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = Path(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    PrintWindowPage(printer, form, {40.7, -74.0, Units::Mi, QStringLiteral("a test map"), true}, QString());
+    const QByteArray pdf = Contents(path);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 792.000000 612.000000]"));
+    // The picture inside, drawn whole: larger than the page's text alone.
+    EXPECT_GT(pdf.size(), 20000);
 }
 
 // The page of a picture: the rectangle keeps its aspect, the disc is laid on
