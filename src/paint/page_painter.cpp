@@ -15,6 +15,8 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include "overlay/number_text.h"
+
 namespace quillon {
 
 namespace {
@@ -219,12 +221,9 @@ void DrawLabels(QPainter &painter, const Overlay &overlay, const PictureToSheet 
     }
 }
 
-// "1000", "2.5", "0.1": a scale bar's number without trailing zeros.
-QString BarNumber(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return QString::fromLatin1(text);
-}
+// "10,000", "2.5", "0.1": a scale bar's number as the ring labels write
+// theirs, without trailing zeros.
+QString BarNumber(double v) { return QString::fromStdString(FixedText(v, 6, true, true)); }
 
 // The scale bar with its left end at (x, y), the bar's top edge.
 void DrawScaleBar(QPainter &painter, const ScaleBar &bar, const QString &units, double x, double y) {

@@ -254,6 +254,9 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
         } else {
             RenderMap(grid, view, ImageTarget(picture));
         }
+        // In place, as the PDF and SVG writers and the poster's painter take
+        // it, rather than a converted copy of a picture of up to some 400 MB.
+        picture.convertTo(QImage::Format_RGB32);
         page.picture = std::move(picture);
     }
 
