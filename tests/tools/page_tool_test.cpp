@@ -144,8 +144,9 @@ TEST_F(PageTool, PdfSheetIsTheExactPaperSizeOnOnePage) {
 TEST_F(PageTool, PdfTextIsSearchableWithEmbeddedFonts) {
     if (!Have({"pdfinfo", "pdffonts", "pdftotext"})) GTEST_SKIP() << "poppler-utils is not installed";
     std::string err;
-    ASSERT_EQ(Render({"--at", "IO91wm", "--shape", "round", "--overlay", "rings,bearings,coast", "--units",
-                      "km", "--title", "G4ABC Radio Club", "--dpi", "30", "-o", Path("page.pdf")},
+    ASSERT_EQ(Render({"--at", "IO91wm", "--target", "Tokyo", "--shape", "round", "--overlay",
+                      "rings,bearings,coast", "--units", "km", "--title", "G4ABC Radio Club", "--dpi", "30",
+                      "-o", Path("page.pdf")},
                      &err),
               0)
         << err;
@@ -168,7 +169,7 @@ TEST_F(PageTool, PdfTextIsSearchableWithEmbeddedFonts) {
 
     const std::string text = Output({"pdftotext", Path("page.pdf"), "-"});
     for (const char *wanted : {"G4ABC Radio Club", "IO91wm", "51.52° N, 0.13° W", "2,000 km", "10,000 km", "30°",
-                               "Azimuthal equidistant projection", "Natural Earth", "km"}) {
+                               "Azimuthal equidistant projection", "Natural Earth", "GeoNames", "km"}) {
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted << " in\n" << text;
     }
 }
@@ -187,6 +188,7 @@ TEST_F(PageTool, PdfTablePagesFollowTheMap) {
     EXPECT_GE(pages, 2);
     const std::string map = Output({"pdftotext", "-f", "1", "-l", "1", Path("page.pdf"), "-"});
     EXPECT_EQ(map.find("Beam headings"), std::string::npos);
+    EXPECT_NE(map.find("iso-codes"), std::string::npos) << map;
     const std::string table = Output({"pdftotext", "-f", "2", "-l", std::to_string(pages), "-raw", Path("page.pdf"), "-"});
     EXPECT_NE(table.find("Beam headings from JN18du"), std::string::npos) << table.substr(0, 400);
     // Sorted by distance from Paris: France's neighbours long before Japan,

@@ -121,9 +121,10 @@ QList<QCommandLineOption> PageCommandOptions() {
 
 QString PageHelp() {
     return QStringLiteral(
-        "Pages (-o OUT.pdf, -o OUT.svg, or -o OUT.png with --paper for a poster):\n"
-        "                 the map as large as the sheet allows, its picture under\n"
-        "                 the layers drawn as lines and text, and a title block\n"
+        "  -o OUT.pdf     (or OUT.svg, or OUT.png with --paper: a poster in pixels)\n"
+        "                 the map on a sheet of paper, as large as the sheet allows,\n"
+        "                 its picture under the layers drawn as lines and text,\n"
+        "                 with a title block\n"
         "  --paper SIZE   A5, A4, A3, A2, A1, A0, Letter, Legal, Tabloid, WxHmm or\n"
         "                 WxHin (default A4, Letter where the locale measures in\n"
         "                 inches)\n"
@@ -287,6 +288,11 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     if (subject.night) {
         credits += " City lights: NASA Goddard Space Flight Center and NOAA NGDC (public domain).";
     }
+    const bool cities = places.fromCities || request.table == BeamList::Capitals;
+    const bool cty = places.fromCty || request.table == BeamList::Prefixes;
+    if (cities) credits += " Places: GeoNames, geonames.org, CC BY 4.0.";
+    if (cty) credits += " Call signs: the country file cty.dat by Jim Reisert AD1C, country-files.com.";
+    if (request.table == BeamList::Countries) credits += " Countries: ISO 3166-1 from Debian's iso-codes.";
     credits += " Made with Quillon (" + std::string(tool) + ").";
     page.text.credits = credits;
 

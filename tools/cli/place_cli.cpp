@@ -113,6 +113,8 @@ PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
         const PlaceReading place = PlaceArgument(flag, options.Value(option), atlasPath);
         (name[0] == 'a' ? request.at : request.target) = place.position;
         if (name[0] == 'a') request.atName = place.name;
+        request.fromCities = request.fromCities || place.kind == PlaceKind::City;
+        request.fromCty = request.fromCty || place.kind == PlaceKind::CallSign;
     }
     if (request.at) {
         for (const char *name : {"lat", "lon"}) {
