@@ -25,6 +25,9 @@ _quillon_render() {
         --table)
             COMPREPLY=($(compgen -W 'prefixes countries capitals' -- "$cur"))
             return ;;
+        --sort)
+            COMPREPLY=($(compgen -W 'bearing distance name' -- "$cur"))
+            return ;;
         --margin | --dpi | --title)
             return ;;
         --lat | --lon | --heading | --quality)
@@ -59,7 +62,7 @@ _quillon_render() {
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --overlay --units --ring-step --atlas --describe --json
         --at --target --cty --shape --night --georef --quality
-        --paper --landscape --margin --dpi --title --style --table
+        --paper --landscape --margin --dpi --title --style --table --sort
         --help --version' -- "$cur"))
 }
 
