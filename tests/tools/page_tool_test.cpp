@@ -339,7 +339,8 @@ TEST_F(PageTool, BadPageOptionsAreRefusedAndWriteNothing) {
         {{"-o", "page.pdf", "--table", "cities"}, "not prefixes, countries or capitals"},
         {{"-o", "page.pdf", "--sort", "name"}, "--sort belongs to --table"},
         {{"-o", "page.bmp", "--table", "prefixes"}, "--table is for pages"},
-        {{"-o", "page.png", "--paper", "A0", "--dpi", "1200"}, "above 20000 a side"},
+        {{"-o", "page.png", "--paper", "A0", "--dpi", "1200"}, "at 1200 dpi (--dpi) the sheet is 39732x56173"},
+        {{"-o", "page.pdf", "--paper", "2000x1000mm"}, "at 300 dpi (--dpi) the sheet is 23622x11811 pixels, above 20000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.says);

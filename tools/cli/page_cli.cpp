@@ -200,9 +200,10 @@ std::optional<PageRequest> ParsePageRequest(const Options &options, const QStrin
     // The sheet in pixels must stay within what the tools write.
     const PixelSize sheet = SheetPixels(request.paper, request.landscape, request.dpi);
     if (std::max(sheet.width, sheet.height) > MaxSide) {
-        UsageError("--dpi " + options.Value(QStringLiteral("dpi")) + " makes the sheet " +
-                   std::to_string(sheet.width) + "x" + std::to_string(sheet.height) +
-                   " pixels, above " + std::to_string(MaxSide) + " a side");
+        char dpi[64];
+        std::snprintf(dpi, sizeof dpi, "%g", request.dpi);
+        UsageError(std::string("at ") + dpi + " dpi (--dpi) the sheet is " + std::to_string(sheet.width) + "x" +
+                   std::to_string(sheet.height) + " pixels, above " + std::to_string(MaxSide) + " a side");
     }
     return request;
 }

@@ -45,7 +45,8 @@ QString PageHelp();
 // nothing for any other output, where the page options are a UsageError.
 // A UsageError too for a bad value, for --table with anything but a PDF,
 // for --sort without --table, for --size, --thumbnail or --georef with
-// a page, and for --dpi that would make a picture beyond MaxSide a side.
+// a page, and for a sheet of more than MaxSide pixels a side at its dots per
+// inch (the default 300 too: a 2 m sheet is refused at it).
 std::optional<PageRequest> ParsePageRequest(const Options &options, const QString &out);
 
 // What the page shows beside the map.
