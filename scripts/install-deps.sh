@@ -40,6 +40,9 @@ packages=(
   python3-ephem
   # GDAL's own programs read the georeferenced maps in the tests
   gdal-bin
+  # quillon-render's SVG pages (QSvgGenerator), and the tests' readers of its
+  # pages: pdfinfo, pdffonts, pdftotext, pdfimages; xmllint; rsvg-convert
+  qt6-svg-dev poppler-utils libxml2-utils librsvg2-bin
   # the readers' fuzzers: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the real-window test and screenshots

@@ -13,6 +13,7 @@
 #include "cli/georef.h"
 #include "cli/maps.h"
 #include "cli/overlay_cli.h"
+#include "cli/page_cli.h"
 #include "cli/place_cli.h"
 #include "cli/render_output.h"
 #include "cli/views.h"
@@ -81,6 +82,7 @@ QString Help() {
                "                 map's projection) inside\n"
                "%6"
                "%7"
+               "%9"
                "  -h, --help     show this help\n"
                "  --version      show the version\n"
                "\n"
@@ -93,7 +95,8 @@ QString Help() {
         .arg(QString::fromStdString(BundledMapNames()))
         .arg(OverlayHelp())
         .arg(PlaceHelp())
-        .arg(MaxSide);
+        .arg(MaxSide)
+        .arg(PageHelp());
 }
 
 // An image as a pixel target; an image that could not be allocated ends the
@@ -123,6 +126,7 @@ int Main(const QStringList &args) {
     });
     parser.addOptions(OverlayCommandOptions());
     parser.addOptions(PlaceCommandOptions());
+    parser.addOptions(PageCommandOptions());
     Options options(parser);
     if (!options.Parse(WithDefaultValue(args, QStringLiteral("--night"), QStringLiteral("now")),
                        Help(), 0)) {
@@ -212,7 +216,9 @@ int Main(const QStringList &args) {
 
     options.Required(QStringLiteral("o"));
     const QString out = parser.value(QStringLiteral("o"));
-    const QByteArray format = OutputFormat(out, FullSizeFormats());
+    // A sheet of paper (.pdf, .svg, or a .png poster with --paper) instead of a picture.
+    const std::optional<PageRequest> page = ParsePageRequest(options, out);
+    const QByteArray format = page ? page->format : OutputFormat(out, FullSizeFormats());
     const std::string outPath = PathArgument("-o", out);
     CheckOutput(outPath);
     int quality = -1;
@@ -226,7 +232,7 @@ int Main(const QStringList &args) {
         if (q != std::floor(q)) UsageError("--quality '" + text + "' is not a whole number");
         quality = int(q);
     }
-    CheckFormatHolds(format, thumbnail ? ThumbWidth : size.width,
+    if (!page) CheckFormatHolds(format, thumbnail ? ThumbWidth : size.width,
                      thumbnail ? ThumbHeight : size.height, outPath);
     // Where the map lies, beside it: checked before the work, written after
     // the picture.
@@ -238,7 +244,7 @@ int Main(const QStringList &args) {
             CheckOutput(path);
         }
     }
-    if (!thumbnail && WrittenInBands(format)) {
+    if (!thumbnail && !page && WrittenInBands(format)) {
         CheckBandedOutput(format, size.width, size.height, outPath);
     }
 
@@ -254,7 +260,18 @@ int Main(const QStringList &args) {
         grid = ShadeGrid(grid, lights, SubsolarPointAt(*night));
     }
 
-    if (round && !thumbnail) {
+    if (page) {
+        PageSubject subject;
+        subject.round = round;
+        subject.topLatDeg = lat;
+        subject.topLonDeg = lon;
+        subject.centreName = places.atName;
+        subject.mapCredit = MapCredit(gridPath);
+        subject.night = night;
+        subject.atlasUsed = overlay.options.coast || overlay.options.borders;
+        subject.creator = std::string(Tool) + " (Quillon) " + Version;
+        WriteMapPage(*page, subject, grid, view, roundView, overlay, places, outPath, Tool);
+    } else if (round && !thumbnail) {
         // Drawn and written band by band as the rectangle is, the layers
         // built once for the whole disc.
         const RoundView &view = roundView;
@@ -305,6 +322,9 @@ int Main(const QStringList &args) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The command line as typed: a QGuiApplication takes Qt's own options
+    // (-style, -platform, …) out of argv, and --style is the page's.
+    const QStringList args = Arguments(argc, argv);
     const auto app = MakeApplication(argc, argv);
-    return Run(Tool, [&] { return Main(Arguments(argc, argv)); });
+    return Run(Tool, [&] { return Main(args); });
 }

@@ -14,7 +14,21 @@ _quillon_render() {
             COMPREPLY=($(compgen -W 'relief satellite city-lights' -- "$cur"))
             return ;;
         -o)
-            _filedir '@(bmp|png|jpg|jpeg|webp|tif|tiff)'
+            _filedir '@(bmp|png|jpg|jpeg|webp|tif|tiff|pdf|svg)'
+            return ;;
+        --paper)
+            COMPREPLY=($(compgen -W 'A4 A3 A2 A1 A0 A5 Letter Legal Tabloid' -- "$cur"))
+            return ;;
+        --style)
+            COMPREPLY=($(compgen -W 'screen print' -- "$cur"))
+            return ;;
+        --table)
+            COMPREPLY=($(compgen -W 'prefixes countries capitals' -- "$cur"))
+            return ;;
+        --sort)
+            COMPREPLY=($(compgen -W 'bearing distance name' -- "$cur"))
+            return ;;
+        --margin | --dpi | --title)
             return ;;
         --lat | --lon | --heading | --quality)
             return ;;
@@ -48,6 +62,7 @@ _quillon_render() {
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --overlay --units --ring-step --atlas --describe --json
         --at --target --cty --shape --night --georef --quality
+        --paper --landscape --margin --dpi --title --style --table --sort
         --help --version' -- "$cur"))
 }
 

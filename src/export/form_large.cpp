@@ -154,6 +154,8 @@ void FormLarge::ToggleRound() {
     ShowPicture(opaque, QRect((PreviewPlace.width() - side) / 2, 0, side, side));
 }
 
+QImage FormLarge::ShownMap() const { return m_showingRound ? m_round : Picture1->Image(); }
+
 void FormLarge::ShowPicture(const QImage &picture, const QRect &place) {
     Picture1->resize(picture.size());
     Picture1->PaintPicture(picture, picture.rect(), picture.rect());

@@ -96,6 +96,9 @@ public:
     std::function<QString(int x, int y)> describeRound;
     void ToggleRound();
     bool ShowingRound() const { return m_showingRound; }
+    // The map the window shows and saves: the disc with its transparent
+    // outside while the round map shows, else Picture1's picture.
+    QImage ShownMap() const;
 
     // The save dialog, kept for the window's life so that it offers the last
     // name chosen. Never given a title, default suffix, folder or name.

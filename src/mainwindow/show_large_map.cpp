@@ -1,8 +1,11 @@
 // The main window's export: Form1::ShowLargeMap loads the large-image window
 // (src/export), which knows nothing of the main window, and renders into it.
+#include <QFileInfo>
 #include <QRect>
 
 #include "export/form_large.h"
+#include "export/page_print.h"
+#include "mapdata/bundled_maps.h"
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
 #include "overlay/round_overlay.h"
@@ -70,6 +73,16 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
                                                     RoundView::DirectionCount(height),
                                                     RoundView::RingCount(height), units));
     };
+
+    // Print… and Save PDF… of the map shown, with what the page tells of it.
+    WindowPageSubject page;
+    page.latDeg = -m_topLatDeg;
+    page.lonDeg = m_topLonDeg;
+    page.units = units;
+    const BundledMap *bundled = choices.map.isEmpty() ? &DefaultBundledMap() : FindBundledMap(choices.map.toStdString());
+    page.mapCredit = choices.imageFile || !bundled ? QFileInfo(choices.map).fileName() : QString::fromUtf8(bundled->source);
+    page.atlasUsed = choices.Overlay().coast || choices.Overlay().borders;
+    AddPageActions(formLarge, page);
 
     // 3. The preview: pixel for pixel at 1000 × 500, smoothly reduced for a
     //    larger export (five eighths at 1600 × 800).

@@ -428,6 +428,66 @@ Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
 
 %1: %2</translation>
     </message>
+    <message>
+        <source>Save PDF</source>
+        <translation>PDF speichern</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Titel:</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>Querformat</translation>
+    </message>
+    <message>
+        <source>Paper</source>
+        <translation>Papier</translation>
+    </message>
+    <message>
+        <source>Paper:</source>
+        <translation>Papier:</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF-Dokumente (*.pdf)</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved: %2</source>
+        <translation>%1 konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a paper size</source>
+        <translation>%1 ist kein Papierformat</translation>
+    </message>
+    <message>
+        <source>the map does not fit on the sheet</source>
+        <translation>die Karte passt nicht auf das Blatt</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Drucken…</translation>
+    </message>
+    <message>
+        <source>Print the map shown on a sheet of paper, with a title</source>
+        <translation>Die gezeigte Karte mit Titel auf ein Blatt Papier drucken</translation>
+    </message>
+    <message>
+        <source>Save PDF…</source>
+        <translation>PDF speichern…</translation>
+    </message>
+    <message>
+        <source>Save the map shown as a PDF page, with a title</source>
+        <translation>Die gezeigte Karte mit Titel als PDF-Seite speichern</translation>
+    </message>
 </context>
 <context>
     <name>GoToDialog</name>

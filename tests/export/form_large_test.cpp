@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 
 #include "assets.h"
 #include "export/form_large.h"
+#include "export/page_print.h"
 #include "support/export_files.h"
 #include "support/markup_text.h"
 
@@ -749,6 +751,100 @@ TEST_F(LargeWindow, RoundSwitchWithoutAMakerDoesNothing) {
     EXPECT_FALSE(form.ShowingRound());
     EXPECT_EQ(Rgb32(form.Picture1->Image()), Rgb32(picture));
     EXPECT_EQ(Rgb32(form.pctRound->Image()), Cell(assets::saveButton, QRect(0, 33, 113, 33)));
+}
+
+// Print… and Save PDF… sit in the preview's context menu and on their keys,
+// and change nothing shown.
+TEST_F(LargeWindow, PageActionsJoinTheContextMenuAndChangeNoPixels) {
+    const QImage preview = form.pctPreview->Image();
+    AddPageActions(form, {51.5, -0.13, Units::Km, QStringLiteral("a test map"), false});
+    EXPECT_EQ(form.pctPreview->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const QList<QAction *> actions = form.pctPreview->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Print…"));
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QKeySequence::Print));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Save PDF…"));
+    EXPECT_EQ(actions[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(form.pctPreview->Image(), preview);
+    EXPECT_EQ(Rgb32(form.Picture1->Image()), Rgb32(picture));
+}
+
+// The PDF holds the map shown on the exact sheet, titled with the locator
+// when no title is given; a paper that is no size writes nothing.
+TEST_F(LargeWindow, SavePdfWritesThePageOfTheMapShown) {
+    const WindowPageSubject subject{51.5, -0.13, Units::Km, QStringLiteral("a test map"), false};
+    struct Case {
+        PageChoice choice;
+        const char *mediaBox;
+        QString title;
+    };
+    const Case cases[] = {
+        {{QString(), QStringLiteral("A3"), false}, "/MediaBox [0 0.448819 841.889764 1191.000000]",
+         QStringLiteral("IO91wm")},
+        {{QStringLiteral("Club (G4ABC)"), QStringLiteral("A4"), true}, "/MediaBox [0 -0.275591 841.889764 595.000000]",
+         QStringLiteral("Club (G4ABC)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mediaBox);
+        const QString path = Path(QStringLiteral("page.pdf"));
+        EXPECT_EQ(SaveWindowPdf(form, subject, c.choice, path), QString());
+        const QByteArray pdf = Contents(path);
+        EXPECT_TRUE(pdf.startsWith("%PDF-"));
+        EXPECT_TRUE(pdf.contains(c.mediaBox));
+        // The title as Qt writes it: UTF-16BE after a byte order mark.
+        QByteArray utf16 = "\xFE\xFF";
+        for (const QChar ch : c.title) {
+            utf16 += char(ch.unicode() >> 8);
+            utf16 += char(ch.unicode() & 0xFF);
+        }
+        EXPECT_TRUE(pdf.contains(utf16) || pdf.contains(QByteArray(utf16).replace("(", "\\(").replace(")", "\\)")));
+    }
+    EXPECT_NE(SaveWindowPdf(form, subject, {QString(), QStringLiteral("B9"), false}, Path(QStringLiteral("no.pdf"))),
+              QString());
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("no.pdf"))));
+}
+
+// Print… paints the same page on a printer's sheet: here Qt's PDF printer.
+TEST_F(LargeWindow, PrintPaintsThePageOnThePrintersSheet) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = Path(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    PrintWindowPage(printer, form, {40.7, -74.0, Units::Mi, QStringLiteral("a test map"), true}, QString());
+    const QByteArray pdf = Contents(path);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 792.000000 612.000000]"));
+    // The picture inside, drawn whole: larger than the page's text alone.
+    EXPECT_GT(pdf.size(), 20000);
+}
+
+// The page of a picture: the rectangle keeps its aspect, the disc is laid on
+// the sheet's white, and the title falls back to the locator.
+TEST(WindowPage, MapKeepsItsShapeOnTheSheet) {
+    QImage disc(400, 400, QImage::Format_RGBA8888);
+    disc.fill(QColor(0, 0, 0, 0));
+    disc.setPixelColor(200, 200, QColor(10, 20, 30));
+    const WindowPageSubject subject{-33.9, 151.2, Units::Mi, QStringLiteral("map"), true};
+    const MapPage round = WindowPage(disc, true, subject, QString(), *ParsePaper("A4"), false);
+    EXPECT_TRUE(round.round);
+    EXPECT_EQ(round.layout.map.width, round.layout.map.height);
+    EXPECT_EQ(round.picture.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(round.picture.pixelColor(200, 200), QColor(10, 20, 30));
+    EXPECT_EQ(round.text.title, "QF56oc");
+    EXPECT_EQ(round.text.units, "mi");
+    EXPECT_NE(round.text.credits.find("Natural Earth"), std::string::npos);
+
+    const MapPage rect = WindowPage(QImage(1600, 800, QImage::Format_RGB32), false, subject,
+                                    QStringLiteral("VK2"), *ParsePaper("A4"), true);
+    EXPECT_FALSE(rect.round);
+    EXPECT_DOUBLE_EQ(rect.layout.map.width, 2 * rect.layout.map.height);
+    EXPECT_EQ(rect.text.title, "VK2");
+    // Half the globe's circumference down the rectangle's height.
+    EXPECT_NEAR(rect.unitsPerPoint * rect.layout.map.height, 3.14159265358979 * 6371.0088 / 1.609344, 1e-6);
+
+    EXPECT_EQ(WindowPage(disc, true, subject, QString(), *ParsePaper("50x50mm"), false).layout.width, 0);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ deb="$out/quillon_${version}_$(dpkg --print-architecture).deb"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "Version is not $version"
 info=$(dpkg-deb --info "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libpng16-16 libtiff6 zlib1g fonts-dejavu-core iso-codes; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6printsupport6 libpng16-16 libtiff6 zlib1g fonts-dejavu-core iso-codes; do
     grep -q "\(^\|, \)$library\( (\|,\|$\)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 grep -q "^ Depends: " <<<"$info" || fail "dpkg-deb --info names no dependencies"

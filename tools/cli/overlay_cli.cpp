@@ -79,6 +79,8 @@ std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char **argv) {
         const std::string_view arg = argv[i];
         if (arg == "--") break;
         if (arg == "--overlay" || arg.substr(0, 10) == "--overlay=") overlay = true;
+        // A page's text and a poster's lettering need fonts too.
+        if (arg.ends_with(".pdf") || arg.ends_with(".svg") || arg.starts_with("--paper")) overlay = true;
     }
     if (!overlay) return std::make_unique<QCoreApplication>(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");

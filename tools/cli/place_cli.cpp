@@ -112,6 +112,9 @@ PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
         if (thumbnail) UsageError("--thumbnail cannot be combined with " + flag);
         const PlaceReading place = PlaceArgument(flag, options.Value(option), atlasPath);
         (name[0] == 'a' ? request.at : request.target) = place.position;
+        if (name[0] == 'a') request.atName = place.name;
+        request.fromCities = request.fromCities || place.kind == PlaceKind::City;
+        request.fromCty = request.fromCty || place.kind == PlaceKind::CallSign;
     }
     if (request.at) {
         for (const char *name : {"lat", "lon"}) {

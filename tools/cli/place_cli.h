@@ -58,6 +58,9 @@ QString PlaceHelp();
 struct PlaceRequest {
     std::optional<LatLon> at;      // --at
     std::optional<LatLon> target;  // --target
+    std::string atName;            // --at's country, city or entity name, "" for degrees
+    bool fromCities = false;       // a place was found in the city file (GeoNames)
+    bool fromCty = false;          // a place was found in the country file (cty.dat)
 };
 
 // Reads --at and --target; a UsageError for text that is not a place, for
