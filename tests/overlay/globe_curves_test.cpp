@@ -143,8 +143,12 @@ TEST(MapOverlay, PlacedRectangleDrawsEveryLayerOnItsPlace) {
         // Rings, bearings and the target's paths and marker: the rectangle's
         // own, placed.
         for (const OverlayLine &line : plain.lines) {
-            // The marker keeps its size in pixels.
-            if (line.kind == LineKind::Graticule || line.kind == LineKind::TargetMarker) continue;
+            // The marker keeps its size in pixels, and the long path's dashes
+            // are cut for the picture they are drawn on.
+            if (line.kind == LineKind::Graticule || line.kind == LineKind::TargetMarker ||
+                line.kind == LineKind::TargetLong) {
+                continue;
+            }
             ++straight;
             bool found = false;
             for (const OverlayLine &placedLine : overlay.lines) {
