@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include "overlay/line_style.h"
 #include "overlay/number_text.h"
 
 namespace quillon {
@@ -35,25 +36,27 @@ struct PageLineStyle {
 constexpr QRgb HaloColour = 0xFF202020;
 constexpr double HaloReachPt = 0.2;
 
-// The screen's colours (paint/overlay_painter.cpp), the translucent ones as
-// they look over a mid-tone map, at widths in points.
+// The screen's colours (overlay/line_style.h), made opaque, at widths in
+// points: the short path as bold as the top point's line, the boldest. The
+// long path comes cut into dashes (CutIntoDashes), on paper as on screen.
 PageLineStyle ScreenStyle(LineKind kind) {
+    const QRgb colour = 0xFF000000 | (StyleOf(kind, 800).colour & 0xFFFFFF);
     switch (kind) {
-    case LineKind::Graticule: return {0xFFA8C4D2, 0.3, false};
-    case LineKind::Bearing: return {0xFFC8C8C8, 0.3, false};
-    case LineKind::BearingMajor: return {0xFFF0F0F0, 0.5, true};
-    case LineKind::Border: return {0xFFFFA06E, 0.4, true};
-    case LineKind::Coast: return {0xFFFFFFFF, 0.4, true};
-    case LineKind::Ring: return {0xFFFFD65C, 0.5, true};
-    case LineKind::TopEdge: return {0xFFFF5040, 0.8, true};
-    case LineKind::Antipode: return {0xFF6EC8FF, 0.8, true};
-    case LineKind::TargetLong: return {0xFF90C8A0, 0.6, false, Qt::DashLine};
-    case LineKind::TargetShort: return {0xFF50FF78, 0.6, true};
-    case LineKind::TargetMarker: return {0xFF50FF78, 0.8, true};
-    case LineKind::Terminator: return {0xFFFF8C1A, 0.7, true};
-    case LineKind::Sun: return {0xFFFFE040, 0.6, true};
+    case LineKind::Graticule: return {colour, 0.3, false};
+    case LineKind::Bearing: return {colour, 0.3, false};
+    case LineKind::BearingMajor: return {colour, 0.5, true};
+    case LineKind::Border: return {colour, 0.4, true};
+    case LineKind::Coast: return {colour, 0.4, true};
+    case LineKind::Ring: return {colour, 0.5, true};
+    case LineKind::TopEdge: return {colour, 0.8, true};
+    case LineKind::Antipode: return {colour, 0.8, true};
+    case LineKind::TargetLong: return {colour, 0.6, true};
+    case LineKind::TargetShort: return {colour, 0.8, true};
+    case LineKind::TargetMarker: return {colour, 0.8, true};
+    case LineKind::Terminator: return {colour, 0.7, true};
+    case LineKind::Sun: return {colour, 0.6, true};
     }
-    return {0xFFFFFFFF, 0.5, true};
+    return {colour, 0.5, true};
 }
 
 // Black and greys on white, told apart by width and dashes where colour
@@ -68,7 +71,7 @@ PageLineStyle PrintStyle(LineKind kind) {
     case LineKind::Ring: return {0xFF404040, 0.5, false, Qt::DashLine};
     case LineKind::TopEdge: return {0xFF000000, 0.8, false};
     case LineKind::Antipode: return {0xFF000000, 0.8, false};
-    case LineKind::TargetLong: return {0xFF606060, 0.6, false, Qt::DashLine};
+    case LineKind::TargetLong: return {0xFF606060, 0.6, false};
     case LineKind::TargetShort: return {0xFF000000, 0.7, false};
     case LineKind::TargetMarker: return {0xFF000000, 0.8, false};
     case LineKind::Terminator: return {0xFF303030, 0.7, false, Qt::DashDotLine};
@@ -111,27 +114,6 @@ struct PictureToSheet {
 // The shortest piece of a line drawn, points: a tenth of a millimetre's
 // third, below what the thinnest line (0.3 pt) shows.
 constexpr double MinStepPt = 0.1;
-
-// The order in which kinds are laid over each other, as on the screen:
-// rings over coasts, the target and the sun over everything.
-int RankOf(LineKind kind) {
-    switch (kind) {
-    case LineKind::Graticule: return 1;
-    case LineKind::Bearing: return 2;
-    case LineKind::BearingMajor: return 3;
-    case LineKind::Border: return 4;
-    case LineKind::Coast: return 5;
-    case LineKind::Ring: return 6;
-    case LineKind::TopEdge: return 7;
-    case LineKind::Antipode: return 8;
-    case LineKind::Terminator: return 9;
-    case LineKind::TargetLong: return 10;
-    case LineKind::TargetShort: return 11;
-    case LineKind::TargetMarker: return 12;
-    case LineKind::Sun: return 13;
-    }
-    return 0;
-}
 
 void DrawLines(QPainter &painter, const Overlay &overlay, const PictureToSheet &to, PageLook look) {
     // The lines of each kind, in the painter's order of kinds: halos first,

@@ -103,7 +103,7 @@ TEST(PagePoster, LinesAreSizedInPoints) {
         int rows = 0;
         for (int y = 0; y < poster.height(); ++y) {
             const QColor c = poster.pixelColor(x, y);
-            rows += c.red() > 200 && c.green() < 140;
+            rows += c.red() > 140 && c.green() < 140 && c.blue() < 120;
         }
         return rows;
     };
