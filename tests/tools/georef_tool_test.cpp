@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "support/grid_files.h"
+#include "support/run_program.h"
 #include "support/test_folder.h"
 
 namespace quillon {
@@ -34,34 +35,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::ReadAll;
-
-// Runs argv with stdin from inPath ("" for none), stdout to outPath; the
-// exit status, or -1.
-int RunProgram(const std::vector<std::string> &args, const std::string &inPath, const std::string &outPath) {
-    std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open(inPath.empty() ? "/dev/null" : inPath.c_str(), O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0) {
-            ::_exit(126);
-        }
-        ::alarm(300);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+using test::RunProgram;
 
 bool HaveGdal() {
     for (const char *tool : {"gdaltransform", "gdalinfo"}) {
-        if (RunProgram({tool, "--version"}, "", "/dev/null") != 0) return false;
+        if (RunProgram({tool, "--version"}, "/dev/null") != 0) return false;
     }
     return true;
 }
@@ -131,14 +109,14 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
         std::vector<std::string> draw = view;
         for (const char *a : {"--georef", "-o"}) draw.push_back(a);
         draw.push_back(map);
-        ASSERT_EQ(RunProgram(draw, "", Path("out")), 0);
+        ASSERT_EQ(RunProgram(draw, Path("out")), 0);
         const std::string world = Path(std::string("map.") + c.ext[0] + c.ext[2] + "w");
         EXPECT_TRUE(fs::exists(world));
         EXPECT_EQ(fs::exists(Path("map.prj")), c.round);
         ASSERT_TRUE(fs::exists(map + ".aux.xml"));
 
         // gdalinfo reads the projection and the transform.
-        ASSERT_EQ(RunProgram({"gdalinfo", map}, "", Path("info")), 0);
+        ASSERT_EQ(RunProgram({"gdalinfo", map}, Path("info")), 0);
         const std::string info = ReadAll(Path("info"));
         EXPECT_NE(info.find(c.round ? "Azimuthal Equidistant" : "ob_tran"), std::string::npos)
             << info;
@@ -155,7 +133,7 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
             // Its pixels are the map's, as the BMP holds them.
             std::vector<std::string> bmp = view;
             bmp.insert(bmp.end(), {"-o", Path("map.bmp")});
-            ASSERT_EQ(RunProgram(bmp, "", Path("out")), 0);
+            ASSERT_EQ(RunProgram(bmp, Path("out")), 0);
             const QImage tiff(QString::fromStdString(map));
             ASSERT_FALSE(tiff.isNull());
             EXPECT_EQ(tiff.convertToFormat(QImage::Format_RGB32),
@@ -165,7 +143,7 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
             for (const std::string &path : beside) {
                 if (fs::exists(path)) fs::rename(path, Path("aside") / fs::path(path).filename());
             }
-            ASSERT_EQ(RunProgram({"gdalinfo", map}, "", Path("info")), 0);
+            ASSERT_EQ(RunProgram({"gdalinfo", map}, Path("info")), 0);
             const std::string alone = ReadAll(Path("info"));
             EXPECT_NE(alone.find("GTiff/GeoTIFF"), std::string::npos) << alone;
             EXPECT_NE(alone.find(c.round ? "Azimuthal Equidistant" : "+proj=ob_tran"),
@@ -205,7 +183,7 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
             for (const auto &[x, y] : pixels) in << x + 0.5 << " " << y + 0.5 << "\n";
         }
         ASSERT_EQ(RunProgram({"gdaltransform", "-t_srs", "+proj=longlat +R=6371008.8 +no_defs", map},
-                      Path("centres"), Path("places")),
+                             Path("places"), "", Path("centres")),
                   0);
         std::istringstream places(ReadAll(Path("places")));
         for (const auto &[x, y] : pixels) {
@@ -216,7 +194,7 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
             describe.push_back("--describe");
             describe.push_back(std::to_string(x) + "," + std::to_string(y));
             describe.push_back("--json");
-            ASSERT_EQ(RunProgram(describe, "", Path("describe")), 0);
+            ASSERT_EQ(RunProgram(describe, Path("describe")), 0);
             const std::string json = ReadAll(Path("describe"));
             const double wantLat = JsonValue(json, "latitude"), wantLon = JsonValue(json, "longitude");
             EXPECT_LE(AngleBetween(lat, lon, wantLat, wantLon), 0.01)

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "support/grid_files.h"
+#include "support/run_program.h"
 #include "support/test_folder.h"
 
 namespace quillon {
@@ -31,31 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::ReadAll;
-
-// Runs argv (argv[0] looked up on the path) with stdout to outPath and
-// stderr to errPath ("" for /dev/null); the exit status, or -1.
-int RunProgram(const std::vector<std::string> &args, const std::string &outPath,
-               const std::string &errPath = "") {
-    std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.empty() ? "/dev/null" : errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0) {
-            ::_exit(126);
-        }
-        ::alarm(300);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+using test::RunProgram;
 
 bool Have(const std::vector<std::string> &tools) {
     for (const std::string &tool : tools) {
