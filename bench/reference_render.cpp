@@ -40,10 +40,10 @@ int Main(const QStringList &args) {
     }
     const double lat = ParseNumberIn("--lat", options.Required(QStringLiteral("lat")), -90, 90);
     const double lon = ParseNumberIn("--lon", options.Required(QStringLiteral("lon")), -180, 180);
-    const double heading = options.IsSet(QStringLiteral("heading"))
-                               ? ParseNumberIn("--heading", options.Value(QStringLiteral("heading")),
-                                               -360, 360)
-                               : 180;
+    const double heading =
+        options.IsSet(QStringLiteral("heading"))
+            ? ParseNumberIn("--heading", options.Value(QStringLiteral("heading")), -360, 360)
+            : 180;
     Size size{1600, 800};
     if (options.IsSet(QStringLiteral("size"))) {
         size = ParseSize("--size", options.Value(QStringLiteral("size")));

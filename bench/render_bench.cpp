@@ -70,16 +70,13 @@ void Run(benchmark::State &state, Render render, double latDeg = 51.5) {
 }
 
 void Reference(benchmark::State &state) {
-    Run(state, [](const WorldGrid &g, const RotatedView &view, PixelTarget t) {
-        RenderMapReference(g, view, t);
-    });
+    Run(state,
+        [](const WorldGrid &g, const RotatedView &view, PixelTarget t) { RenderMapReference(g, view, t); });
 }
 
 // RenderMap as the program calls it: threads as the machine has processors.
 void Fast(benchmark::State &state) {
-    Run(state, [](const WorldGrid &g, const RotatedView &view, PixelTarget t) {
-        RenderMap(g, view, t);
-    });
+    Run(state, [](const WorldGrid &g, const RotatedView &view, PixelTarget t) { RenderMap(g, view, t); });
 }
 
 // The same on the calling thread alone: the gain of the arithmetic by itself.
@@ -144,9 +141,8 @@ void RoundReference(benchmark::State &state) {
 }
 
 void RoundFast(benchmark::State &state) {
-    RunRound(state, [](const WorldGrid &g, const RoundView &view, PixelTarget t) {
-        RenderRound(g, view, t, 0);
-    });
+    RunRound(state,
+             [](const WorldGrid &g, const RoundView &view, PixelTarget t) { RenderRound(g, view, t, 0); });
 }
 
 void RoundFastOneThread(benchmark::State &state) {
@@ -184,5 +180,3 @@ BENCHMARK(FastOneThreadAtLevel)
 
 }  // namespace
 }  // namespace quillon
-
-

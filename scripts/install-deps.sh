@@ -45,6 +45,8 @@ packages=(
   qt6-svg-dev poppler-utils libxml2-utils librsvg2-bin
   # the readers' fuzzers: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
+  # the sources' layout (.clang-format), checked by a test
+  clang-format
   # the real-window test and screenshots
   xvfb xauth xdotool x11-utils imagemagick
   # locale sources, for the tests under a decimal-comma locale

@@ -25,12 +25,12 @@
 #include "cli/render_output.h"
 #include "files/band_image.h"
 #include "files/save_file.h"
-#include "quillon_version.h"
-#include "mapdata/world_grid.h"
 #include "mapdata/bundled_maps.h"
 #include "mapdata/map_resample.h"
+#include "mapdata/world_grid.h"
 #include "mapimport/map_image.h"
 #include "paths/install_paths.h"
+#include "quillon_version.h"
 
 namespace {
 
@@ -137,7 +137,8 @@ std::string Positional(const Options &options, const char *name) {
 
 int Import(const QStringList &args) {
     QCommandLineParser parser;
-    parser.addOptions({HelpOption(), OutputOption(QStringLiteral("FILE")),
+    parser.addOptions({HelpOption(),
+                       OutputOption(QStringLiteral("FILE")),
                        {QStringLiteral("size"), QString(), QStringLiteral("WxH")}});
     Options options(parser);
     if (!options.Parse(args, ImportHelp, 1)) return 0;
@@ -161,12 +162,13 @@ int Import(const QStringList &args) {
         import.height = size->height;
     }
     Progress progress(Tool, "importing");
-    import.progress = [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
-    WorldGrid grid;
-    if (const GridError e = ImportMapImage(imagePath, grid, import)) Failure(e.message);
-    SaveGrid(grid, outPath);
-    return 0;
-}
+    import.progress = [&](std::int64_t done, std::int64_t total) { progress.Show(done, total);
+};
+WorldGrid grid;
+if (const GridError e = ImportMapImage(imagePath, grid, import)) Failure(e.message);
+SaveGrid(grid, outPath);
+return 0;
+}  // namespace
 
 // A w × h image of format whose bytes are all zero (black in RGB888), in
 // fresh anonymous pages that take no memory until written.
@@ -212,8 +214,8 @@ int Export(const QStringList &args) {
     const std::int32_t w = grid.lMapWidth;
     const std::int32_t h = grid.lMapHeight;
     if (w == 0 || h == 0) {
-        Failure(gridPath + ": the grid has no map cells (" + std::to_string(w) + " x " +
-                std::to_string(h) + ")");
+        Failure(gridPath + ": the grid has no map cells (" + std::to_string(w) + " x " + std::to_string(h) +
+                ")");
     }
     CheckFormatHolds(format, w, h, outPath);
     // Pixel k of the image covers the area whose centre lies half a cell
@@ -226,15 +228,15 @@ int Export(const QStringList &args) {
     const std::uint64_t held =
         header.fileBytes > GridHeaderBytes ? (header.fileBytes - GridHeaderBytes + 3) / 4 : 0;
     std::int32_t nextCell = 0;
-    RowResampler cells(SampleGrid{w, h, GridPointOffset}, SampleGrid{w, h, PixelCentreOffset},
-                       [&](ColorRef *row) {
-                           const std::size_t first = grid.Index(0, nextCell++);
-                           const std::size_t stored = static_cast<std::size_t>(std::clamp<std::uint64_t>(
-                               held > first ? held - first : 0, 0, std::uint64_t(w)));
-                           std::copy_n(&grid.cells[first], stored, row);
-                           std::fill(row + stored, row + w, ColorRef{0});
-                           return true;
-                       });
+    RowResampler cells(
+        SampleGrid{w, h, GridPointOffset}, SampleGrid{w, h, PixelCentreOffset}, [&](ColorRef *row) {
+            const std::size_t first = grid.Index(0, nextCell++);
+            const std::size_t stored = static_cast<std::size_t>(
+                std::clamp<std::uint64_t>(held > first ? held - first : 0, 0, std::uint64_t(w)));
+            std::copy_n(&grid.cells[first], stored, row);
+            std::fill(row + stored, row + w, ColorRef{0});
+            return true;
+        });
     std::vector<ColorRef> row(static_cast<std::size_t>(w));
     Progress progress(Tool, "exporting");
     if (format == "png" || format == "bmp") {
@@ -269,8 +271,8 @@ int Export(const QStringList &args) {
                 line[3 * x + 1] = uchar(c >> 8);
                 line[3 * x + 2] = uchar(c >> 16);
             } else {  // Format_RGB32
-                reinterpret_cast<QRgb *>(line)[x] = qRgb(int(c & 0xFF), int(c >> 8 & 0xFF),
-                                                         int(c >> 16 & 0xFF));
+                reinterpret_cast<QRgb *>(line)[x] =
+                    qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
             }
         }
         progress.Show(y + 1, h);
@@ -306,7 +308,7 @@ int Info(const QStringList &args) {
     // Exact even for sizes near 2^31, whose length passes 2^64.
     const unsigned __int128 expected =
         sized ? GridHeaderBytes + 4 * static_cast<unsigned __int128>(GridCells(w, h)) : 0;
-    const char *status = error                                     ? "unusable"
+    const char *status = error                                                ? "unusable"
                          : static_cast<unsigned __int128>(actual) >= expected ? "complete"
                                                                               : "short";
     std::printf("width: %d\nheight: %d\n", int(w), int(h));

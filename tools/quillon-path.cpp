@@ -156,7 +156,6 @@ std::string TextBearing(double degrees) {
     return FixedText(b, 1, false, false) + "\u00B0";
 }
 
-
 // The sun's days at FROM and TO for --at (today's UTC date by default), and
 // the UTC date they are told against.
 struct SunDays {
@@ -165,9 +164,10 @@ struct SunDays {
 };
 
 SunDays SunDaysOf(const Options &options, LatLon a, LatLon b) {
-    const std::string text = options.IsSet(QStringLiteral("at"))
-                                 ? options.Value(QStringLiteral("at"))
-                                 : QDateTime::currentDateTimeUtc().toString(Qt::ISODate).left(10).toStdString();
+    const std::string text =
+        options.IsSet(QStringLiteral("at"))
+            ? options.Value(QStringLiteral("at"))
+            : QDateTime::currentDateTimeUtc().toString(Qt::ISODate).left(10).toStdString();
     const double moment = ParseMoment("--at", text);
     SunDays days;
     days.utcDayStart = UtcDayStart(moment);
@@ -192,9 +192,8 @@ std::string JsonMoment(const std::optional<double> &t) {
 std::string JsonSunDay(const SunDay &day) {
     const bool polar = !day.sun.rise && !day.sun.set;
     return "{\"sunrise\":" + JsonMoment(day.sun.rise) + ",\"sunset\":" + JsonMoment(day.sun.set) +
-           ",\"civil_dawn\":" + JsonMoment(day.civil.rise) +
-           ",\"civil_dusk\":" + JsonMoment(day.civil.set) + ",\"polar\":" +
-           (polar ? (day.sun.alwaysAbove ? "\"day\"" : "\"night\"") : "null") + "}";
+           ",\"civil_dawn\":" + JsonMoment(day.civil.rise) + ",\"civil_dusk\":" + JsonMoment(day.civil.set) +
+           ",\"polar\":" + (polar ? (day.sun.alwaysAbove ? "\"day\"" : "\"night\"") : "null") + "}";
 }
 
 // A place that starts like a negative number ("-33.87 151.21", "−33.87 …")
@@ -207,8 +206,7 @@ QStringList ShieldNegativePlaces(const QStringList &args, QStringList &shielded)
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QStringLiteral("--")) rest = true;
-        const bool negative = arg.size() >= 2 &&
-                              (arg[0] == u'-' || arg[0] == QChar(0x2212)) &&
+        const bool negative = arg.size() >= 2 && (arg[0] == u'-' || arg[0] == QChar(0x2212)) &&
                               (arg[1].isDigit() || arg[1] == u'.');
         if (i > 0 && !rest && negative) {
             out.append(QStringLiteral("\x01%1").arg(shielded.size()));
@@ -228,22 +226,31 @@ std::string CsvField(const std::string &s) {
 }
 
 // The beam-heading table of list from the place from, in text, CSV or JSON.
-int PrintTable(const Options &options, const PlaceReading &from, const std::string &fromText,
-               Units units, const QStringList &shielded) {
+int PrintTable(const Options &options, const PlaceReading &from, const std::string &fromText, Units units,
+               const QStringList &shielded) {
     const std::string listText = options.Value(QStringLiteral("table"));
     BeamList list = BeamList::Countries;
-    if (listText == "countries") list = BeamList::Countries;
-    else if (listText == "prefixes") list = BeamList::Prefixes;
-    else if (listText == "capitals") list = BeamList::Capitals;
-    else if (listText == "cities") list = BeamList::Cities;
-    else UsageError("--table '" + listText + "' is not countries, prefixes, capitals or cities");
+    if (listText == "countries")
+        list = BeamList::Countries;
+    else if (listText == "prefixes")
+        list = BeamList::Prefixes;
+    else if (listText == "capitals")
+        list = BeamList::Capitals;
+    else if (listText == "cities")
+        list = BeamList::Cities;
+    else
+        UsageError("--table '" + listText + "' is not countries, prefixes, capitals or cities");
     BeamSort sort = BeamSort::Name;
     if (options.IsSet(QStringLiteral("sort"))) {
         const std::string text = options.Value(QStringLiteral("sort"));
-        if (text == "bearing") sort = BeamSort::Bearing;
-        else if (text == "distance") sort = BeamSort::Distance;
-        else if (text == "name") sort = BeamSort::Name;
-        else UsageError("--sort '" + text + "' is not bearing, distance or name");
+        if (text == "bearing")
+            sort = BeamSort::Bearing;
+        else if (text == "distance")
+            sort = BeamSort::Distance;
+        else if (text == "name")
+            sort = BeamSort::Name;
+        else
+            UsageError("--sort '" + text + "' is not bearing, distance or name");
     }
     std::int64_t minPopulation = 0;
     if (options.IsSet(QStringLiteral("min-population"))) {
@@ -276,8 +283,8 @@ int PrintTable(const Options &options, const PlaceReading &from, const std::stri
     const bool withCountry = list == BeamList::Capitals || list == BeamList::Cities;
     std::string out;
     if (json) {
-        out = "{\"from\":" + JsonPlace(fromText, from) + ",\"table\":\"" + listText +
-              "\",\"units\":\"" + UnitName(units) + "\",\"rows\":[";
+        out = "{\"from\":" + JsonPlace(fromText, from) + ",\"table\":\"" + listText + "\",\"units\":\"" +
+              UnitName(units) + "\",\"rows\":[";
     } else if (csv) {
         out = std::string("name,") + (withCountry ? "country,population," : "") +
               (withPrefix ? "prefix,continent,cq_zone,itu_zone," : "") +
@@ -299,8 +306,9 @@ int PrintTable(const Options &options, const PlaceReading &from, const std::stri
                        ",\"population\":" + std::to_string(row.population);
             }
             if (withPrefix) {
-                out += ",\"prefix\":" + JsonString(row.prefix) + ",\"continent\":" +
-                       JsonString(row.continent) + ",\"cq_zone\":" + std::to_string(row.cqZone) +
+                out += ",\"prefix\":" + JsonString(row.prefix) +
+                       ",\"continent\":" + JsonString(row.continent) +
+                       ",\"cq_zone\":" + std::to_string(row.cqZone) +
                        ",\"itu_zone\":" + std::to_string(row.ituZone);
             }
             out += ",\"latitude\":" + JsonNumber(row.position.lat) +
@@ -328,8 +336,8 @@ int PrintTable(const Options &options, const PlaceReading &from, const std::stri
                                : "") +
                    FormatDegrees(row.position, 4).replace(FormatDegrees(row.position, 4).find(", "), 2, ",") +
                    "," + plain(row.path.shortBearing) + "," + number(shortDistance) + "," +
-                   plain(row.path.longBearing) + "," + number(longDistance) + "," +
-                   plain(wgs.azimuthFrom) + "," + number(wgsDistance) + "\n";
+                   plain(row.path.longBearing) + "," + number(longDistance) + "," + plain(wgs.azimuthFrom) +
+                   "," + number(wgsDistance) + "\n";
             continue;
         }
         std::string label = row.name;
@@ -338,8 +346,8 @@ int PrintTable(const Options &options, const PlaceReading &from, const std::stri
             label = row.prefix + "  " + row.name + "  " + row.continent + " CQ " +
                     std::to_string(row.cqZone) + " ITU " + std::to_string(row.ituZone);
         }
-        out += label + "  short " + bearing(row.path.shortBearing) + " " + number(shortDistance) +
-               "  long " + bearing(row.path.longBearing) + " " + number(longDistance) + "  WGS84 " +
+        out += label + "  short " + bearing(row.path.shortBearing) + " " + number(shortDistance) + "  long " +
+               bearing(row.path.longBearing) + " " + number(longDistance) + "  WGS84 " +
                TextBearing(wgs.azimuthFrom) + " " + number(wgsDistance) + "\n";
     }
     if (json) out += "]}\n";
@@ -388,8 +396,7 @@ int Main(const QStringList &rawArgs) {
     if (table && options.IsSet(QStringLiteral("at"))) UsageError("--at does not belong to --table");
     if (table && places.empty()) UsageError("FROM is missing (see --help)");
     if (places.size() < 2 && !table) {
-        UsageError(places.empty() ? "FROM and TO are missing (see --help)"
-                                  : "TO is missing (see --help)");
+        UsageError(places.empty() ? "FROM and TO are missing (see --help)" : "TO is missing (see --help)");
     }
     Units units = Units::Km;
     if (options.IsSet(QStringLiteral("units"))) {
@@ -415,30 +422,27 @@ int Main(const QStringList &rawArgs) {
     const SunDays sun = SunDaysOf(options, a, b);
 
     if (options.IsSet(QStringLiteral("json"))) {
-        std::string out = "{\"from\":" + JsonPlace(fromText, from) +
-                          ",\"to\":" + JsonPlace(toText, to) + ",\"units\":\"" +
-                          UnitName(units) + "\",\"sphere_radius_km\":" +
-                          JsonNumber(EarthRadiusKm) + ",\"short_path\":{\"distance\":" +
-                          JsonNumber(shortDistance) +
-                          ",\"bearing\":" + JsonOptional(gc.shortBearing) +
-                          "},\"long_path\":{\"distance\":" + JsonNumber(longDistance) +
-                          ",\"bearing\":" + JsonOptional(gc.longBearing) + "},\"midpoint\":" +
-                          (gc.midpoint ? JsonPosition(*gc.midpoint) : std::string("null")) +
-                          ",\"antipode_of_from\":" + JsonPosition(antipode) +
-                          ",\"wgs84\":{\"distance\":" + JsonNumber(wgsDistance) +
-                          ",\"azimuth_from\":" + JsonNumber(wgs.azimuthFrom) +
-                          ",\"azimuth_to\":" + JsonNumber(wgs.azimuthTo) + "},\"sun\":{\"date\":" +
-                          JsonString(MomentText(sun.utcDayStart).substr(0, 10)) +
-                          ",\"from\":" + JsonSunDay(sun.from) + ",\"to\":" + JsonSunDay(sun.to) +
-                          "}}\n";
+        std::string out =
+            "{\"from\":" + JsonPlace(fromText, from) + ",\"to\":" + JsonPlace(toText, to) + ",\"units\":\"" +
+            UnitName(units) + "\",\"sphere_radius_km\":" + JsonNumber(EarthRadiusKm) +
+            ",\"short_path\":{\"distance\":" + JsonNumber(shortDistance) +
+            ",\"bearing\":" + JsonOptional(gc.shortBearing) +
+            "},\"long_path\":{\"distance\":" + JsonNumber(longDistance) +
+            ",\"bearing\":" + JsonOptional(gc.longBearing) +
+            "},\"midpoint\":" + (gc.midpoint ? JsonPosition(*gc.midpoint) : std::string("null")) +
+            ",\"antipode_of_from\":" + JsonPosition(antipode) +
+            ",\"wgs84\":{\"distance\":" + JsonNumber(wgsDistance) +
+            ",\"azimuth_from\":" + JsonNumber(wgs.azimuthFrom) +
+            ",\"azimuth_to\":" + JsonNumber(wgs.azimuthTo) +
+            "},\"sun\":{\"date\":" + JsonString(MomentText(sun.utcDayStart).substr(0, 10)) +
+            ",\"from\":" + JsonSunDay(sun.from) + ",\"to\":" + JsonSunDay(sun.to) + "}}\n";
         std::fputs(out.c_str(), stdout);
         return 0;
     }
 
     const auto placeLine = [](const char *label, const PlaceReading &r) {
         std::string line = std::string(label) + TextPosition(*r.position);
-        if (r.kind == PlaceKind::Country || r.kind == PlaceKind::City ||
-            r.kind == PlaceKind::CallSign) {
+        if (r.kind == PlaceKind::Country || r.kind == PlaceKind::City || r.kind == PlaceKind::CallSign) {
             line += "  " + r.understood;
         }
         return line + "\n";

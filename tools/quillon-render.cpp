@@ -2,8 +2,8 @@
 // BMP or PNG file, exactly as the program's large export draws it, or the
 // plain-map thumbnail of a grid.
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -18,7 +18,6 @@
 #include "cli/render_output.h"
 #include "cli/views.h"
 #include "files/save_file.h"
-#include "quillon_version.h"
 #include "geometry/sphere.h"
 #include "geometry/top_point.h"
 #include "mapdata/bundled_maps.h"
@@ -26,9 +25,10 @@
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "paths/install_paths.h"
+#include "quillon_version.h"
+#include "render/night.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
-#include "render/night.h"
 
 namespace {
 
@@ -128,8 +128,7 @@ int Main(const QStringList &args) {
     parser.addOptions(PlaceCommandOptions());
     parser.addOptions(PageCommandOptions());
     Options options(parser);
-    if (!options.Parse(WithDefaultValue(args, QStringLiteral("--night"), QStringLiteral("now")),
-                       Help(), 0)) {
+    if (!options.Parse(WithDefaultValue(args, QStringLiteral("--night"), QStringLiteral("now")), Help(), 0)) {
         return 0;
     }
     if (options.IsSet(QStringLiteral("version"))) {
@@ -224,16 +223,16 @@ int Main(const QStringList &args) {
     int quality = -1;
     if (options.IsSet(QStringLiteral("quality"))) {
         if (!IsLossyFormat(format)) {
-            UsageError("--quality is for the lossy types (.jpg, .jpeg, .webp), not ." +
-                       format.toStdString());
+            UsageError("--quality is for the lossy types (.jpg, .jpeg, .webp), not ." + format.toStdString());
         }
         const std::string text = options.Value(QStringLiteral("quality"));
         const double q = ParseNumberIn("--quality", text, 0, 100);
         if (q != std::floor(q)) UsageError("--quality '" + text + "' is not a whole number");
         quality = int(q);
     }
-    if (!page) CheckFormatHolds(format, thumbnail ? ThumbWidth : size.width,
-                     thumbnail ? ThumbHeight : size.height, outPath);
+    if (!page)
+        CheckFormatHolds(format, thumbnail ? ThumbWidth : size.width, thumbnail ? ThumbHeight : size.height,
+                         outPath);
     // Where the map lies, beside it: checked before the work, written after
     // the picture.
     std::optional<Georeference> georef;
@@ -280,9 +279,7 @@ int Main(const QStringList &args) {
         const Overlay layers = RoundOverlayOf(view, size.width, overlay, more, Tool);
         BandHook hook;
         if (!layers.Empty()) {
-            hook = [&](QImage &band, std::int32_t firstRow) {
-                PaintRoundOverlay(band, layers, firstRow);
-            };
+            hook = [&](QImage &band, std::int32_t firstRow) { PaintRoundOverlay(band, layers, firstRow); };
         }
         Progress progress(Tool, "rendering");
         SaveRenderedRound(grid, view, size, format, outPath, &progress, hook, quality,

@@ -25,4 +25,4 @@ inline constexpr char icon16[] = ":/quillon/icon16.png";
 // Every path above, for code that loads or checks them all.
 extern const char* const allPaths[9];
 
-} // namespace quillon::assets
+}  // namespace quillon::assets

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "assets.h"
-#include "forms/describe.h"
 #include "files/save_file.h"
+#include "forms/describe.h"
 #include "layout/window_layout.h"
 
 namespace quillon {
@@ -53,8 +53,7 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
     pctPreview = new forms::PictureBox(this, forms::PictureBox::Kind::Persistent, White);
     pctPreview->setGeometry(layout::LargePreview);
 
-    pctSave = new forms::SpriteButton(this, imgButtons2, QRect(0, 0, 113, 33),
-                                      QRect(113, 0, 113, 33));
+    pctSave = new forms::SpriteButton(this, imgButtons2, QRect(0, 0, 113, 33), QRect(113, 0, 113, 33));
     pctSave->move(layout::SaveButton.topLeft());
     pctSave->action = [this] { SaveLargeImage(); };
 
@@ -62,8 +61,7 @@ FormLarge::FormLarge(QWidget *owner, const forms::SpriteSheet &imgButtons)
     pctRound->move(layout::RoundButton.topLeft());
     pctRound->action = [this] { ToggleRound(); };
 
-    pctClose = new forms::SpriteButton(this, imgButtons, QRect(0, 0, 20, 20),
-                                       QRect(20, 0, 20, 20));
+    pctClose = new forms::SpriteButton(this, imgButtons, QRect(0, 0, 20, 20), QRect(20, 0, 20, 20));
     pctClose->move(layout::LargeCloseButton.topLeft());
     // Closing ends the modal showing; the owner of the object then unloads it.
     pctClose->action = [this] { close(); };
@@ -197,8 +195,7 @@ void FormLarge::SaveLargeImage() {
         // An ordinary file (or a link to one) asks first; folders do not.
         // Hidden (dot) files ask too: replacing one unasked would lose it.
         if (QFileInfo(F).isFile()) {
-            QMessageBox prompt(QMessageBox::Information, F,
-                               tr("This file already exists. Overwrite it?"),
+            QMessageBox prompt(QMessageBox::Information, F, tr("This file already exists. Overwrite it?"),
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
             prompt.setDefaultButton(QMessageBox::Yes);
             prompt.setEscapeButton(QMessageBox::Cancel);
@@ -223,8 +220,7 @@ void FormLarge::SaveLargeImage() {
     }
 }
 
-QString FormLarge::WritePicture(const QImage &picture, const std::string &path,
-                                const QByteArray &format) {
+QString FormLarge::WritePicture(const QImage &picture, const std::string &path, const QByteArray &format) {
     // 32-bit pixels without alpha are written as a 24-bit bitmap, which holds
     // every colour of the render exactly.
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
@@ -244,8 +240,8 @@ bool FormLarge::eventFilter(QObject *watched, QEvent *event) {
         if (event->type() == QEvent::MouseMove) {
             // The preview shows Picture1 scaled into m_shownPlace: the pixel
             // under the pointer is the one of Picture1 it was taken from.
-            const QPointF at = static_cast<QMouseEvent *>(event)->position() -
-                               QPointF(m_shownPlace.topLeft());
+            const QPointF at =
+                static_cast<QMouseEvent *>(event)->position() - QPointF(m_shownPlace.topLeft());
             const int w = Picture1->width();
             const int h = Picture1->height();
             const int x = int(at.x() * w / m_shownPlace.width());
@@ -269,8 +265,7 @@ void FormLarge::SetIdleReadout(const QString &text) {
 
 void FormLarge::ShowSaveFailure(const QString &F, const QString &reason) {
     QMessageBox message(QMessageBox::Warning, QStringLiteral("Quillon"),
-                        tr("The map was not saved.\n\n%1: %2").arg(F, reason),
-                        QMessageBox::Ok, this);
+                        tr("The map was not saved.\n\n%1: %2").arg(F, reason), QMessageBox::Ok, this);
     // The file name and the system's reason are shown as they are, never
     // read as markup.
     message.setTextFormat(Qt::PlainText);

@@ -65,11 +65,11 @@ public:
     forms::SpriteSheet imgButtons2;
 
     // Front to back.
-    forms::SpriteButton *pctClose = nullptr;   // 1013, 5; closes the window
-    forms::SpriteButton *pctRound = nullptr;   // 147, 64; runs ToggleRound
-    forms::SpriteButton *pctSave = nullptr;    // 28, 64; runs SaveLargeImage
-    forms::PictureBox *pctPreview = nullptr;   // 21, 57, 1000 × 500, white
-    forms::PictureBox *Picture1 = nullptr;     // hidden, resized to the export
+    forms::SpriteButton *pctClose = nullptr;  // 1013, 5; closes the window
+    forms::SpriteButton *pctRound = nullptr;  // 147, 64; runs ToggleRound
+    forms::SpriteButton *pctSave = nullptr;   // 28, 64; runs SaveLargeImage
+    forms::PictureBox *pctPreview = nullptr;  // 21, 57, 1000 × 500, white
+    forms::PictureBox *Picture1 = nullptr;    // hidden, resized to the export
 
     // The readout in the title band, clear of the caption and the map:
     // describe's text for the pixel of Picture1 under the pointer while it
@@ -128,14 +128,13 @@ private:
     void ShowPicture(const QImage &picture, const QRect &place);
 
     bool m_showingRound = false;
-    QImage m_rectangle;  // Picture1 as the export left it
-    QImage m_round;      // the disc with its transparent outside, once made
+    QImage m_rectangle;                   // Picture1 as the export left it
+    QImage m_round;                       // the disc with its transparent outside, once made
     QRect m_shownPlace{0, 0, 1000, 500};  // where the preview shows Picture1
     // Writes picture to path (F in the file system's encoding) in format
     // ("bmp" or "png"), through a temporary file. Gives why it failed, ""
     // when written; on failure F is untouched.
-    static QString WritePicture(const QImage &picture, const std::string &path,
-                                const QByteArray &format);
+    static QString WritePicture(const QImage &picture, const std::string &path, const QByteArray &format);
     // Tells the user, in a message box over this window, that saving as F
     // failed and why.
     void ShowSaveFailure(const QString &F, const QString &reason);

@@ -71,9 +71,10 @@ MapPage PageOn(const QImage &picture, bool round, const WindowPageSubject &subje
     page.text.lines.push_back((round ? "Centre: " : "Top point: ") + Locator(centre, 6) + " (" +
                               FormatLatLonShort(centre) + ")");
     page.text.lines.push_back(
-        round ? "Azimuthal equidistant projection: distances and directions from the centre are true"
-              : "Rotated equirectangular projection: each row is one great-circle distance from the top point, "
-                "each column one direction from it; distances down every column are true");
+        round
+            ? "Azimuthal equidistant projection: distances and directions from the centre are true"
+            : "Rotated equirectangular projection: each row is one great-circle distance from the top point, "
+              "each column one direction from it; distances down every column are true");
     page.text.lines.push_back("Drawn " + QDate::currentDate().toString(Qt::ISODate).toStdString());
     page.text.units = UnitName(subject.units);
     std::string credits = "Map: " + subject.mapCredit.toStdString() + ".";
@@ -147,10 +148,11 @@ void PrintShown(FormLarge &form, const WindowPageSubject &subject) {
     // The sheet the user printed on, for the next time.
     const QSizeF mm = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
     const QString id = printer.pageLayout().pageSize().name();
-    choice.paper = QString::number(mm.width(), 'f', 1) + QLatin1Char('x') + QString::number(mm.height(), 'f', 1) +
-                   QStringLiteral("mm");
+    choice.paper = QString::number(mm.width(), 'f', 1) + QLatin1Char('x') +
+                   QString::number(mm.height(), 'f', 1) + QStringLiteral("mm");
     for (const char *name : Papers) {
-        if (id.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) choice.paper = QString::fromLatin1(name);
+        if (id.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            choice.paper = QString::fromLatin1(name);
     }
     choice.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     SavePageChoice(choice);
@@ -175,7 +177,8 @@ void SavePdfOfShown(FormLarge &form, const WindowPageSubject &subject) {
 PageChoice LoadPageChoice() {
     QSettings settings;
     PageChoice choice;
-    if (QLocale::system().measurementSystem() != QLocale::MetricSystem) choice.paper = QStringLiteral("Letter");
+    if (QLocale::system().measurementSystem() != QLocale::MetricSystem)
+        choice.paper = QStringLiteral("Letter");
     choice.title = settings.value(TitleKey).toString();
     const QString paper = settings.value(PaperKey).toString();
     if (ParsePaper(paper.toStdString())) choice.paper = paper;
@@ -199,19 +202,21 @@ QString SaveWindowPdf(const FormLarge &form, const WindowPageSubject &subject, c
                       const QString &path) {
     const std::optional<PaperSize> paper = ParsePaper(choice.paper.toStdString());
     if (!paper) return FormLarge::tr("%1 is not a paper size").arg(choice.paper);
-    const MapPage page = PageOn(form.ShownMap(), form.ShowingRound(), subject, choice.title, *paper,
-                                choice.landscape);
+    const MapPage page =
+        PageOn(form.ShownMap(), form.ShowingRound(), subject, choice.title, *paper, choice.landscape);
     if (page.layout.width <= 0) return FormLarge::tr("the map does not fit on the sheet");
     const QString title = QString::fromStdString(page.text.title);
-    const QByteArray pdf = PdfOfPage(page, {title, QString::fromStdString(page.text.lines.front()),
-                                            QStringLiteral("Quillon")});
-    const files::SaveError e = files::SaveBytes(pdf.constData(), std::size_t(pdf.size()), QFile::encodeName(path).toStdString());
+    const QByteArray pdf =
+        PdfOfPage(page, {title, QString::fromStdString(page.text.lines.front()), QStringLiteral("Quillon")});
+    const files::SaveError e =
+        files::SaveBytes(pdf.constData(), std::size_t(pdf.size()), QFile::encodeName(path).toStdString());
     return e ? QString::fromStdString(e.reason) : QString();
 }
 
 void PrintWindowPage(QPrinter &printer, const FormLarge &form, const WindowPageSubject &subject,
                      const QString &title) {
-    PrintOn(printer, form.ShownMap(), form.ShowingRound(), subject, title.isEmpty() ? LocatorOf(subject) : title);
+    PrintOn(printer, form.ShownMap(), form.ShowingRound(), subject,
+            title.isEmpty() ? LocatorOf(subject) : title);
 }
 
 void AddPageActions(FormLarge &form, const WindowPageSubject &subject) {

@@ -32,7 +32,7 @@ struct WindowPageSubject {
 
 // The title and the sheet, as last chosen.
 struct PageChoice {
-    QString title;               // "" for the top point's locator
+    QString title;                         // "" for the top point's locator
     QString paper = QStringLiteral("A4");  // as ParsePaper reads it
     bool landscape = false;
 };

@@ -55,11 +55,9 @@ public:
 
     // Band of rows firstRow … firstRow + rows - 1, filled.
     QImage Fill(const BandFiller &fill, std::int32_t firstRow, std::int32_t rows) {
-        QImage band(m_storage.bits(), m_storage.width(), rows, m_storage.bytesPerLine(),
-                    BandFormat);
+        QImage band(m_storage.bits(), m_storage.width(), rows, m_storage.bytesPerLine(), BandFormat);
         fill(band, firstRow);
-        if (band.width() != m_storage.width() || band.height() != rows ||
-            band.format() != BandFormat) {
+        if (band.width() != m_storage.width() || band.height() != rows || band.format() != BandFormat) {
             throw std::logic_error("a band was resized or replaced while it was filled");
         }
         return band;
@@ -74,8 +72,8 @@ private:
 // A 24-bit BMP stores its rows bottom up, so the top band, drawn first, goes
 // to the end of the file: every band is written at its own offset.
 
-bool WriteBmp(const PositionedWriter &write, std::int32_t width, std::int32_t height,
-              std::int32_t bandRows, const BandFiller &fill) {
+bool WriteBmp(const PositionedWriter &write, std::int32_t width, std::int32_t height, std::int32_t bandRows,
+              const BandFiller &fill) {
     const std::uint64_t rowBytes = BmpRowBytes(width);
     const Resolution dpm = DefaultResolution();
     unsigned char header[BmpHeaderBytes] = {'B', 'M'};
@@ -113,8 +111,7 @@ bool WriteBmp(const PositionedWriter &write, std::int32_t width, std::int32_t he
                 }
             }
             const std::int64_t lastRow = std::int64_t(first) + r0 + n - 1;
-            const std::uint64_t offset =
-                BmpHeaderBytes + std::uint64_t(height - 1 - lastRow) * rowBytes;
+            const std::uint64_t offset = BmpHeaderBytes + std::uint64_t(height - 1 - lastRow) * rowBytes;
             if (!write(offset, reinterpret_cast<const char *>(piece.data()),
                        std::size_t(rowBytes * std::uint64_t(n)))) {
                 return false;
@@ -126,8 +123,8 @@ bool WriteBmp(const PositionedWriter &write, std::int32_t width, std::int32_t he
 
 // --- PNG -------------------------------------------------------------------
 
-bool WritePng(const ByteWriter &write, std::int32_t width, std::int32_t height,
-              std::int32_t bandRows, const BandFiller &fill, bool alpha) {
+bool WritePng(const ByteWriter &write, std::int32_t width, std::int32_t height, std::int32_t bandRows,
+              const BandFiller &fill, bool alpha) {
     const Resolution dpm = DefaultResolution();
     PngWriter writer(write, width, height, alpha, dpm.x, dpm.y);
     Bands bands(width, bandRows);
@@ -147,10 +144,9 @@ SaveError BandImageProblem(const QByteArray &format, std::int32_t width, std::in
     if (width < 1 || height < 1) return SaveError{"the picture has no pixels"};
     if (format == "bmp") {
         if (BmpFileBytes(width, height) > std::numeric_limits<std::uint32_t>::max()) {
-            return SaveError{"a .bmp file holds less than 4 GiB (" + std::to_string(width) +
-                             " x " + std::to_string(height) + " needs " +
-                             std::to_string(BmpFileBytes(width, height)) +
-                             " bytes); use .png"};
+            return SaveError{"a .bmp file holds less than 4 GiB (" + std::to_string(width) + " x " +
+                             std::to_string(height) + " needs " +
+                             std::to_string(BmpFileBytes(width, height)) + " bytes); use .png"};
         }
         return {};
     }
@@ -164,8 +160,7 @@ SaveError BandImageProblem(const QByteArray &format, std::int32_t width, std::in
 }
 
 SaveError SaveImageInBands(const std::string &path, const QByteArray &format, std::int32_t width,
-                           std::int32_t height, std::int32_t bandRows, const BandFiller &fill,
-                           bool alpha) {
+                           std::int32_t height, std::int32_t bandRows, const BandFiller &fill, bool alpha) {
     if (SaveError e = BandImageProblem(format, width, height)) return e;
     bandRows = std::clamp(bandRows, 1, height);
     if (format == "bmp") {
@@ -173,9 +168,8 @@ SaveError SaveImageInBands(const std::string &path, const QByteArray &format, st
             return WriteBmp(write, width, height, bandRows, fill);
         });
     }
-    return SaveWritten(path, [&](const ByteWriter &write) {
-        return WritePng(write, width, height, bandRows, fill, alpha);
-    });
+    return SaveWritten(
+        path, [&](const ByteWriter &write) { return WritePng(write, width, height, bandRows, fill, alpha); });
 }
 
 }  // namespace quillon::files

@@ -40,12 +40,10 @@ int Paeth(int a, int b, int c) {
 
 // Writes the row raw (n bytes, the row above it prior, bpp bytes a pixel)
 // filtered by type to out.
-void FilterRow(int type, const unsigned char *raw, const unsigned char *prior, std::size_t n,
-               std::size_t bpp, unsigned char *out) {
+void FilterRow(int type, const unsigned char *raw, const unsigned char *prior, std::size_t n, std::size_t bpp,
+               unsigned char *out) {
     switch (type) {
-    case 0:
-        std::memcpy(out, raw, n);
-        break;
+    case 0: std::memcpy(out, raw, n); break;
     case 1:
         std::memcpy(out, raw, std::min(bpp, n));
         for (std::size_t i = bpp; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] - raw[i - bpp]);
@@ -66,8 +64,7 @@ void FilterRow(int type, const unsigned char *raw, const unsigned char *prior, s
             out[i] = static_cast<unsigned char>(raw[i] - prior[i]);
         }
         for (std::size_t i = bpp; i < n; ++i) {
-            out[i] = static_cast<unsigned char>(
-                raw[i] - Paeth(raw[i - bpp], prior[i], prior[i - bpp]));
+            out[i] = static_cast<unsigned char>(raw[i] - Paeth(raw[i - bpp], prior[i], prior[i - bpp]));
         }
         break;
     }
@@ -83,8 +80,7 @@ inline std::uint32_t Magnitude(int d) {
 // sum of absolute values for the row raw under prior (the usual measure of
 // how well a row will compress, as libpng chooses), found in one pass over
 // the row, written without branches so that the compiler can vectorise it.
-int BestFilter(const unsigned char *raw, const unsigned char *prior, std::size_t n,
-               std::size_t bpp) {
+int BestFilter(const unsigned char *raw, const unsigned char *prior, std::size_t n, std::size_t bpp) {
     std::uint64_t sums[5] = {};
     const std::size_t head = std::min(bpp, n);
     for (std::size_t i = 0; i < head; ++i) {  // no left neighbour: a = c = 0
@@ -117,12 +113,10 @@ int BestFilter(const unsigned char *raw, const unsigned char *prior, std::size_t
 
 // The pieces of a batch, one for each core, at most 8: each costs about
 // 6 MiB (its rows, filtered and compressed, in two batches).
-std::size_t WorkerCount() {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-}
+std::size_t WorkerCount() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
 
 struct Piece {
-    std::vector<unsigned char> raw;       // rows × rowBytes pixel bytes
+    std::vector<unsigned char> raw;  // rows × rowBytes pixel bytes
     std::int32_t rows = 0;
     std::vector<unsigned char> filtered;  // rows × (1 + rowBytes): filter byte and row
     std::vector<unsigned char> out;       // the piece's deflate stream: its first outBytes
@@ -171,12 +165,12 @@ struct PngWriter::State {
     // compressed and written in the background (pending), so that the
     // caller draws the next band meanwhile.
     std::vector<Piece> batch, working;
-    std::size_t filling = 0;      // the piece of batch rows go into
+    std::size_t filling = 0;  // the piece of batch rows go into
     std::int32_t rowsAdded = 0;
     // Touched only by the batch being written, one batch after another.
     std::vector<unsigned char> prior;       // the last row of the batch before
     std::vector<unsigned char> dictionary;  // its last filtered bytes
-    uLong adler = 1;              // Adler-32 of the data so far
+    uLong adler = 1;                        // Adler-32 of the data so far
     bool begun = false;
     bool headerWritten = false;  // the zlib header
     std::atomic<bool> failed = false;
@@ -216,9 +210,9 @@ struct PngWriter::State {
         unsigned char ihdr[13];
         PutBig32(ihdr, std::uint32_t(width));
         PutBig32(ihdr + 4, std::uint32_t(height));
-        ihdr[8] = 8;                 // bits a sample
+        ihdr[8] = 8;                                     // bits a sample
         ihdr[9] = !palette.empty() ? 3 : alpha ? 6 : 2;  // indexed, RGBA or RGB
-        ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filters, no interlace
+        ihdr[10] = ihdr[11] = ihdr[12] = 0;              // deflate, adaptive filters, no interlace
         if (!Chunk("IHDR", {{ihdr, sizeof ihdr}})) return false;
         if (!palette.empty()) {
             // PLTE, and tRNS up to the last colour that is not opaque.
@@ -226,9 +220,9 @@ struct PngWriter::State {
             std::size_t opaqueFrom = 0;
             for (std::size_t i = 0; i < palette.size(); ++i) {
                 const QRgb c = palette[i];
-                plte.insert(plte.end(), {static_cast<unsigned char>(qRed(c)),
-                                         static_cast<unsigned char>(qGreen(c)),
-                                         static_cast<unsigned char>(qBlue(c))});
+                plte.insert(plte.end(),
+                            {static_cast<unsigned char>(qRed(c)), static_cast<unsigned char>(qGreen(c)),
+                             static_cast<unsigned char>(qBlue(c))});
                 trns.push_back(static_cast<unsigned char>(qAlpha(c)));
                 if (qAlpha(c) != 255) opaqueFrom = i + 1;
             }
@@ -319,7 +313,8 @@ struct PngWriter::State {
         if (!begun && !Begin()) return;
         RunAll(n, [&](std::size_t i) {
             const unsigned char *above =
-                i == 0 ? prior.data() : working[i - 1].raw.data() + std::size_t(working[i - 1].rows - 1) * rowBytes;
+                i == 0 ? prior.data()
+                       : working[i - 1].raw.data() + std::size_t(working[i - 1].rows - 1) * rowBytes;
             Filter(working[i], above);
         });
         RunAll(n, [&](std::size_t i) {
@@ -373,7 +368,8 @@ PngWriter::PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t h
     s.rowBytes = std::size_t(width) * s.bpp;
     s.pieceRows = std::int32_t(std::clamp<std::size_t>(PieceBytes / s.rowBytes, 1, std::size_t(height)));
     const std::size_t threads = WorkerCount();
-    const std::size_t pieces = (std::size_t(height) + std::size_t(s.pieceRows) - 1) / std::size_t(s.pieceRows);
+    const std::size_t pieces =
+        (std::size_t(height) + std::size_t(s.pieceRows) - 1) / std::size_t(s.pieceRows);
     s.batch.resize(std::min(threads, pieces));
     for (Piece &piece : s.batch) piece.raw.resize(std::size_t(s.pieceRows) * s.rowBytes);
     s.prior.assign(s.rowBytes, 0);
@@ -386,8 +382,7 @@ PngWriter::PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t h
     s.palette.assign(palette.begin(), palette.end());
     s.bpp = 1;
     s.rowBytes = std::size_t(width);
-    s.pieceRows =
-        std::int32_t(std::clamp<std::size_t>(PieceBytes / s.rowBytes, 1, std::size_t(height)));
+    s.pieceRows = std::int32_t(std::clamp<std::size_t>(PieceBytes / s.rowBytes, 1, std::size_t(height)));
     const std::size_t pieces =
         (std::size_t(height) + std::size_t(s.pieceRows) - 1) / std::size_t(s.pieceRows);
     s.batch.resize(std::min(WorkerCount(), pieces));
@@ -412,8 +407,7 @@ QImage::Format PngWriter::RowFormat() const {
 bool PngWriter::Add(const QImage &rows) {
     State &s = *m_state;
     if (s.failed) return false;
-    if (rows.width() != s.width || rows.format() != RowFormat() ||
-        rows.height() > s.height - s.rowsAdded) {
+    if (rows.width() != s.width || rows.format() != RowFormat() || rows.height() > s.height - s.rowsAdded) {
         return false;
     }
     for (int y = 0; y < rows.height(); ++y) {
@@ -450,19 +444,16 @@ bool PngWriter::Finish() {
 
 bool WritePngImage(const QImage &image, const ByteWriter &write) {
     if (image.isNull()) return false;
-    if (image.format() == QImage::Format_Indexed8 && image.colorCount() >= 1 &&
-        image.colorCount() <= 256) {
+    if (image.format() == QImage::Format_Indexed8 && image.colorCount() >= 1 && image.colorCount() <= 256) {
         // Indexed stays indexed, with its own colour table.
-        PngWriter writer(write, image.width(), image.height(), image.colorTable(),
-                         image.dotsPerMeterX(), image.dotsPerMeterY());
+        PngWriter writer(write, image.width(), image.height(), image.colorTable(), image.dotsPerMeterX(),
+                         image.dotsPerMeterY());
         return writer.Add(image) && writer.Finish();
     }
     const bool alpha = image.hasAlphaChannel();
-    const QImage rows =
-        image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     if (rows.isNull()) throw std::bad_alloc();
-    PngWriter writer(write, rows.width(), rows.height(), alpha, image.dotsPerMeterX(),
-                     image.dotsPerMeterY());
+    PngWriter writer(write, rows.width(), rows.height(), alpha, image.dotsPerMeterX(), image.dotsPerMeterY());
     return writer.Add(rows) && writer.Finish();
 }
 

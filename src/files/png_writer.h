@@ -38,12 +38,12 @@ public:
     // A width × height picture (each side 1 … 2^31 - 1), with an alpha
     // channel or without, and its resolution in dots per metre (0, 0: none
     // written). Output goes to write, which must outlive the writer.
-    PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t height, bool alpha,
-              int dotsPerMeterX, int dotsPerMeterY);
+    PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t height, bool alpha, int dotsPerMeterX,
+              int dotsPerMeterY);
     // An indexed picture of 1 … 256 colours (8 bits a pixel, with PLTE and,
     // where a colour is not opaque, tRNS).
-    PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t height,
-              const QList<QRgb> &palette, int dotsPerMeterX, int dotsPerMeterY);
+    PngWriter(const ByteWriter &write, std::int32_t width, std::int32_t height, const QList<QRgb> &palette,
+              int dotsPerMeterX, int dotsPerMeterY);
     ~PngWriter();
     PngWriter(const PngWriter &) = delete;
     PngWriter &operator=(const PngWriter &) = delete;

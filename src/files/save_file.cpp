@@ -1,6 +1,6 @@
 #include "files/save_file.h"
-#include "files/png_writer.h"
 #include "fileio/file_io.h"
+#include "files/png_writer.h"
 
 #include <atomic>
 #include <cerrno>
@@ -224,8 +224,8 @@ QuietLibraries::QuietLibraries() {
     if (t_quietDepth++ == 0) t_libraryWarning.clear();
     const std::lock_guard lock(g_quietMutex);
     if (g_quietCount++ > 0) return;
-    g_previousHandler = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+    g_previousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
             if (t_quietDepth > 0) {
                 if (type != QtDebugMsg && type != QtInfoMsg && t_libraryWarning.isEmpty()) {
                     t_libraryWarning = msg.simplified();
@@ -263,8 +263,7 @@ SaveError NotARegularFile(const std::string &path) { return NotARegularFile(path
 
 SaveError OutputProblem(const std::string &path) { return OutputProblem(path, Resolve(path)); }
 
-SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
-                    int quality) {
+SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format, int quality) {
     // Every PNG goes through the one writer.
     if (format.compare("png", Qt::CaseInsensitive) == 0) {
         if (image.isNull()) return SaveError{"the picture has no pixels"};
@@ -297,8 +296,7 @@ SaveError SaveBytes(const char *data, std::size_t size, const std::string &path)
     return SaveWritten(path, [&](const ByteWriter &write) { return write(data, size); });
 }
 
-SaveError SaveWritten(const std::string &path,
-                      const std::function<bool(const ByteWriter &write)> &produce) {
+SaveError SaveWritten(const std::string &path, const std::function<bool(const ByteWriter &write)> &produce) {
     TempFile temp;
     if (SaveError e = temp.Open(path)) return e;
     int error = 0;
@@ -351,19 +349,19 @@ std::string QuotedPath(std::string_view path) {
     for (const char ch : path) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            default:
-                if (control(c)) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(c));
-                    out += hex;
-                } else {
-                    out += ch;
-                }
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        default:
+            if (control(c)) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(c));
+                out += hex;
+            } else {
+                out += ch;
+            }
         }
     }
     return out + "\"";

@@ -58,8 +58,7 @@ SaveError OutputProblem(const std::string &path);
 // the reason says what failed.
 // quality (0 … 100, -1: the writer's default) is the lossy writers' (JPEG,
 // WebP); the others ignore it.
-SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
-                    int quality = -1);
+SaveError SaveImage(const QImage &image, const std::string &path, const QByteArray &format, int quality = -1);
 
 // Writes size bytes from data to path as described above.
 SaveError SaveBytes(const char *data, std::size_t size, const std::string &path);
@@ -71,13 +70,11 @@ using ByteWriter = std::function<bool(const char *data, std::size_t size)>;
 // many pieces as it likes; produce returns false to give up (after a failed
 // write, whose system reason is then the error, or for a reason of its own:
 // "the data could not be made").
-SaveError SaveWritten(const std::string &path,
-                      const std::function<bool(const ByteWriter &write)> &produce);
+SaveError SaveWritten(const std::string &path, const std::function<bool(const ByteWriter &write)> &produce);
 
 // Writes size bytes from data at byte offset of the file; false when they
 // cannot be written.
-using PositionedWriter =
-    std::function<bool(std::uint64_t offset, const char *data, std::size_t size)>;
+using PositionedWriter = std::function<bool(std::uint64_t offset, const char *data, std::size_t size)>;
 
 // SaveWritten for producers that put their pieces out of order (a bitmap's
 // rows go bottom up): the file is as long as its furthest piece, and a gap

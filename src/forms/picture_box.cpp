@@ -52,8 +52,7 @@ void PictureBox::SetPixel(int x, int y, ColorRef color) {
     update(x, y, 1, 1);
 }
 
-void PictureBox::PaintPicture(const QImage &picture, const QRect &to, const QRect &from,
-                              bool smooth) {
+void PictureBox::PaintPicture(const QImage &picture, const QRect &to, const QRect &from, bool smooth) {
     FitImage();
     {
         QPainter painter(&m_image);

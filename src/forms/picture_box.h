@@ -36,8 +36,7 @@ public:
     // Copies rectangle `from` of picture into rectangle `to` of the image,
     // scaled when the sizes differ: smoothly when smooth is set, otherwise
     // by nearest pixel. The copy replaces the pixels (no blending).
-    void PaintPicture(const QImage &picture, const QRect &to, const QRect &from,
-                      bool smooth = false);
+    void PaintPicture(const QImage &picture, const QRect &to, const QRect &from, bool smooth = false);
     // A circle outline with a 1-pixel pen, no fill, no antialiasing.
     void Circle(QPointF centre, double radius, ColorRef color);
     // A snapshot of the persistent image; later drawing does not change it.

@@ -14,15 +14,12 @@ namespace quillon::forms {
 
 namespace {
 
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 }  // namespace
 
 SkinnedForm::SkinnedForm(const QString &backgroundPath, QWidget *parent, Qt::WindowFlags flags)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | flags),
-      m_background(backgroundPath) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | flags), m_background(backgroundPath) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(m_background.size());
 }
@@ -67,8 +64,7 @@ void SkinnedForm::paintEvent(QPaintEvent *event) {
     painter.drawImage(event->rect().topLeft(), m_background, event->rect());
     painter.setRenderHint(QPainter::Antialiasing);
     for (const auto &line : m_lines) {
-        painter.setPen(QPen(ToQColor(line->BorderColor), line->BorderWidth, Qt::SolidLine,
-                            Qt::RoundCap));
+        painter.setPen(QPen(ToQColor(line->BorderColor), line->BorderWidth, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QLineF(line->X1, line->Y1, line->X2, line->Y2));
     }
 }

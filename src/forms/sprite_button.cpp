@@ -2,8 +2,7 @@
 
 namespace quillon::forms {
 
-SpriteButton::SpriteButton(QWidget *parent, const SpriteSheet &sheet, QRect normalCell,
-                           QRect pressedCell)
+SpriteButton::SpriteButton(QWidget *parent, const SpriteSheet &sheet, QRect normalCell, QRect pressedCell)
     : PictureBox(parent, Kind::Persistent, 0x00000000),
       m_sheet(sheet.Picture()),
       m_normalCell(normalCell),
@@ -26,8 +25,7 @@ void SpriteButton::PaintCell(const QRect &cell) {
 }
 
 bool SpriteButton::Inside(float x, float y) const {
-    return x >= 0 && x < float(m_normalCell.width()) && y >= 0 &&
-           y < float(m_normalCell.height());
+    return x >= 0 && x < float(m_normalCell.width()) && y >= 0 && y < float(m_normalCell.height());
 }
 
 void SpriteButton::MouseDown(std::int16_t button, float, float) {

@@ -14,7 +14,9 @@ struct GlobeVector {
     double x, y, z;
 };
 
-inline GlobeVector operator+(GlobeVector a, GlobeVector b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline GlobeVector operator+(GlobeVector a, GlobeVector b) noexcept {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 inline double Dot(GlobeVector a, GlobeVector b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }
 

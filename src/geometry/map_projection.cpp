@@ -94,9 +94,7 @@ double RotatedProjection::BearingColumn(double bearingDeg) const noexcept {
     return x;
 }
 
-double RotatedProjection::DistanceRow(double km) const noexcept {
-    return km / EarthRadiusKm * m_height / Pi;
-}
+double RotatedProjection::DistanceRow(double km) const noexcept { return km / EarthRadiusKm * m_height / Pi; }
 
 PixelPosition RotatedProjection::MarkerPosition(double latDeg, double lonDeg) const noexcept {
     const PixelPosition at = ForwardDegrees(latDeg, lonDeg);
@@ -116,7 +114,8 @@ PictureLine RotatedProjection::RingLine(double radius) const {
 
 std::vector<LabelPlace> RotatedProjection::RingLabelPlaces(double radius) const {
     const double y = radius + PixelCentre;
-    return {{{3, y - 1}, HAlign::Left, VAlign::Bottom}, {{m_width - 3.0, y - 1}, HAlign::Right, VAlign::Bottom}};
+    return {{{3, y - 1}, HAlign::Left, VAlign::Bottom},
+            {{m_width - 3.0, y - 1}, HAlign::Right, VAlign::Bottom}};
 }
 
 PictureLine RotatedProjection::TopPointLine() const { return {{0, 0.5}, {double(m_width), 0.5}}; }

@@ -150,7 +150,8 @@ public:
     MapCut Cut() const noexcept final { return MapCut::SideEdges; }
 
 protected:
-    RectangleProjection(std::int32_t width, std::int32_t height) noexcept : m_width(width), m_height(height) {}
+    RectangleProjection(std::int32_t width, std::int32_t height) noexcept
+        : m_width(width), m_height(height) {}
 
     std::int32_t m_width, m_height;
 };

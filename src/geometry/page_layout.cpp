@@ -19,8 +19,12 @@ struct NamedPaper {
 // ISO 216 and the North American sizes (ANSI: Letter 8.5 × 11 in, Legal
 // 8.5 × 14 in, Tabloid 11 × 17 in).
 constexpr NamedPaper Papers[] = {
-    {"a5", {148, 210}},  {"a4", {210, 297}},  {"a3", {297, 420}},
-    {"a2", {420, 594}},  {"a1", {594, 841}},  {"a0", {841, 1189}},
+    {"a5", {148, 210}},
+    {"a4", {210, 297}},
+    {"a3", {297, 420}},
+    {"a2", {420, 594}},
+    {"a1", {594, 841}},
+    {"a0", {841, 1189}},
     {"letter", {8.5 * MmPerInch, 11 * MmPerInch}},
     {"legal", {8.5 * MmPerInch, 14 * MmPerInch}},
     {"tabloid", {11 * MmPerInch, 17 * MmPerInch}},
@@ -39,8 +43,8 @@ std::string Lower(std::string_view text) {
 std::optional<double> PlainNumber(std::string_view text) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) return {};
     double v = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v,
-                                           std::chars_format::fixed);
+    const auto [ptr, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
     if (ec != std::errc() || ptr != text.data() + text.size()) return {};
     return v;
 }
@@ -72,14 +76,13 @@ std::optional<PaperSize> ParsePaper(std::string_view text, std::string *why) {
                     "WxHmm or WxHin");
     }
     const std::optional<double> w = PlainNumber(std::string_view(lower).substr(0, x));
-    const std::optional<double> h =
-        PlainNumber(std::string_view(lower).substr(x + 1, lower.size() - x - 3));
+    const std::optional<double> h = PlainNumber(std::string_view(lower).substr(x + 1, lower.size() - x - 3));
     if (!w || !h) {
         return fail("'" + std::string(text) + "' is not a size WxHmm or WxHin with decimal numbers");
     }
     const PaperSize size{*w * unitMm, *h * unitMm};
-    if (!(size.widthMm >= MinPaperMm && size.heightMm >= MinPaperMm &&
-          size.widthMm <= MaxPaperMm && size.heightMm <= MaxPaperMm)) {
+    if (!(size.widthMm >= MinPaperMm && size.heightMm >= MinPaperMm && size.widthMm <= MaxPaperMm &&
+          size.heightMm <= MaxPaperMm)) {
         return fail("'" + std::string(text) + "' is outside 10 mm ... 5000 mm a side");
     }
     return size;
@@ -87,8 +90,7 @@ std::optional<PaperSize> ParsePaper(std::string_view text, std::string *why) {
 
 PaperSize DefaultPaper(bool inches) noexcept { return inches ? Papers[6].size : Papers[1].size; }
 
-std::optional<PageLayout> LayOutPage(PaperSize paper, bool landscape, double marginPt,
-                                     double aspect) {
+std::optional<PageLayout> LayOutPage(PaperSize paper, bool landscape, double marginPt, double aspect) {
     PageLayout page;
     page.margin = marginPt;
     page.width = PointsOfMm(paper.widthMm);

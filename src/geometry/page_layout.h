@@ -65,8 +65,7 @@ struct PageLayout {
 // aspect (> 0) as large as it fits beside or under the title block, centred
 // in the space left to it, and the title block beside or under it.
 // Nothing when no map of at least 36 pt a side fits.
-std::optional<PageLayout> LayOutPage(PaperSize paper, bool landscape, double marginPt,
-                                     double aspect);
+std::optional<PageLayout> LayOutPage(PaperSize paper, bool landscape, double marginPt, double aspect);
 
 // Pixels for lengthPt points at dpi pixels per inch: lengthPt·dpi/72
 // rounded half to even, at least 1.

@@ -9,9 +9,7 @@ double PlainView::Latitude(double y) const noexcept { return y * 180.0 / m_heigh
 
 double PlainView::Longitude(double x) const noexcept { return x * 360.0 / m_width - 180; }
 
-double PlainView::AntipodeLatitude(double y) const noexcept {
-    return (m_height - y) * 180 / m_height - 90;
-}
+double PlainView::AntipodeLatitude(double y) const noexcept { return (m_height - y) * 180 / m_height - 90; }
 
 double PlainView::AntipodeLongitude(double x) const noexcept {
     const std::int32_t d = RoundToInt32(m_width / 2.0 + x);

@@ -54,8 +54,7 @@ PixelPosition RotatedView::Position(GeoPoint p, std::int32_t sw, std::int32_t sh
     return {x, b.delta * sh / Pi};
 }
 
-bool GridCell(GeoPoint p, std::int32_t w, std::int32_t h, std::int32_t &ix,
-              std::int32_t &iy) noexcept {
+bool GridCell(GeoPoint p, std::int32_t w, std::int32_t h, std::int32_t &ix, std::int32_t &iy) noexcept {
     const double phi = (p.dLat * 90) / HalfPi + 90;  // degrees from the north pole
     double lambda = (p.dLon * 180) / Pi + 180;       // degrees east of 180° west
     if (lambda < -5000) return false;                // only NoLongitude gets here

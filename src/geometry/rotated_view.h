@@ -62,8 +62,7 @@ struct RotatedView {
 
     // The globe point that pixel (x, y) shows: ShownSourcePoint(a, b, δ, α).
     // Its longitude may be NoLongitude (see FindSourcePoint).
-    GeoPoint SourcePoint(std::int32_t x, std::int32_t y, std::int32_t sw,
-                         std::int32_t sh) const noexcept;
+    GeoPoint SourcePoint(std::int32_t x, std::int32_t y, std::int32_t sw, std::int32_t sh) const noexcept;
 
     // Forward: distance and direction of the globe point p (screen latitude
     // and longitude, radians, any longitude) from T, on the sphere with the
@@ -95,7 +94,6 @@ struct RotatedView {
 // range gives, is reduced by H once). W = H = 0,
 // the empty grid, gives cell (0, 0). False, ix and iy untouched, when λ is
 // below -5000: NoLongitude, or a longitude below about -90.4 radians.
-bool GridCell(GeoPoint p, std::int32_t w, std::int32_t h, std::int32_t &ix,
-              std::int32_t &iy) noexcept;
+bool GridCell(GeoPoint p, std::int32_t w, std::int32_t h, std::int32_t &ix, std::int32_t &iy) noexcept;
 
 }  // namespace quillon

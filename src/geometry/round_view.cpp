@@ -25,12 +25,10 @@ std::int32_t RingOf(std::int64_t dx, std::int64_t dy) noexcept {
 }
 
 std::int32_t AxisSteps(std::int32_t ax, std::int32_t ay, std::int32_t directions) noexcept {
-    return ax <= ay ? OctantSteps(ax, ay, directions)
-                    : directions / 4 - OctantSteps(ay, ax, directions);
+    return ax <= ay ? OctantSteps(ax, ay, directions) : directions / 4 - OctantSteps(ay, ax, directions);
 }
 
-bool RoundView::PixelOf(std::int32_t x, std::int32_t y, std::int32_t n,
-                        RoundPixel &pixel) noexcept {
+bool RoundView::PixelOf(std::int32_t x, std::int32_t y, std::int32_t n, RoundPixel &pixel) noexcept {
     if (x < 0 || y < 0 || x >= n || y >= n) return false;
     const std::int64_t dx = 2 * std::int64_t{x} + 1 - n;
     const std::int64_t dy = 2 * std::int64_t{y} + 1 - n;
@@ -39,8 +37,10 @@ bool RoundView::PixelOf(std::int32_t x, std::int32_t y, std::int32_t n,
     const std::int32_t c0 = AxisSteps(static_cast<std::int32_t>(dx < 0 ? -dx : dx),
                                       static_cast<std::int32_t>(dy < 0 ? -dy : dy), m);
     std::int32_t c = 0;
-    if (dy <= 0) c = dx >= 0 ? c0 : m - c0;
-    else c = dx >= 0 ? m / 2 - c0 : m / 2 + c0;
+    if (dy <= 0)
+        c = dx >= 0 ? c0 : m - c0;
+    else
+        c = dx >= 0 ? m / 2 - c0 : m / 2 + c0;
     pixel = RoundPixel{RingOf(dx, dy), StepClockwise(c, m)};
     return true;
 }

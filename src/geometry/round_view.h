@@ -92,8 +92,7 @@ struct RoundView {
     // Ring and step of pixel (x, y) of an N × N disc (see the header comment);
     // false, pixel untouched, when its centre lies outside the disc or (x, y)
     // outside the picture. 1 <= N <= MaxRoundSize.
-    static bool PixelOf(std::int32_t x, std::int32_t y, std::int32_t n,
-                        RoundPixel &pixel) noexcept;
+    static bool PixelOf(std::int32_t x, std::int32_t y, std::int32_t n, RoundPixel &pixel) noexcept;
 
     // The rotated map whose pixel (step, ring) each disc pixel shows:
     // T and the heading as its longitude offset, 8N × 2N.

@@ -12,8 +12,6 @@ inline double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
 
 // RoundHalfEven as a signed 32-bit integer. The caller keeps v inside the
 // int32 range.
-inline std::int32_t RoundToInt32(double v) noexcept {
-    return static_cast<std::int32_t>(std::nearbyint(v));
-}
+inline std::int32_t RoundToInt32(double v) noexcept { return static_cast<std::int32_t>(std::nearbyint(v)); }
 
 }  // namespace quillon

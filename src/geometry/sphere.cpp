@@ -30,8 +30,7 @@ double ArcSin(double x) noexcept {
 double AngularDistance(double lat1, double lat2, double lon1, double lon2) noexcept {
     const double c1 = HalfPi - lat1;
     const double c2 = HalfPi - lat2;
-    return ArcCos(((std::sin(c1) * std::sin(c2)) * std::cos(lon2 - lon1)) +
-                  (std::cos(c1) * std::cos(c2)));
+    return ArcCos(((std::sin(c1) * std::sin(c2)) * std::cos(lon2 - lon1)) + (std::cos(c1) * std::cos(c2)));
 }
 
 namespace {

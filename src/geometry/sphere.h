@@ -14,14 +14,14 @@
 // never reduced to a fixed range.
 //
 // Pi, HalfPi and TwoPi (angles.h) are decimal literals, not the exact pi:
-// every map pixel and every heading is computed through them. The exact-path code lives out of line in sphere.cpp so that it is always
-// compiled with the core's floating-point flags.
+// every map pixel and every heading is computed through them. The exact-path code lives out of line in
+// sphere.cpp so that it is always compiled with the core's floating-point flags.
 
 #include "geometry/angles.h"
 
 namespace quillon {
 
-inline constexpr double NoLongitude = -10000;      // no source longitude fits
+inline constexpr double NoLongitude = -10000;  // no source longitude fits
 
 // Tolerance of the candidate test of FindSourcePoint, radians.
 inline constexpr double CandidateTolerance = 0.001;

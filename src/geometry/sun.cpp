@@ -36,20 +36,16 @@ SunPlace SunPlaceAt(double t) noexcept {
     const double node = 125.04 - 1934.136 * c;
     const double nutation = -0.00478 * SinDeg(node);
     const double apparentLongitude = trueLongitude - 0.00569 + nutation;
-    const double meanObliquity =
-        23 + (26 + (21.448 - c * (46.815 + c * (0.00059 - c * 0.001813))) / 60) / 60;
+    const double meanObliquity = 23 + (26 + (21.448 - c * (46.815 + c * (0.00059 - c * 0.001813))) / 60) / 60;
     const double obliquity = meanObliquity + 0.00256 * CosDeg(node);
 
     SunPlace place;
-    place.declinationDeg =
-        std::asin(SinDeg(obliquity) * SinDeg(apparentLongitude)) / Degree;
-    place.rightAscensionDeg = Turn(std::atan2(CosDeg(obliquity) * SinDeg(apparentLongitude),
-                                              CosDeg(apparentLongitude)) /
-                                   Degree);
+    place.declinationDeg = std::asin(SinDeg(obliquity) * SinDeg(apparentLongitude)) / Degree;
+    place.rightAscensionDeg =
+        Turn(std::atan2(CosDeg(obliquity) * SinDeg(apparentLongitude), CosDeg(apparentLongitude)) / Degree);
     // Greenwich mean sidereal time (IAU 1982, in degrees) and the equation of
     // the equinoxes.
-    const double meanSidereal =
-        280.46061837 + 360.98564736629 * d + c * c * (0.000387933 - c / 38710000);
+    const double meanSidereal = 280.46061837 + 360.98564736629 * d + c * c * (0.000387933 - c / 38710000);
     place.siderealTimeDeg = Turn(meanSidereal + nutation * CosDeg(obliquity));
     // Equation of time: the apparent sun ahead of the mean sun, 4 minutes a
     // degree, the mean sun's right ascension being the mean longitude less

@@ -46,8 +46,8 @@ struct SunCrossings {
 
 // The sun's day at a place: the day's span and its crossings.
 struct SunDay {
-    double start = 0;  // mean local midnight, POSIX seconds
-    double end = 0;    // the next one, start + 86400
+    double start = 0;    // mean local midnight, POSIX seconds
+    double end = 0;      // the next one, start + 86400
     SunCrossings sun;    // sunrise and sunset (SunriseElevationDeg)
     SunCrossings civil;  // dawn and dusk (CivilTwilightElevationDeg)
 };

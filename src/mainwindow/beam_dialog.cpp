@@ -26,9 +26,7 @@ namespace quillon {
 
 namespace {
 
-enum Column {
-    Name, Where, ShortBearing, ShortDistance, LongBearing, LongDistance, Wgs84Azimuth, Columns
-};
+enum Column { Name, Where, ShortBearing, ShortDistance, LongBearing, LongDistance, Wgs84Azimuth, Columns };
 
 // A cell that sorts by its number and shows it with one decimal.
 QTableWidgetItem *NumberItem(double value) {
@@ -51,8 +49,7 @@ BeamDialog::BeamDialog(Form1 &form) : QDialog(&form), m_form(form) {
     setWindowTitle(tr("Beam headings"));
     resize(640, 480);
     cboList = new QComboBox(this);
-    cboList->addItems({tr("Countries"), tr("Prefixes (cty.dat)"),
-                       tr("Capitals"), tr("Cities")});
+    cboList->addItems({tr("Countries"), tr("Prefixes (cty.dat)"), tr("Capitals"), tr("Cities")});
     txtFilter = new QLineEdit(this);
     txtFilter->setPlaceholderText(tr("Filter"));
     txtFilter->setClearButtonEnabled(true);
@@ -81,12 +78,10 @@ BeamDialog::BeamDialog(Form1 &form) : QDialog(&form), m_form(form) {
     connect(cboList, &QComboBox::currentIndexChanged, this, [this] { Fill(); });
     connect(txtFilter, &QLineEdit::textChanged, this, [this] { Filter(); });
     connect(grdRows, &QTableWidget::cellActivated, this, [this](int row, int) { ChooseRow(row); });
-    connect(cmdCopy, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(Csv()); });
+    connect(cmdCopy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(Csv()); });
     connect(cmdSave, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save CSV"),
-                                                          QStringLiteral("beam-headings.csv"),
-                                                          tr("CSV (*.csv)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, tr("Save CSV"), QStringLiteral("beam-headings.csv"), tr("CSV (*.csv)"));
         if (!path.isEmpty()) SaveCsv(path);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
@@ -101,20 +96,18 @@ void BeamDialog::Fill() {
     grdRows->setSortingEnabled(false);
     grdRows->clearContents();
     grdRows->setRowCount(int(rows.size()));
-    grdRows->setHorizontalHeaderLabels(
-        {tr("Name"),
-         list == BeamList::Prefixes ? tr("Prefix") : tr("Country"),
-         tr("Short °"), tr("Short %1").arg(units),
-         tr("Long °"), tr("Long %1").arg(units),
-         tr("WGS84 °")});
+    grdRows->setHorizontalHeaderLabels({tr("Name"), list == BeamList::Prefixes ? tr("Prefix") : tr("Country"),
+                                        tr("Short °"), tr("Short %1").arg(units), tr("Long °"),
+                                        tr("Long %1").arg(units), tr("WGS84 °")});
     for (int r = 0; r < int(rows.size()); ++r) {
         const BeamRow &row = rows[std::size_t(r)];
         auto *name = new QTableWidgetItem(QString::fromStdString(row.name));
         name->setData(Qt::UserRole, row.position.lat);
         name->setData(Qt::UserRole + 1, row.position.lon);
         grdRows->setItem(r, Name, name);
-        grdRows->setItem(r, Where, new QTableWidgetItem(QString::fromStdString(
-                                       list == BeamList::Prefixes ? row.prefix : row.country)));
+        grdRows->setItem(r, Where,
+                         new QTableWidgetItem(
+                             QString::fromStdString(list == BeamList::Prefixes ? row.prefix : row.country)));
         const double sigma = row.path.sigma;
         grdRows->setItem(r, ShortBearing, NumberItem(row.path.shortBearing.value_or(0)));
         grdRows->setItem(r, ShortDistance, NumberItem(ArcLength(sigma, m_form.session.Choices().units)));
@@ -150,7 +143,8 @@ QString BeamDialog::Csv() const {
             const QTableWidgetItem *item = grdRows->item(r, c);
             QString cell = item->text();
             if (c >= ShortBearing) {
-                cell = QString::fromStdString(FixedText(item->data(Qt::DisplayRole).toDouble(), 1, false, false));
+                cell = QString::fromStdString(
+                    FixedText(item->data(Qt::DisplayRole).toDouble(), 1, false, false));
             }
             out += (c ? QStringLiteral(",") : QString()) + CsvField(cell);
         }
@@ -161,8 +155,8 @@ QString BeamDialog::Csv() const {
 
 bool BeamDialog::SaveCsv(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(Csv().toUtf8()) < 0 || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Csv().toUtf8()) < 0 ||
+        !file.flush()) {
         QMessageBox::warning(this, tr("Beam headings"),
                              tr("%1 cannot be written: %2").arg(path, file.errorString()));
         return false;

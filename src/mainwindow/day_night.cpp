@@ -95,10 +95,8 @@ void Form1::AddMomentActions() {
     };
     mnuHourBack = action(tr("An &hour earlier"), Qt::CTRL | Qt::Key_Left, -HourSeconds);
     mnuHourOn = action(tr("An hour &later"), Qt::CTRL | Qt::Key_Right, HourSeconds);
-    mnuDayBack = action(tr("A &day earlier"), Qt::CTRL | Qt::SHIFT | Qt::Key_Left,
-                        -DaySeconds);
-    mnuDayOn = action(tr("A day l&ater"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right,
-                      DaySeconds);
+    mnuDayBack = action(tr("A &day earlier"), Qt::CTRL | Qt::SHIFT | Qt::Key_Left, -DaySeconds);
+    mnuDayOn = action(tr("A day l&ater"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right, DaySeconds);
     mnuNow = NewMenuAction(tr("&Now, following the clock"), Qt::CTRL | Qt::Key_N, false);
     mnuNow->setEnabled(false);
     connect(mnuNow, &QAction::triggered, this, [this] { FollowNow(); });
@@ -174,9 +172,7 @@ bool Form1::PreviewHasLayers() const {
     return session.Choices().AnyLayer() || session.Target() || session.NightMoment();
 }
 
-double Form1::ClockMinute() const {
-    return std::floor(wallClock() / MinuteSeconds) * MinuteSeconds;
-}
+double Form1::ClockMinute() const { return std::floor(wallClock() / MinuteSeconds) * MinuteSeconds; }
 
 void Form1::SetNight(bool on) {
     mnuNight->setChecked(on);
@@ -245,8 +241,8 @@ void Form1::ShadeMaps() {
 }
 
 QString Form1::NightReadout(double moment) const {
-    const QString at = tr("Day and night at %1 UTC")
-                           .arg(Utc(moment).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    const QString at =
+        tr("Day and night at %1 UTC").arg(Utc(moment).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     if (FollowingClock()) return at;
     const auto minutes = std::int64_t((moment - ClockMinute()) / MinuteSeconds);
     if (minutes == 0) return at + tr(", now");
@@ -264,8 +260,7 @@ QStringList Form1::IdleSunLines() const {
         return QStringLiteral("%1: %2").arg(name, QString::fromStdString(SunDayShortText(day, utcDay)));
     };
     const LatLon top{-session.Top().LatitudeDegrees(), session.Top().LongitudeDegrees()};
-    lines << line(StationLocator(session).isEmpty() ? tr("Top point") : tr("Station"),
-                  top);
+    lines << line(StationLocator(session).isEmpty() ? tr("Top point") : tr("Station"), top);
     if (session.Target()) {
         lines << line(tr("Target"), *session.Target());
     }

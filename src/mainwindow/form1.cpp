@@ -6,16 +6,16 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QThread>
-#include <QToolTip>
+#include <QMouseEvent>
 #include <QSplashScreen>
+#include <QThread>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -172,7 +172,7 @@ Form1::Form1(std::string gridPath, Clock clock)
     Line3 = dialLine(304, 632, 320, 632);
 
     // Tab order; hidden controls are skipped by Tab.
-    const QWidget *order[] = {pctNormal, pctFrame,    pctSourceSmall, pctNew,  pctTwo,  txtLat,
+    const QWidget *order[] = {pctNormal, pctFrame,    pctSourceSmall, pctNew,      pctTwo,  txtLat,
                               txtLon,    pctProgress, pctClose,       pctMinimize, pct1000, pct1600};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(const_cast<QWidget *>(order[i]), const_cast<QWidget *>(order[i + 1]));
@@ -180,9 +180,7 @@ Form1::Form1(std::string gridPath, Clock clock)
 
     DescribeControls();
 
-    pctNormal->onMouseDown = [this](std::int16_t b, float x, float y) {
-        pctNormal_MouseDown(b, x, y);
-    };
+    pctNormal->onMouseDown = [this](std::int16_t b, float x, float y) { pctNormal_MouseDown(b, x, y); };
     txtLat->onChange = [this] { txtLat_Change(); };
     txtLon->onChange = [this] { txtLon_Change(); };
     txtLat->onGotFocus = [this] { TextBox_GotFocus(txtLat); };
@@ -236,9 +234,10 @@ void Form1::DescribeControls() {
              tr("The world map. A click makes the point the top point, a right-click its "
                 "antipode, a click with Ctrl held the target."));
     const QString rotatedTip = tr("Right-click for layers, target and maps");
-    const QString rotated = tr("The world around the top point, which lies along the top edge. "
-                               "A click makes the point the target; the right button opens the "
-                               "menu of layers, target and maps.");
+    const QString rotated =
+        tr("The world around the top point, which lies along the top edge. "
+           "A click makes the point the target; the right button opens the "
+           "menu of layers, target and maps.");
     for (PictureBox *strip : {pctFrame, pctNew, pctTwo}) {
         Describe(*strip, tr("Rotated map"), rotatedTip, rotated);
     }
@@ -365,16 +364,15 @@ void Form1::ChoicesChanged() {
     WindowChoices next = session.Choices();
     const std::span<const LayerSwitch> layers = LayerSwitches();
     for (std::size_t i = 0; i < layers.size(); ++i) next.*layers[i].on = mnuLayers[i]->isChecked();
-    const Units units = mnuMiles->isChecked()         ? Units::Mi
-                               : mnuNauticalMiles->isChecked() ? Units::Nmi
-                                                               : Units::Km;
+    const Units units = mnuMiles->isChecked()           ? Units::Mi
+                        : mnuNauticalMiles->isChecked() ? Units::Nmi
+                                                        : Units::Km;
     if (units != next.units) {
         next.units = units;
         next.unitsChosen = true;
     }
     session.SetChoices(next);
 }
-
 
 Form1::~Form1() {
     // The target's filters read this window: they go before its controls,
@@ -606,8 +604,7 @@ void Form1::FormMouseDown(std::int16_t button, float x, float y) {
 void Form1::FormMouseMove(std::int16_t button, float x, float y) {
     SkinnedForm::FormMouseMove(button, x, y);
     if (button == forms::LeftButton && iMouseMode == forms::MouseDialDrag) DialMove(button, x, y);
-    ShowHeadingNumber(iMouseMode == forms::MouseDialDrag ||
-                      (iMouseMode == forms::MouseNone && InDial(x, y)));
+    ShowHeadingNumber(iMouseMode == forms::MouseDialDrag || (iMouseMode == forms::MouseNone && InDial(x, y)));
 }
 
 void Form1::FormMouseUp(std::int16_t button, float x, float y) {

@@ -227,7 +227,7 @@ public:
     // How a message box of this window is shown: exec() unless replaced.
     std::function<int(QMessageBox &)> showMessage;
 
-    QAction *mnuOpenMap;  // "Open map image…"
+    QAction *mnuOpenMap;             // "Open map image…"
     std::vector<QAction *> mnuMaps;  // one per bundled map, in BundledMaps() order
 
     // The coastlines and borders, read from this file the first time a
@@ -348,8 +348,8 @@ public:
     // DescribePixel of the rotated map (view, SW × SH) for the readouts,
     // saying "drawn from 88.0° N" when the top point was raised for it.
     // Defined in map_layers.cpp.
-    std::string RotatedReadout(const RotatedView &view, std::int32_t x, std::int32_t y,
-                               std::int32_t sw, std::int32_t sh) const;
+    std::string RotatedReadout(const RotatedView &view, std::int32_t x, std::int32_t y, std::int32_t sw,
+                               std::int32_t sh) const;
 
     // The plain map's pixels and the globe: lThumbWidth × lThumbHeight.
     PlainView PlainMap() const noexcept { return PlainView(lThumbWidth, lThumbHeight); }
@@ -464,7 +464,7 @@ private:
     QActionGroup *m_mapGroup;
     QAction *m_ownImage;  // shows the user's own image as the chosen map
     Atlas m_atlas;
-    bool m_atlasRead = false;   // tried once, whether it worked or not
+    bool m_atlasRead = false;  // tried once, whether it worked or not
     std::string m_atlasError;
     QActionGroup *m_unitGroup;
 

@@ -22,9 +22,9 @@
 
 #include <sys/stat.h>
 
-#include "mainwindow/form1.h"
-#include "layout/window_layout.h"
 #include "fileio/file_io.h"
+#include "layout/window_layout.h"
+#include "mainwindow/form1.h"
 #include "mapimport/map_image.h"
 
 namespace quillon {
@@ -45,7 +45,8 @@ QString ImageFilter() {
     for (const QByteArray &format : QImageReader::supportedImageFormats()) {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
-    return QCoreApplication::translate("Form1", "Map images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+    return QCoreApplication::translate("Form1", "Map images (%1);;All files (*)")
+        .arg(patterns.join(QLatin1Char(' ')));
 }
 
 constexpr int ProgressTickMs = 30;
@@ -68,8 +69,7 @@ QString DisplayName(const BundledMap &map) {
 std::string Form1::MapPath(const BundledMap &map) const {
     if (&map == &DefaultBundledMap()) return m_gridPath;
     const std::size_t slash = m_gridPath.rfind('/');
-    return (slash == std::string::npos ? std::string() : m_gridPath.substr(0, slash + 1)) +
-           map.fileName;
+    return (slash == std::string::npos ? std::string() : m_gridPath.substr(0, slash + 1)) + map.fileName;
 }
 
 void Form1::AddMapSection() {
@@ -77,10 +77,9 @@ void Form1::AddMapSection() {
     int n = 0;
     for (const BundledMap &map : BundledMaps()) {
         ++n;
-        QAction *action = NewMenuAction(DisplayName(map),
-                                        n <= 9 ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + n))
-                                               : QKeySequence(),
-                                        true);
+        QAction *action =
+            NewMenuAction(DisplayName(map),
+                          n <= 9 ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + n)) : QKeySequence(), true);
         m_mapGroup->addAction(action);
         connect(action, &QAction::triggered, this, [this, &map] { ChooseBundledMap(map); });
         mnuMaps.push_back(action);
@@ -96,8 +95,7 @@ void Form1::AddMapSection() {
     });
 
     askMapImage = [this] {
-        return QFileDialog::getOpenFileName(this, tr("Open map image"), QString(),
-                                            ImageFilter());
+        return QFileDialog::getOpenFileName(this, tr("Open map image"), QString(), ImageFilter());
     };
     showMessage = [](QMessageBox &box) { return box.exec(); };
 
@@ -118,8 +116,8 @@ void Form1::AddMapSection() {
         }
         if (choices.imageFile) {
             // The name as it is: a "&" in it is no shortcut mark.
-            m_ownImage->setText(QFileInfo(choices.map).fileName().replace(QLatin1Char('&'),
-                                                                         QLatin1String("&&")));
+            m_ownImage->setText(
+                QFileInfo(choices.map).fileName().replace(QLatin1Char('&'), QLatin1String("&&")));
             m_ownImage->setChecked(true);
             menu.addAction(m_ownImage);
         }
@@ -137,10 +135,8 @@ GridError Form1::LoadChosenMap() {
     const WindowChoices &choices = session.Choices();
     if (choices.imageFile || !choices.map.isEmpty()) {
         GridError error;
-        const BundledMap *bundled =
-            choices.imageFile ? nullptr : FindBundledMap(choices.map.toStdString());
-        const std::string path = bundled ? MapPath(*bundled)
-                                         : QFile::encodeName(choices.map).toStdString();
+        const BundledMap *bundled = choices.imageFile ? nullptr : FindBundledMap(choices.map.toStdString());
+        const std::string path = bundled ? MapPath(*bundled) : QFile::encodeName(choices.map).toStdString();
         // Only a regular file (or a link to one) is read; anything else
         // there is named for what it is.
         struct stat st {};
@@ -158,8 +154,7 @@ GridError Form1::LoadChosenMap() {
         if (!error) return {};
         // One line in the groove: what went wrong and what is shown instead.
         ShowNotice(tr("%1; showing %2 instead")
-                       .arg(QString::fromStdString(error.message),
-                            DisplayName(DefaultBundledMap())));
+                       .arg(QString::fromStdString(error.message), DisplayName(DefaultBundledMap())));
         WindowChoices next = choices;
         next.map.clear();
         next.imageFile = false;
@@ -173,15 +168,13 @@ GridError Form1::LoadChosenMap() {
 void Form1::ChooseBundledMap(const BundledMap &map) {
     const std::string path = MapPath(map);
     const ThumbnailSize thumbnail{lThumbWidth, lThumbHeight};
-    StartMapLoad(
-        [path, thumbnail](WorldGrid &grid, std::atomic<double> &) {
-            return LoadWorldGrid(path, grid, thumbnail);
-        },
-        [&map](WindowChoices &choices) {
-            choices.imageFile = false;
-            choices.map = &map == &DefaultBundledMap() ? QString()
-                                                      : QString::fromUtf8(map.shortName);
-        });
+    StartMapLoad([path, thumbnail](WorldGrid &grid,
+                                   std::atomic<double> &) { return LoadWorldGrid(path, grid, thumbnail); },
+                 [&map](WindowChoices &choices) {
+                     choices.imageFile = false;
+                     choices.map =
+                         &map == &DefaultBundledMap() ? QString() : QString::fromUtf8(map.shortName);
+                 });
 }
 
 void Form1::ChooseMapImage(const QString &path) {
@@ -206,9 +199,8 @@ void Form1::StartMapLoad(std::function<GridError(WorldGrid &, std::atomic<double
     auto progress = std::make_shared<std::atomic<double>>(-1.0);
     auto grid = std::make_shared<WorldGrid>();
     auto error = std::make_shared<GridError>();
-    QThread *thread = QThread::create([load = std::move(load), grid, error, progress] {
-        *error = load(*grid, *progress);
-    });
+    QThread *thread =
+        QThread::create([load = std::move(load), grid, error, progress] { *error = load(*grid, *progress); });
     m_loadThreads.push_back(thread);
     ++m_loadsRunning;
     m_loadProgress = progress;

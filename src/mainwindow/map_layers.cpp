@@ -72,8 +72,8 @@ QString Form1::PreviewReadout(float x, float y) const {
     return QString::fromStdString(RotatedReadout(session.Top().Rotated(), px, py, w, h));
 }
 
-std::string Form1::RotatedReadout(const RotatedView &view, std::int32_t x, std::int32_t y,
-                                  std::int32_t sw, std::int32_t sh) const {
+std::string Form1::RotatedReadout(const RotatedView &view, std::int32_t x, std::int32_t y, std::int32_t sw,
+                                  std::int32_t sh) const {
     std::string text = DescribePixel(view, x, y, sw, sh, session.Choices().units);
     if (session.Top().GivenLatitude() < view.topLat) text += " \u00B7 " + RaisedTopNote();
     return text;

@@ -83,8 +83,8 @@ MomentBar::MomentBar(QWidget *parent) : QWidget(parent) {
     help(cmdHourOn, tr("An hour later"), tr("Day and night an hour later (Ctrl+Right)"));
     help(cmdDayOn, tr("A day later"), tr("Day and night a day later (Ctrl+Shift+Right)"));
     help(cmdNow, tr("Now"), tr("Back to now, following the clock (Ctrl+N)"));
-    for (QWidget *w : std::initializer_list<QWidget *>{cmdDayBack, cmdHourBack, txtMoment, lblZone,
-                                                       cmdHourOn, cmdDayOn, cmdNow}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdDayBack, cmdHourBack, txtMoment, lblZone, cmdHourOn,
+                                                       cmdDayOn, cmdNow}) {
         row->addWidget(w);
     }
 

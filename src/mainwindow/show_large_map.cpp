@@ -5,15 +5,15 @@
 
 #include "export/form_large.h"
 #include "export/page_print.h"
-#include "mapdata/bundled_maps.h"
 #include "mainwindow/form1.h"
+#include "mapdata/bundled_maps.h"
 #include "overlay/readout.h"
 #include "overlay/round_overlay.h"
 #include "overlay/sun_symbol.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
-#include "render/render_round.h"
 #include "paint/overlay_painter.h"
+#include "render/render_round.h"
 
 namespace quillon {
 
@@ -80,8 +80,10 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     page.lonDeg = session.Top().LongitudeDegrees();
     page.units = units;
     const WindowChoices &choices = session.Choices();
-    const BundledMap *bundled = choices.map.isEmpty() ? &DefaultBundledMap() : FindBundledMap(choices.map.toStdString());
-    page.mapCredit = choices.imageFile || !bundled ? QFileInfo(choices.map).fileName() : QString::fromUtf8(bundled->source);
+    const BundledMap *bundled =
+        choices.map.isEmpty() ? &DefaultBundledMap() : FindBundledMap(choices.map.toStdString());
+    page.mapCredit = choices.imageFile || !bundled ? QFileInfo(choices.map).fileName()
+                                                   : QString::fromUtf8(bundled->source);
     page.atlasUsed = choices.Overlay().coast || choices.Overlay().borders;
     AddPageActions(formLarge, page);
 

@@ -83,8 +83,8 @@ const PlaceBook &WindowPlaces(const std::string &atlasPath) {
             }
         }
         std::string problems;
-        book.emplace(LoadPlaceBook(std::move(places), DefaultIsoCountriesPath, DefaultCityPath(),
-                                   ctyPath, problems));
+        book.emplace(
+            LoadPlaceBook(std::move(places), DefaultIsoCountriesPath, DefaultCityPath(), ctyPath, problems));
     }
     return *book;
 }
@@ -97,8 +97,7 @@ const PlaceBook &Places(const std::string &atlasPath) { return WindowPlaces(atla
 
 // ---- Go to… -------------------------------------------------------------------
 
-GoToDialog::GoToDialog(Form1 &form)
-    : QDialog(&form, Qt::Dialog | Qt::FramelessWindowHint), m_form(form) {
+GoToDialog::GoToDialog(Form1 &form) : QDialog(&form, Qt::Dialog | Qt::FramelessWindowHint), m_form(form) {
     setWindowTitle(tr("Go to"));
     setFixedSize(GoToWidth, GoToHeight);
     setFont(WindowFont());
@@ -196,8 +195,7 @@ void GoToDialog::paintEvent(QPaintEvent *) {
     // the title and the buttons, and the wood of its frame below.
     const QImage &skin = m_form.Background();
     painter.fillRect(rect(), skin.isNull() ? QColor(58, 36, 22) : QColor(skin.pixel(4, 300)));
-    painter.drawImage(QRect(0, 0, width(), GoToTitleHeight), skin,
-                      QRect(120, 0, width(), GoToTitleHeight));
+    painter.drawImage(QRect(0, 0, width(), GoToTitleHeight), skin, QRect(120, 0, width(), GoToTitleHeight));
     painter.setPen(QColor(240, 240, 240));
     painter.setFont(WindowFont());
     painter.drawText(QRect(12, 0, width() - 24, GoToTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -233,15 +231,14 @@ TargetControls::TargetControls(SessionModel &session, Form1 &form)
     }
     m_session.Listen(SessionModel::Change::Target, [this] { Store(); });
 
-    mnuGoTo = form.NewMenuAction(tr("&Go to…"), QKeySequence(Qt::CTRL | Qt::Key_L),
-                                 false);
+    mnuGoTo = form.NewMenuAction(tr("&Go to…"), QKeySequence(Qt::CTRL | Qt::Key_L), false);
     mnuClearTarget = form.NewMenuAction(tr("C&lear target"), Qt::Key_Escape, false);
     mnuBeamHeadings = form.NewMenuAction(tr("&Beam headings…"), QKeySequence(), false);
     mnuCountryFile = form.NewMenuAction(tr("Country file (cty.dat)…"), QKeySequence(), false);
     connect(mnuCountryFile, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            &m_form, tr("Country file for call signs"),
-            QString::fromStdString(WindowCtyPath()), tr("Country files (*.dat);;All files (*)"));
+        const QString path = QFileDialog::getOpenFileName(&m_form, tr("Country file for call signs"),
+                                                          QString::fromStdString(WindowCtyPath()),
+                                                          tr("Country files (*.dat);;All files (*)"));
         if (!path.isEmpty()) SetCtyPath(path);
     });
     connect(mnuGoTo, &QAction::triggered, this, [this] { ShowGoTo(); });
@@ -252,8 +249,8 @@ TargetControls::TargetControls(SessionModel &session, Form1 &form)
         menu.addActions({mnuGoTo, mnuClearTarget, mnuBeamHeadings, mnuCountryFile});
     });
 
-    for (QWidget *map : {static_cast<QWidget *>(form.pctNormal),
-                         static_cast<QWidget *>(form.pctNew), static_cast<QWidget *>(form.pctTwo)}) {
+    for (QWidget *map : {static_cast<QWidget *>(form.pctNormal), static_cast<QWidget *>(form.pctNew),
+                         static_cast<QWidget *>(form.pctTwo)}) {
         map->installEventFilter(this);
     }
 }
@@ -316,8 +313,7 @@ QString TargetControls::Readout() const {
     }
     return tr("Target %1 · %2 %3 · long %4 %5")
         .arg(place, QString::fromStdString(bearing(*gc.shortBearing)),
-             QString::fromStdString(distance(gc.sigma)),
-             QString::fromStdString(bearing(*gc.longBearing)),
+             QString::fromStdString(distance(gc.sigma)), QString::fromStdString(bearing(*gc.longBearing)),
              QString::fromStdString(distance(2 * ExactPi - gc.sigma)));
 }
 
@@ -362,8 +358,7 @@ bool TargetControls::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF at = mouse->position();
-        if (mouse->button() == Qt::LeftButton && plain &&
-            (mouse->modifiers() & Qt::ControlModifier)) {
+        if (mouse->button() == Qt::LeftButton && plain && (mouse->modifiers() & Qt::ControlModifier)) {
             // Ctrl+click: the target, not the top point.
             const PlainView view = m_form.PlainMap();
             SetTarget({-view.Latitude(std::clamp<double>(at.y(), 0, m_form.lThumbHeight)),

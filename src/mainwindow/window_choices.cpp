@@ -14,8 +14,8 @@ constexpr LayerSwitch Layers[] = {
      QT_TRANSLATE_NOOP("Form1", "&Bearing lines"), Qt::Key_B},
     {&WindowChoices::graticule, "layers/graticule", &OverlayOptions::graticule,
      QT_TRANSLATE_NOOP("Form1", "&Graticule"), Qt::Key_G},
-    {&WindowChoices::coast, "layers/coast", &OverlayOptions::coast,
-     QT_TRANSLATE_NOOP("Form1", "&Coastlines"), Qt::Key_C},
+    {&WindowChoices::coast, "layers/coast", &OverlayOptions::coast, QT_TRANSLATE_NOOP("Form1", "&Coastlines"),
+     Qt::Key_C},
     {&WindowChoices::borders, "layers/borders", &OverlayOptions::borders,
      QT_TRANSLATE_NOOP("Form1", "Country b&orders"), Qt::Key_O},
 };
@@ -33,8 +33,7 @@ const QString TurnDiscKey = QStringLiteral("view/turnRoundMapWithDial");
 
 // A stored number within lo … hi ("." as the decimal point, as written), or
 // nothing.
-std::optional<double> ReadNumber(const QSettings &settings, const QString &key, double lo,
-                                 double hi) {
+std::optional<double> ReadNumber(const QSettings &settings, const QString &key, double lo, double hi) {
     bool ok = false;
     const double v = settings.value(key).toString().toDouble(&ok);
     if (!ok || !(v >= lo && v <= hi)) return std::nullopt;
@@ -54,8 +53,7 @@ bool ReadSwitch(const QSettings &settings, const QString &key) {
 }  // namespace
 
 Units LocaleUnit(const QLocale &locale) {
-    return locale.measurementSystem() == QLocale::MetricSystem ? Units::Km
-                                                               : Units::Mi;
+    return locale.measurementSystem() == QLocale::MetricSystem ? Units::Km : Units::Mi;
 }
 
 std::span<const LayerSwitch> LayerSwitches() { return Layers; }

@@ -9,21 +9,16 @@ namespace quillon {
 
 namespace {
 
-std::int32_t Wrap(std::int64_t k, std::int32_t n) {
-    return std::int32_t(((k % n) + n) % n);
-}
+std::int32_t Wrap(std::int64_t k, std::int32_t n) { return std::int32_t(((k % n) + n) % n); }
 
 // A channel's filtered value as a byte: rounded to nearest, ties to even;
 // within 0 … 255 although the weights' rounding may carry a sum a hair past
 // either end.
-ColorRef Channel(float v) {
-    return ColorRef(std::clamp(std::nearbyint(v), 0.0f, 255.0f));
-}
+ColorRef Channel(float v) { return ColorRef(std::clamp(std::nearbyint(v), 0.0f, 255.0f)); }
 
 }  // namespace
 
-AxisFilter::AxisFilter(std::int32_t n, double sourceOffset, std::int32_t N, double destOffset,
-                       bool wrap) {
+AxisFilter::AxisFilter(std::int32_t n, double sourceOffset, std::int32_t N, double destOffset, bool wrap) {
     // Half-width of the tent in source samples: one sample (linear
     // interpolation between the two around u), widened to n/N when the
     // destination is coarser so that every source sample counts.
@@ -64,8 +59,7 @@ std::int32_t AxisFilter::Highest(std::int32_t i) const noexcept {
     return high;
 }
 
-RowResampler::RowResampler(const SampleGrid &source, const SampleGrid &dest,
-                           SourceRowReader read)
+RowResampler::RowResampler(const SampleGrid &source, const SampleGrid &dest, SourceRowReader read)
     : m_source(source),
       m_dest(dest),
       m_read(std::move(read)),

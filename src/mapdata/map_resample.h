@@ -103,11 +103,11 @@ private:
     SampleGrid m_source, m_dest;
     SourceRowReader m_read;
     AxisFilter m_across, m_down;
-    std::int32_t m_window = 1;        // rows in the ring
-    std::size_t m_lineFloats = 0;     // 3 a destination column
-    std::vector<float> m_ring;        // source rows filtered across
-    std::vector<float> m_sum;         // the destination row being made
-    std::vector<ColorRef> m_in;       // one source row
+    std::int32_t m_window = 1;     // rows in the ring
+    std::size_t m_lineFloats = 0;  // 3 a destination column
+    std::vector<float> m_ring;     // source rows filtered across
+    std::vector<float> m_sum;      // the destination row being made
+    std::vector<ColorRef> m_in;    // one source row
     std::int32_t m_rowsRead = 0;
     std::int32_t m_rowsMade = 0;
 };

@@ -19,14 +19,10 @@ struct PixelTarget {
     std::int32_t height = 0;
     std::ptrdiff_t stride = 0;  // pixels from one row to the next
 
-    std::uint32_t &At(std::int32_t x, std::int32_t y) const noexcept {
-        return pixels[y * stride + x];
-    }
+    std::uint32_t &At(std::int32_t x, std::int32_t y) const noexcept { return pixels[y * stride + x]; }
 };
 
 // The pixel value that shows a grid cell.
-inline constexpr std::uint32_t PixelOf(std::uint32_t cell) noexcept {
-    return cell | 0xFF000000u;
-}
+inline constexpr std::uint32_t PixelOf(std::uint32_t cell) noexcept { return cell | 0xFF000000u; }
 
 }  // namespace quillon

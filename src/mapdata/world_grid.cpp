@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "geometry/plain_view.h"
 #include "fileio/file_io.h"
+#include "geometry/plain_view.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the grid file is read straight into memory, which needs a little-endian machine");
@@ -82,10 +82,7 @@ void *MapFreshPages(std::size_t bytes, std::size_t hugeBytes) {
     return block;
 }
 
-
-GridError Fail(const std::string &path, const std::string &reason) {
-    return {path + ": " + reason};
-}
+GridError Fail(const std::string &path, const std::string &reason) { return {path + ": " + reason}; }
 
 void MakeEmpty(WorldGrid &grid) {
     grid.lMapWidth = 0;
@@ -102,13 +99,10 @@ GridError NotAGridFile(const std::string &path, mode_t mode) {
 // file gives status Missing and no error.
 GridError OpenGridFile(const std::string &path, const RegularFile &file) {
     switch (file.status()) {
-        case RegularFile::Status::Opened:
-        case RegularFile::Status::Missing:
-            return {};
-        case RegularFile::Status::NotRegular:
-            return NotAGridFile(path, file.info().st_mode);
-        case RegularFile::Status::Failed:
-            break;
+    case RegularFile::Status::Opened:
+    case RegularFile::Status::Missing: return {};
+    case RegularFile::Status::NotRegular: return NotAGridFile(path, file.info().st_mode);
+    case RegularFile::Status::Failed: break;
     }
     return Fail(path, std::string(file.failedAfterOpen() ? "cannot read: " : "cannot open: ") +
                           std::strerror(file.error()));
@@ -238,10 +232,8 @@ std::string ByteSize(std::uint64_t bytes) { return ByteSize128(bytes); }
 std::string GridBytesProblem(std::int32_t w, std::int32_t h) {
     const std::uint64_t cells = GridCells(w, h);
     if (cells <= MaxGridBytes / 4) return {};
-    return "a grid of " + std::to_string(w) + " x " + std::to_string(h) +
-           " cells is too large: it needs " + ByteSize128(4 * static_cast<unsigned __int128>(cells)) +
-           "; at most " +
-           ByteSize(MaxGridBytes);
+    return "a grid of " + std::to_string(w) + " x " + std::to_string(h) + " cells is too large: it needs " +
+           ByteSize128(4 * static_cast<unsigned __int128>(cells)) + "; at most " + ByteSize(MaxGridBytes);
 }
 
 GridError ReadGridHeader(const std::string &path, GridHeader &header) {
@@ -258,8 +250,7 @@ GridError ReadGridHeader(const std::string &path, GridHeader &header) {
     return {};
 }
 
-GridError LoadWorldGrid(const std::string &path, WorldGrid &grid,
-                        std::optional<ThumbnailSize> thumbnail) {
+GridError LoadWorldGrid(const std::string &path, WorldGrid &grid, std::optional<ThumbnailSize> thumbnail) {
     MakeEmpty(grid);
 
     const RegularFile file(path);
@@ -284,12 +275,11 @@ GridError LoadWorldGrid(const std::string &path, WorldGrid &grid,
         // Fresh zero cells: those the file does not reach stay untouched and
         // cost no memory (and get no huge pages).
         const auto length = static_cast<std::uint64_t>(file.info().st_size);
-        const std::uint64_t held =
-            length > GridHeaderBytes ? (length - GridHeaderBytes + 3) / 4 : 0;
+        const std::uint64_t held = length > GridHeaderBytes ? (length - GridHeaderBytes + 3) / 4 : 0;
         grid.cells = CellStorage(cells, static_cast<std::size_t>(std::min(cells, held)));
     } catch (const std::bad_alloc &) {
-        return Fail(path, "not enough memory for a grid of " + std::to_string(w) + " x " +
-                              std::to_string(h) + " cells");
+        return Fail(path, "not enough memory for a grid of " + std::to_string(w) + " x " + std::to_string(h) +
+                              " cells");
     }
     if (!ReadFully(file.fd(), grid.cells.data(), cells * 4)) {
         const int err = errno;
@@ -322,8 +312,8 @@ bool WriteWorldGrid(const WorldGrid &grid,
 GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Fail(path, std::string("cannot write: ") + std::strerror(errno));
-    const bool written = WriteWorldGrid(
-        grid, [fd](const char *data, std::size_t size) { return WriteFully(fd, data, size); });
+    const bool written =
+        WriteWorldGrid(grid, [fd](const char *data, std::size_t size) { return WriteFully(fd, data, size); });
     const int err = errno;
     if (::close(fd) != 0 || !written) {
         return Fail(path, std::string("cannot write: ") + std::strerror(written ? errno : err));
@@ -331,10 +321,9 @@ GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path) {
     return {};
 }
 
-GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth,
-                         std::int32_t thumbHeight, const std::string &path) {
-    return CheckThumbnailSize(grid.lMapWidth, grid.lMapHeight,
-                              ThumbnailSize{thumbWidth, thumbHeight}, path);
+GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth, std::int32_t thumbHeight,
+                         const std::string &path) {
+    return CheckThumbnailSize(grid.lMapWidth, grid.lMapHeight, ThumbnailSize{thumbWidth, thumbHeight}, path);
 }
 
 GridError CheckThumbnailSize(std::int32_t width, std::int32_t height, ThumbnailSize thumbnail,

@@ -166,8 +166,8 @@ GridError SaveWorldGrid(const WorldGrid &grid, const std::string &path);
 // Checks that a thumbnail of thumbWidth × thumbHeight can be drawn from grid:
 // the products W × (thumbWidth - 1) and H × (thumbHeight - 1) must be signed
 // 32-bit values. path only names the file in the message.
-GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth,
-                         std::int32_t thumbHeight, const std::string &path);
+GridError CheckThumbnail(const WorldGrid &grid, std::int32_t thumbWidth, std::int32_t thumbHeight,
+                         const std::string &path);
 
 // The same check on the sizes W × H alone, as a header gives them.
 GridError CheckThumbnailSize(std::int32_t width, std::int32_t height, ThumbnailSize thumbnail,

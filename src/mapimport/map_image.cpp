@@ -20,22 +20,18 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "fileio/file_io.h"
 #include "files/save_file.h"
 #include "geometry/plain_view.h"
-#include "fileio/file_io.h"
 #include "mapdata/map_resample.h"
 
 namespace quillon {
 
 namespace {
 
-GridError Fail(const std::string &name, const std::string &why) {
-    return GridError{name + ": " + why};
-}
+GridError Fail(const std::string &name, const std::string &why) { return GridError{name + ": " + why}; }
 
-std::string Pixels(std::int64_t w, std::int64_t h) {
-    return std::to_string(w) + " x " + std::to_string(h);
-}
+std::string Pixels(std::int64_t w, std::int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
 
 // Qt's default limit (256 MB) would refuse images that still make grids the
 // program accepts. The limit is one setting for the whole process: set once,
@@ -51,7 +47,8 @@ GridError CheckAspect(const std::string &name, std::int64_t w, std::int64_t h) {
     if (std::llabs(w - 2 * h) <= MapImageAspectTolerance) return {};
     return Fail(name, "the image is " + Pixels(w, h) +
                           " pixels, not a world map: a plate carrée world map is twice as "
-                          "wide as high (such as " + Pixels(2 * h, h) + ")");
+                          "wide as high (such as " +
+                          Pixels(2 * h, h) + ")");
 }
 
 // Why a grid of w × h cells cannot be used by the program.
@@ -69,8 +66,8 @@ GridError CheckDecodable(const std::string &name, QSize dims, QImage::Format dec
     const std::uint64_t bytes = line * std::uint64_t(dims.height());
     if (bytes <= MaxGridBytes) return {};
     return Fail(name, "the image of " + Pixels(dims.width(), dims.height()) +
-                          " pixels is too large to read: it needs " + ByteSize(bytes) +
-                          "; at most " + ByteSize(MaxGridBytes));
+                          " pixels is too large to read: it needs " + ByteSize(bytes) + "; at most " +
+                          ByteSize(MaxGridBytes));
 }
 
 ColorRef CellOf(QRgb p) {
@@ -87,16 +84,16 @@ bool FillGrid(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t w,
     grid.lMapWidth = w;
     grid.lMapHeight = h;
     const auto line = [&](std::int32_t y) { return grid.cells.data() + grid.Index(-2, y); };
-    const bool made = ResampleRows(
-        SampleGrid{imageWidth, imageHeight, PixelCentreOffset}, SampleGrid{w, h, GridPointOffset},
-        read, [&](std::int32_t y, const ColorRef *row) {
-            // Columns past either end wrap around the globe.
-            ColorRef *cells = line(y) + 2;
-            std::copy_n(row, w, cells);
-            for (const std::int32_t x : {-2, -1, w, w + 1}) cells[x] = row[((x % w) + w) % w];
-            if (options.progress) options.progress(y + 1, h);
-            return true;
-        });
+    const bool made =
+        ResampleRows(SampleGrid{imageWidth, imageHeight, PixelCentreOffset},
+                     SampleGrid{w, h, GridPointOffset}, read, [&](std::int32_t y, const ColorRef *row) {
+                         // Columns past either end wrap around the globe.
+                         ColorRef *cells = line(y) + 2;
+                         std::copy_n(row, w, cells);
+                         for (const std::int32_t x : {-2, -1, w, w + 1}) cells[x] = row[((x % w) + w) % w];
+                         if (options.progress) options.progress(y + 1, h);
+                         return true;
+                     });
     if (!made) return false;
     // Rows above the north pole and below the south pole repeat the edge row.
     const std::size_t stride = grid.Stride();
@@ -127,16 +124,14 @@ std::string TiffLayoutProblem(QIODevice &device) {
     const TIFFMapFileProc map = [](thandle_t, void **, toff_t *) { return 0; };
     const TIFFUnmapFileProc unmap = [](thandle_t, void *, toff_t) {};
     // libtiff's complaints on the way go nowhere: its verdict is asked for.
-    const TIFFErrorHandlerExtR quiet = [](TIFF *, void *, const char *, const char *, va_list) {
-        return 1;
-    };
+    const TIFFErrorHandlerExtR quiet = [](TIFF *, void *, const char *, const char *, va_list) { return 1; };
     TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return {};
     TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
     // "m": read through the procedures above, never mapped.
-    TIFF *tiff = TIFFClientOpenExt("image", "rm", io(&device), read, write, seek, close, size, map,
-                                   unmap, options);
+    TIFF *tiff =
+        TIFFClientOpenExt("image", "rm", io(&device), read, write, seek, close, size, map, unmap, options);
     TIFFOpenOptionsFree(options);
     if (tiff == nullptr) return {};
     char message[1024] = "";
@@ -249,8 +244,8 @@ GridError ImportPng(QIODevice &device, const std::string &name, WorldGrid &grid,
     if (!resample) {
         if (GridError e = CheckGrid(name, w, h)) return e;
     }
-    const bool read =
-        FillGrid(iw, ih, w, h, [&](ColorRef *row) { return png.Row(row); }, grid, options);
+    const bool read = FillGrid(
+        iw, ih, w, h, [&](ColorRef *row) { return png.Row(row); }, grid, options);
     if (!read || !png.End()) {
         return Fail(name, std::string("the image is damaged: ") + png.Message());
     }
@@ -263,8 +258,7 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
     if (resample) {
         // A size that cannot be used is refused before the image is read.
         if (options.width <= 0 || options.height <= 0) {
-            return Fail(name, "the grid size " + Pixels(options.width, options.height) +
-                                  " is not a size");
+            return Fail(name, "the grid size " + Pixels(options.width, options.height) + " is not a size");
         }
         if (GridError e = CheckGrid(name, options.width, options.height)) return e;
     }
@@ -309,8 +303,7 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
     // with a warning that is about the size, not damage.
     if (sized && image.isNull() && warning.find("allocation limit") != std::string::npos) {
         return Fail(name, "the image is too large to read: Qt's reader asks for more than " +
-                              ByteSize(MaxGridBytes) + " to decode it; at most " +
-                              ByteSize(MaxGridBytes));
+                              ByteSize(MaxGridBytes) + " to decode it; at most " + ByteSize(MaxGridBytes));
     }
     if (!warning.empty()) return Fail(name, "the image is damaged: " + warning);
     // A picture whose header reads but whose pixels do not (a PNG cut short)
@@ -336,8 +329,7 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
     // copy of the whole picture is made.
     std::int32_t next = 0;
     const auto readRow = [&](ColorRef *row) {
-        const QImage line =
-            image.copy(0, next++, image.width(), 1).convertToFormat(QImage::Format_RGB32);
+        const QImage line = image.copy(0, next++, image.width(), 1).convertToFormat(QImage::Format_RGB32);
         if (line.isNull()) throw std::bad_alloc();
         const auto *pixels = reinterpret_cast<const QRgb *>(line.constScanLine(0));
         for (std::int32_t x = 0; x < image.width(); ++x) row[x] = CellOf(pixels[x]);
@@ -349,8 +341,7 @@ GridError Import(QIODevice &device, const std::string &name, WorldGrid &grid,
 
 // Runs Import with grid emptied first and again on any failure, out of
 // memory included.
-GridError Guarded(WorldGrid &grid, const std::string &name,
-                  const std::function<GridError()> &import) {
+GridError Guarded(WorldGrid &grid, const std::string &name, const std::function<GridError()> &import) {
     grid = WorldGrid{};
     GridError error;
     try {
@@ -375,19 +366,15 @@ GridError ImportMapImage(const std::string &path, WorldGrid &grid, const MapImag
         // touching a device.
         RegularFile file(path);
         switch (file.status()) {
-            case RegularFile::Status::Opened:
-                break;
-            case RegularFile::Status::Missing:
-                return Fail(path, "no such file");
-            case RegularFile::Status::NotRegular:
-                if (file.failedAfterOpen()) {
-                    return Fail(path, std::string("cannot open: ") +
-                                          FileKindName(file.info().st_mode));
-                }
-                return Fail(path, std::string("is ") + FileKindName(file.info().st_mode) +
-                                      ", not an image");
-            case RegularFile::Status::Failed:
-                return Fail(path, std::string("cannot open: ") + std::strerror(file.error()));
+        case RegularFile::Status::Opened: break;
+        case RegularFile::Status::Missing: return Fail(path, "no such file");
+        case RegularFile::Status::NotRegular:
+            if (file.failedAfterOpen()) {
+                return Fail(path, std::string("cannot open: ") + FileKindName(file.info().st_mode));
+            }
+            return Fail(path, std::string("is ") + FileKindName(file.info().st_mode) + ", not an image");
+        case RegularFile::Status::Failed:
+            return Fail(path, std::string("cannot open: ") + std::strerror(file.error()));
         }
         QFile device;
         const int fd = file.release();

@@ -48,8 +48,7 @@ struct MapImageOptions {
 // MaxGridBytes, and a grid too large for MaxGridBytes or the 500 × 250
 // thumbnail (a refusal for size says what it would need). An image
 // library's own complaints are kept off stderr.
-GridError ImportMapImage(const std::string &path, WorldGrid &grid,
-                         const MapImageOptions &options = {});
+GridError ImportMapImage(const std::string &path, WorldGrid &grid, const MapImageOptions &options = {});
 
 // The same for an image read from device, open for reading (dropped or
 // downloaded data, a file opened elsewhere); name names it in messages.

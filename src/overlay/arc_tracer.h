@@ -32,7 +32,8 @@ void RefineArcFurther(Surface &surface, GlobeVector a, GlobeVector b, PixelPosit
 // are, here; the rest are refined further.
 template <class Surface>
 [[gnu::always_inline]] inline void RefineArc(Surface &surface, const GlobeVector &a, const GlobeVector &b,
-                                             PixelPosition pa, PixelPosition pb, int depth, double tolerance) {
+                                             PixelPosition pa, PixelPosition pb, int depth,
+                                             double tolerance) {
     const double dx = pb.x - pa.x, dy = pb.y - pa.y;
     const double len = std::sqrt(dx * dx + dy * dy);
     if (surface.Short(pa, pb, len)) {

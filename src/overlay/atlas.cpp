@@ -302,10 +302,8 @@ std::string DecodeAtlas(const std::string &bytes, const std::string &what, Atlas
         return damaged("header");
     }
     // Every line takes at least 20 bytes and every country 11.
-    if (coastCount > AtlasMaxLines || borderCount > AtlasMaxLines ||
-        countryCount > AtlasMaxCountries ||
-        (std::uint64_t(coastCount) + borderCount) * 20 + std::uint64_t(countryCount) * 11 >
-            in.Left()) {
+    if (coastCount > AtlasMaxLines || borderCount > AtlasMaxLines || countryCount > AtlasMaxCountries ||
+        (std::uint64_t(coastCount) + borderCount) * 20 + std::uint64_t(countryCount) * 11 > in.Left()) {
         return damaged("counts");
     }
     std::uint64_t total = 0;
@@ -338,10 +336,8 @@ std::string LoadAtlas(const std::string &path, Atlas &atlas) {
     const std::string leftOut = "; coastlines and borders are left out";
     RegularFile file(path);
     switch (file.status()) {
-    case RegularFile::Status::Opened:
-        break;
-    case RegularFile::Status::Missing:
-        return what + " does not exist" + leftOut;
+    case RegularFile::Status::Opened: break;
+    case RegularFile::Status::Missing: return what + " does not exist" + leftOut;
     case RegularFile::Status::NotRegular:
         return what + " is " + FileKindName(file.info().st_mode) + ", not a file" + leftOut;
     case RegularFile::Status::Failed:
@@ -352,8 +348,7 @@ std::string LoadAtlas(const std::string &path, Atlas &atlas) {
     // The whole file is read into memory: a refusal names what that would take.
     const std::string limit = ", at most " + ByteSize(MaxBytes) + ")";
     if (file.info().st_size > MaxBytes) {
-        return what + " is too large (" + ByteSize(std::uint64_t(file.info().st_size)) + limit +
-               leftOut;
+        return what + " is too large (" + ByteSize(std::uint64_t(file.info().st_size)) + limit + leftOut;
     }
     std::string bytes;
     char buffer[1 << 16];
@@ -366,8 +361,8 @@ std::string LoadAtlas(const std::string &path, Atlas &atlas) {
         if (got == 0) break;
         bytes.append(buffer, std::size_t(got));
         if (off_t(bytes.size()) > MaxBytes) {
-            return what + " is too large (more than " + ByteSize(MaxBytes) + " as it was read" +
-                   limit + leftOut;
+            return what + " is too large (more than " + ByteSize(MaxBytes) + " as it was read" + limit +
+                   leftOut;
         }
     }
     return DecodeAtlas(bytes, what, atlas);

@@ -96,7 +96,7 @@ struct Atlas {
         std::uint32_t first, second;  // NoNode where the half has no inner point
     };
     static constexpr Halves HalvesOf(std::uint32_t node, const Node &n, std::size_t first,
-                                      std::size_t last) noexcept {
+                                     std::size_t last) noexcept {
         return {n.point - first >= 2 ? node + 1 : NoNode,
                 last - n.point >= 2 ? std::uint32_t(node + n.point - first) : NoNode};
     }

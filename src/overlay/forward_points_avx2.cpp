@@ -21,7 +21,8 @@ namespace {
     // Without NaN, these pick as std::max and std::min (equal magnitudes
     // have equal bits).
     const __m256d big = _mm256_max_pd(ax, ay), small = _mm256_min_pd(ax, ay);
-    const __m256d usable = _mm256_and_pd(_mm256_cmp_pd(big, zero, _CMP_GT_OQ), _mm256_cmp_pd(x, y, _CMP_ORD_Q));
+    const __m256d usable =
+        _mm256_and_pd(_mm256_cmp_pd(big, zero, _CMP_GT_OQ), _mm256_cmp_pd(x, y, _CMP_ORD_Q));
     if (_mm256_movemask_pd(usable) != 0xF) return false;
     __m256d r = AtanOfRatio(_mm256_div_pd(small, big));
     r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(ExactHalfPi), r), _mm256_cmp_pd(ay, ax, _CMP_GT_OQ));
@@ -48,7 +49,8 @@ std::size_t ForwardPointsAvx2(const ForwardFrame &f, const GlobeVector *points, 
                                  _mm256_mul_pd(z, k(d.z)));
         };
         const __m256d east = dot(f.east), north = dot(f.north), along = dot(f.along);
-        const __m256d rho = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(east, east), _mm256_mul_pd(north, north)));
+        const __m256d rho =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(east, east), _mm256_mul_pd(north, north)));
         __m256d delta, alpha;
         if (!QuickAtan2Lanes(rho, along, delta)) break;
         if (!QuickAtan2Lanes(_mm256_xor_pd(east, k(-0.0)), north, alpha)) break;

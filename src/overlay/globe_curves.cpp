@@ -319,8 +319,7 @@ public:
     // Most arcs are short pieces away from the top and bottom rows, which
     // bend far less than the tolerance: they are taken as they are.
     bool Short(PixelPosition pa, PixelPosition pb, double len) const noexcept {
-        const bool nearPole = std::min(pa.y, pb.y) < 4 ||
-                              std::max(pa.y, pb.y) > m_project.Height() - 4;
+        const bool nearPole = std::min(pa.y, pb.y) < 4 || std::max(pa.y, pb.y) > m_project.Height() - 4;
         return len <= 1 && !nearPole;
     }
 
@@ -348,7 +347,6 @@ public:
     }
 
 private:
-
     // Cuts the unwrapped piece at every multiple of SW and stores the parts,
     // each shifted into [0, SW], without repeated points; parts of two
     // points or more are kept.
@@ -411,11 +409,10 @@ private:
     std::vector<OverlayLine> &m_out;
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
-    std::vector<Pending> m_pending;          // AtlasLine's runs to come back to
-    std::vector<std::uint32_t> m_kept;       // AtlasLine's points followed
-    std::vector<PixelPosition> m_pixels;     // and their pixels
+    std::vector<Pending> m_pending;       // AtlasLine's runs to come back to
+    std::vector<std::uint32_t> m_kept;    // AtlasLine's points followed
+    std::vector<PixelPosition> m_pixels;  // and their pixels
 };
-
 
 // The graticule's curves as globe points, for 15° or 30° steps, the
 // meridians pole to pole (great circles) in pieces of meridianPiece degrees
@@ -520,7 +517,8 @@ void AddAtlas(const Projector &project, double tolerance, const Atlas &atlas, bo
         for (std::size_t p = from.part; p < parts.size() && p <= to.part; ++p) {
             const std::size_t first = p == from.part ? from.line : 0;
             const std::size_t last = p == to.part ? to.line : parts[p].lines->size();
-            AddAtlasLines(project, tolerance, *parts[p].lines, *parts[p].traces, first, last, parts[p].kind, into);
+            AddAtlasLines(project, tolerance, *parts[p].lines, *parts[p].traces, first, last, parts[p].kind,
+                          into);
         }
     };
     std::vector<std::vector<OverlayLine>> blocks(blockCount);
@@ -538,7 +536,6 @@ void AddAtlas(const Projector &project, double tolerance, const Atlas &atlas, bo
         out.insert(out.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
     }
 }
-
 
 // Follows great-circle arcs over any map through its Forward (arc_tracer.h),
 // cutting them where they jump (through the antipode, the whole rim of the
@@ -590,7 +587,6 @@ private:
     LineKind m_kind;
     std::vector<PixelPosition> m_current;
 };
-
 
 }  // namespace
 

@@ -87,7 +87,8 @@ void CutIntoDashes(Overlay &overlay, std::size_t first) {
         if (p.Solid()) continue;
         if (pattern.Solid()) pattern = p;
         for (std::size_t k = 1; k < line.points.size(); ++k) {
-            total += std::hypot(line.points[k].x - line.points[k - 1].x, line.points[k].y - line.points[k - 1].y);
+            total +=
+                std::hypot(line.points[k].x - line.points[k - 1].x, line.points[k].y - line.points[k - 1].y);
         }
     }
     if (pattern.Solid() || !(total > 0)) return;

@@ -30,7 +30,8 @@ void AddRings(const MapProjection &map, const OverlayOptions &options, Overlay &
     add(LineKind::Antipode, map.AntipodeLine());
     if (map.RingSpacingHeight() < 1) return;
     ForEachRing(
-        options, map.RingSpacingHeight(), map.AntipodeRadius(), [&map](double km) { return map.RingRadius(km); },
+        options, map.RingSpacingHeight(), map.AntipodeRadius(),
+        [&map](double km) { return map.RingRadius(km); },
         [&](double radius, const std::string &text) {
             add(LineKind::Ring, map.RingLine(radius));
             for (const LabelPlace &place : map.RingLabelPlaces(radius)) {
@@ -141,8 +142,8 @@ Overlay BuildOverlay(const RotatedView &view, std::int32_t width, std::int32_t h
     return BuildMapOverlay(RotatedProjection(view, width, height), options, atlas);
 }
 
-void AddGlobeCurve(const RotatedView &view, const std::vector<GlobeVector> &points,
-                   LineKind kind, Overlay &overlay) {
+void AddGlobeCurve(const RotatedView &view, const std::vector<GlobeVector> &points, LineKind kind,
+                   Overlay &overlay) {
     if (overlay.width < 1 || overlay.height < 1) return;
     AddGlobeCurve(RotatedProjection(view, overlay.width, overlay.height), points, kind, overlay);
 }

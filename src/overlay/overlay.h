@@ -39,7 +39,7 @@ struct OverlayOptions {
     bool coast = false;      // coastlines (needs an atlas)
     bool borders = false;    // country borders (needs an atlas)
     Units units = Units::Km;
-    double ringStep = 0;     // in units; 0 = the default step (see RingStep)
+    double ringStep = 0;  // in units; 0 = the default step (see RingStep)
 
     bool Any() const noexcept { return rings || bearings || graticule || coast || borders; }
 };
@@ -146,7 +146,7 @@ PixelPosition PicturePosition(const RotatedView &view, GeoPoint p, std::int32_t 
 // are followed (within 0.25 px, split at the side edges and where it passes
 // through the top point or its antipode), and adds its pieces to overlay as
 // lines of kind.
-void AddGlobeCurve(const RotatedView &view, const std::vector<GlobeVector> &points,
-                   LineKind kind, Overlay &overlay);
+void AddGlobeCurve(const RotatedView &view, const std::vector<GlobeVector> &points, LineKind kind,
+                   Overlay &overlay);
 
 }  // namespace quillon

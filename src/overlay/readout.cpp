@@ -11,7 +11,6 @@ namespace quillon {
 
 namespace {
 
-
 std::string JsonNumber(double value) {
     return (NegativeText(value, 6) ? "-" : "") + FixedText(value, 6, false, true);
 }
@@ -25,8 +24,8 @@ double WrapLongitude(double lon) {
 
 }  // namespace
 
-PixelReading ReadPixel(const RotatedView &view, std::int32_t x, std::int32_t y,
-                       std::int32_t width, std::int32_t height) noexcept {
+PixelReading ReadPixel(const RotatedView &view, std::int32_t x, std::int32_t y, std::int32_t width,
+                       std::int32_t height) noexcept {
     const double delta = view.Distance(y, height);
     // The compass bearing is the negated direction (which counts westwards).
     const double beta = -view.Direction(x, width);
@@ -75,17 +74,15 @@ std::string DescribeReading(const PixelReading &reading, Units units) {
            " \u00B7 " + bearing + "\u00B0";
 }
 
-std::string DescribePixel(const RotatedView &view, std::int32_t x, std::int32_t y,
-                          std::int32_t width, std::int32_t height, Units units) {
+std::string DescribePixel(const RotatedView &view, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height, Units units) {
     return DescribeReading(ReadPixel(view, x, y, width, height), units);
 }
 
-std::string ReadingJson(std::int32_t x, std::int32_t y, const PixelReading &reading,
-                        Units units) {
+std::string ReadingJson(std::int32_t x, std::int32_t y, const PixelReading &reading, Units units) {
     return "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
-           ",\"latitude\":" + JsonNumber(reading.lat) + ",\"longitude\":" +
-           JsonNumber(reading.lon) + ",\"distance\":" +
-           JsonNumber(reading.distanceKm / KmPerUnit(units)) + ",\"units\":\"" +
+           ",\"latitude\":" + JsonNumber(reading.lat) + ",\"longitude\":" + JsonNumber(reading.lon) +
+           ",\"distance\":" + JsonNumber(reading.distanceKm / KmPerUnit(units)) + ",\"units\":\"" +
            UnitName(units) + "\",\"bearing\":" + JsonNumber(reading.bearing) + "}";
 }
 

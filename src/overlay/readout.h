@@ -26,8 +26,8 @@ struct PixelReading {
     double bearing;     // compass bearing from the top point, degrees [0, 360)
 };
 
-PixelReading ReadPixel(const RotatedView &view, std::int32_t x, std::int32_t y,
-                       std::int32_t width, std::int32_t height) noexcept;
+PixelReading ReadPixel(const RotatedView &view, std::int32_t x, std::int32_t y, std::int32_t width,
+                       std::int32_t height) noexcept;
 
 // What pixel (x, y) of an N × N round map shows: the reading of the disc
 // pixel's ring and step, ReadPixel of view.Rotated() at (step, ring) on the
@@ -50,12 +50,11 @@ std::string DescribePoint(double latDeg, double lonDeg);
 std::string DescribeReading(const PixelReading &reading, Units units);
 
 // DescribeReading(ReadPixel(...), units).
-std::string DescribePixel(const RotatedView &view, std::int32_t x, std::int32_t y,
-                          std::int32_t width, std::int32_t height, Units units);
+std::string DescribePixel(const RotatedView &view, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height, Units units);
 
 // The reading as one line of JSON: {"x":…,"y":…,"latitude":…,"longitude":…,
 // "distance":…,"units":"km","bearing":…}, numbers with up to 6 decimals.
-std::string ReadingJson(std::int32_t x, std::int32_t y, const PixelReading &reading,
-                        Units units);
+std::string ReadingJson(std::int32_t x, std::int32_t y, const PixelReading &reading, Units units);
 
 }  // namespace quillon

@@ -8,13 +8,12 @@ double DistanceRadius(double km, std::int32_t n) noexcept {
     return RoundProjection(RoundView{}, n).DistanceRadius(km);
 }
 
-PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r,
-                           std::int32_t n) noexcept {
+PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r, std::int32_t n) noexcept {
     return RoundProjection(view, n).BearingPoint(bearingDeg, r);
 }
 
-void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> &points,
-                          LineKind kind, Overlay &overlay) {
+void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> &points, LineKind kind,
+                          Overlay &overlay) {
     if (overlay.width < 1) return;
     AddGlobeCurve(RoundProjection(view, overlay.width), points, kind, overlay);
 }

@@ -38,12 +38,11 @@ double DistanceRadius(double km, std::int32_t n) noexcept;
 // round map of view (N = overlay.width), as the graticule and the coasts are
 // followed (cut where it passes through the antipode), and adds its pieces to
 // overlay as lines of kind.
-void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> &points,
-                          LineKind kind, Overlay &overlay);
+void AddGlobeCurveToRound(const RoundView &view, const std::vector<GlobeVector> &points, LineKind kind,
+                          Overlay &overlay);
 
 // The point at radius r (pixels) from the centre of an N-pixel disc of view
 // in compass bearing β (degrees clockwise from north at the top point).
-PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r,
-                           std::int32_t n) noexcept;
+PixelPosition BearingPoint(const RoundView &view, double bearingDeg, double r, std::int32_t n) noexcept;
 
 }  // namespace quillon

@@ -30,10 +30,9 @@ void AddOne(PixelPosition at, Overlay &overlay) {
         // Starting straight up, every 45°.
         const double t = 2 * ExactPi * i / Rays;
         const double s = std::sin(t), c = std::cos(t);
-        overlay.lines.push_back(OverlayLine{
-            LineKind::Sun,
-            {{at.x + SunRayInner * s, at.y - SunRayInner * c},
-             {at.x + SunRayOuter * s, at.y - SunRayOuter * c}}});
+        overlay.lines.push_back(OverlayLine{LineKind::Sun,
+                                            {{at.x + SunRayInner * s, at.y - SunRayInner * c},
+                                             {at.x + SunRayOuter * s, at.y - SunRayOuter * c}}});
     }
 }
 

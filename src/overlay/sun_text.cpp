@@ -57,9 +57,8 @@ std::string DayText(const SunDay &day, const Clock &clock, const std::string &da
     }
     const SunCrossings &civil = day.civil;
     if (civil.rise || civil.set) {
-        return text + ", " +
-               (civil.rise ? dawn + " " + clock(*civil.rise) : "no " + dawn) +
-               ", " + (civil.set ? "dusk " + clock(*civil.set) : std::string("no dusk"));
+        return text + ", " + (civil.rise ? dawn + " " + clock(*civil.rise) : "no " + dawn) + ", " +
+               (civil.set ? "dusk " + clock(*civil.set) : std::string("no dusk"));
     }
     // With the sun up all day the twilight says nothing more.
     if (sun.alwaysAbove && !sun.rise && !sun.set) return text;
@@ -69,8 +68,8 @@ std::string DayText(const SunDay &day, const Clock &clock, const std::string &da
 }  // namespace
 
 std::string SunDayText(const SunDay &day, double utcDayStart) {
-    return DayText(day, [&](double t) { return SunClockText(t, utcDayStart) + " UTC"; },
-                   "civil dawn");
+    return DayText(
+        day, [&](double t) { return SunClockText(t, utcDayStart) + " UTC"; }, "civil dawn");
 }
 
 std::string SunDayShortText(const SunDay &day, double utcDayStart) {

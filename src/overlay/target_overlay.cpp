@@ -21,8 +21,9 @@ constexpr double MarkerRadius = 7;
 void AddMarker(const MapProjection &map, PixelPosition at, Overlay &overlay) {
     const double r = MarkerRadius;
     const auto add = [&](double x) {
-        overlay.lines.push_back({LineKind::TargetMarker,
-                                 {{x, at.y - r}, {x + r, at.y}, {x, at.y + r}, {x - r, at.y}, {x, at.y - r}}});
+        overlay.lines.push_back(
+            {LineKind::TargetMarker,
+             {{x, at.y - r}, {x + r, at.y}, {x, at.y + r}, {x - r, at.y}, {x, at.y - r}}});
     };
     add(at.x);
     if (map.Cut() != MapCut::SideEdges) return;
@@ -57,7 +58,8 @@ void AddTarget(const MapProjection &map, LatLon top, LatLon target, Overlay &ove
         TopPaths paths;
         map.TopPathLines(target.lat, target.lon, path(*gc.shortBearing, gc.sigma),
                          path(*gc.longBearing, 2 * ExactPi - gc.sigma), paths);
-        for (PictureLine &line : paths.longPath) overlay.lines.push_back({LineKind::TargetLong, std::move(line)});
+        for (PictureLine &line : paths.longPath)
+            overlay.lines.push_back({LineKind::TargetLong, std::move(line)});
         for (PictureLine &line : paths.shortPath) {
             overlay.lines.push_back({LineKind::TargetShort, std::move(line)});
         }

@@ -42,7 +42,7 @@ struct Cluster {
     float r, rh;
     int haloAlpha;
     int rankKey;
-    int count;  // the pieces, 2 … ClusterSize
+    int count;                       // the pieces, 2 … ClusterSize
     float left, right, top, bottom;  // the bounds of the pieces' ends
 };
 
@@ -99,8 +99,12 @@ struct CoverageLanes {
     using I = typename V::I;
 
     CoverageLanes(float r, float rh, float haloScale, int rankKey) noexcept
-        : lineOuter(V::Set(r + 0.5f)), lineFull(V::Set(Lesser(1.0f, 2 * r))), haloOuter(V::Set(rh + 0.5f)),
-          haloFull(V::Set(Lesser(1.0f, 2 * rh))), haloScale(V::Set(haloScale)), rankKey(V::SetI(rankKey)) {}
+        : lineOuter(V::Set(r + 0.5f)),
+          lineFull(V::Set(Lesser(1.0f, 2 * r))),
+          haloOuter(V::Set(rh + 0.5f)),
+          haloFull(V::Set(Lesser(1.0f, 2 * rh))),
+          haloScale(V::Set(haloScale)),
+          rankKey(V::SetI(rankKey)) {}
 
     [[gnu::always_inline]] inline void Lay(F d, std::uint8_t *halo, std::uint16_t *key) const noexcept {
         const F zero = V::Set(0.0f), half = V::Set(0.5f);
@@ -235,7 +239,8 @@ void DrawPieceOf(const LineRows &into, const Piece &piece) noexcept {
 
 // Rows y0 … y1, columns x0 … x1 of a cluster, from its first N pieces.
 template <typename V, int N>
-[[gnu::always_inline]] inline void DrawClusterRowsOf(const LineRows &into, const Cluster &c, int x0, int x1, int y0, int y1) noexcept {
+[[gnu::always_inline]] inline void DrawClusterRowsOf(const LineRows &into, const Cluster &c, int x0, int x1,
+                                                     int y0, int y1) noexcept {
     const LineRows rows = into;  // kept in registers, whatever the stores below may touch
     static_assert(N <= ClusterSize);
     PieceLanes<V> pieces[N];

@@ -25,9 +25,9 @@ struct Avx2 {
     static I Truncate(F a) noexcept { return _mm256_cvttps_epi32(a); }
     // float(x) + 0.5, exactly, for the eight pixels from x on.
     static F Centres(int x) noexcept {
-        return _mm256_add_ps(
-            _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
-            _mm256_set1_ps(0.5f));
+        return _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x),
+                                                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+                             _mm256_set1_ps(0.5f));
     }
     static I KeyOf(I l, I rankKey) noexcept {
         return _mm256_and_si256(_mm256_cmpgt_epi32(l, _mm256_setzero_si256()), _mm256_or_si256(l, rankKey));
@@ -48,6 +48,8 @@ struct Avx2 {
 
 void DrawPieceAvx2(const LineRows &rows, const Piece &piece) noexcept { DrawPieceOf<Avx2>(rows, piece); }
 
-void DrawClusterAvx2(const LineRows &rows, const Cluster &cluster) noexcept { DrawClusterOf<Avx2>(rows, cluster); }
+void DrawClusterAvx2(const LineRows &rows, const Cluster &cluster) noexcept {
+    DrawClusterOf<Avx2>(rows, cluster);
+}
 
 }  // namespace quillon::lines

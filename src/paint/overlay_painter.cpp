@@ -80,15 +80,15 @@ inline std::uint32_t NonZero16(const std::uint8_t *p) {
 const std::array<QRgb, (MaxLineRank + 1) << 8> &ColourTable() {
     static const std::array<QRgb, (MaxLineRank + 1) << 8> table = [] {
         std::array<QRgb, (MaxLineRank + 1) << 8> t{};
-        for (LineKind kind : {LineKind::Graticule, LineKind::Bearing, LineKind::BearingMajor,
-                              LineKind::Border, LineKind::Coast, LineKind::Ring, LineKind::TopEdge,
-                              LineKind::Antipode, LineKind::Terminator, LineKind::TargetLong,
-                              LineKind::TargetShort, LineKind::TargetMarker, LineKind::Sun}) {
+        for (LineKind kind :
+             {LineKind::Graticule, LineKind::Bearing, LineKind::BearingMajor, LineKind::Border,
+              LineKind::Coast, LineKind::Ring, LineKind::TopEdge, LineKind::Antipode, LineKind::Terminator,
+              LineKind::TargetLong, LineKind::TargetShort, LineKind::TargetMarker, LineKind::Sun}) {
             const QRgb c = StyleOf(kind, 1).colour;
             for (int coverage = 1; coverage < 256; ++coverage) {
                 const int a = (qAlpha(c) * coverage + 127) / 255;
-                t[std::size_t(RankOf(kind) << 8 | coverage)] =
-                    qRgba((qRed(c) * a + 127) / 255, (qGreen(c) * a + 127) / 255, (qBlue(c) * a + 127) / 255, a);
+                t[std::size_t(RankOf(kind) << 8 | coverage)] = qRgba(
+                    (qRed(c) * a + 127) / 255, (qGreen(c) * a + 127) / 255, (qBlue(c) * a + 127) / 255, a);
             }
         }
         return t;
@@ -294,11 +294,12 @@ private:
         std::memcpy(&bytes, halo, 4);
         const __m128i zero = _mm_setzero_si128();
         const __m128i h = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-        const __m128i line = _mm_set_epi32(int(m_colours[key[3]]), int(m_colours[key[2]]), int(m_colours[key[1]]),
-                                           int(m_colours[key[0]]));
+        const __m128i line = _mm_set_epi32(int(m_colours[key[3]]), int(m_colours[key[2]]),
+                                           int(m_colours[key[1]]), int(m_colours[key[0]]));
         const __m128i a = _mm_srli_epi32(line, 24);
         // halo · (255 - a) fits the low half of each lane.
-        __m128i t = _mm_add_epi32(_mm_mullo_epi16(h, _mm_sub_epi32(_mm_set1_epi32(255), a)), _mm_set1_epi32(128));
+        __m128i t =
+            _mm_add_epi32(_mm_mullo_epi16(h, _mm_sub_epi32(_mm_set1_epi32(255), a)), _mm_set1_epi32(128));
         t = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
         const __m128i alpha = _mm_add_epi32(a, t);
         return _mm_or_si128(_mm_and_si128(line, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(alpha, 24));
@@ -466,12 +467,14 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
         float left = 0, right = 0, top = 0, bottom = 0;
         const auto addPiece = [&](const Piece &piece) {
             int first, last;
-            if (!chunkRange(std::min(piece.ay, piece.by), std::max(piece.ay, piece.by), reach, first, last)) return;
+            if (!chunkRange(std::min(piece.ay, piece.by), std::max(piece.ay, piece.by), reach, first, last))
+                return;
             for (int c = first; c <= last; ++c) chunks[std::size_t(c)].pieces.push_back(piece);
         };
         const auto flush = [&] {
             if (gathered == 1) {
-                addPiece({cluster.ax[0], cluster.ay[0], cluster.bx[0], cluster.by[0], r, rh, style.haloAlpha, rankKey});
+                addPiece({cluster.ax[0], cluster.ay[0], cluster.bx[0], cluster.by[0], r, rh, style.haloAlpha,
+                          rankKey});
             } else if (gathered > 1) {
                 cluster.count = gathered;
                 cluster.left = left, cluster.right = right, cluster.top = top, cluster.bottom = bottom;
@@ -508,8 +511,9 @@ void WorkByChunk(const Overlay &overlay, std::size_t firstLine, std::size_t last
             }
             const float l = std::min(piece.ax, piece.bx), rt = std::max(piece.ax, piece.bx);
             const float t = std::min(piece.ay, piece.by), b = std::max(piece.ay, piece.by);
-            if (gathered > 0 && (gathered == ClusterSize || std::max(right, rt) - std::min(left, l) > ClusterSpan ||
-                                 std::max(bottom, b) - std::min(top, t) > ClusterSpan)) {
+            if (gathered > 0 &&
+                (gathered == ClusterSize || std::max(right, rt) - std::min(left, l) > ClusterSpan ||
+                 std::max(bottom, b) - std::min(top, t) > ClusterSpan)) {
                 flush();
             }
             if (gathered == 0) {
@@ -585,8 +589,8 @@ void DrawLines(const Overlay &overlay, int bandTop, int height, const Put &put) 
         }
     }
     const auto sort = [&](int t) {
-        WorkByChunk(overlay, firstLines[std::size_t(t)], firstLines[std::size_t(t) + 1], bandTop, height, chunkRows,
-                    parts[std::size_t(t)]);
+        WorkByChunk(overlay, firstLines[std::size_t(t)], firstLines[std::size_t(t) + 1], bandTop, height,
+                    chunkRows, parts[std::size_t(t)]);
     };
     std::atomic<int> next{0};
     const auto draw = [&] {
@@ -650,8 +654,9 @@ inline void Over4(std::uint32_t *dst, __m128i src) {
         const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, k), _mm_set1_epi16(128));
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
-    const __m128i kept = _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(keep2, keep2)),
-                                          scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(keep2, keep2)));
+    const __m128i kept =
+        _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(keep2, keep2)),
+                         scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(keep2, keep2)));
     if constexpr (Rgba) {
         // R, G, B, A in memory: red and blue change places.
         src = _mm_or_si128(_mm_and_si128(src, _mm_set1_epi32(int(0xFF00FF00u))),
@@ -681,7 +686,9 @@ struct LayerPixels {
     QRgb *Row(int y) const { return reinterpret_cast<QRgb *>(bits + y * stride); }
     void One(int x, int y, QRgb argb) const { Row(y)[x] = argb; }
 #if defined(__SSE2__)
-    void Four(int x, int y, __m128i argb) const { _mm_storeu_si128(reinterpret_cast<__m128i *>(Row(y) + x), argb); }
+    void Four(int x, int y, __m128i argb) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Row(y) + x), argb);
+    }
 #endif
 };
 

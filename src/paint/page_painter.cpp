@@ -11,8 +11,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainterPath>
-#include <QPolygonF>
 #include <QPdfWriter>
+#include <QPolygonF>
 #include <QSvgGenerator>
 
 #include "overlay/line_style.h"
@@ -101,9 +101,7 @@ QFont PageFont(const QPainter &painter, double pt, bool bold) {
     return font;
 }
 
-QString Text(const std::string &utf8) {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
+QString Text(const std::string &utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
 // A map picture point (pixels) on the sheet (points).
 struct PictureToSheet {
@@ -122,8 +120,8 @@ void DrawLines(QPainter &painter, const Overlay &overlay, const PictureToSheet &
     std::vector<std::pair<LineKind, std::vector<QPolygonF>>> kinds;
     for (const OverlayLine &line : overlay.lines) {
         if (line.points.size() < 2) continue;
-        auto found = std::find_if(kinds.begin(), kinds.end(),
-                                  [&](const auto &k) { return k.first == line.kind; });
+        auto found =
+            std::find_if(kinds.begin(), kinds.end(), [&](const auto &k) { return k.first == line.kind; });
         if (found == kinds.end()) {
             kinds.emplace_back(line.kind, std::vector<QPolygonF>());
             found = kinds.end() - 1;
@@ -171,8 +169,8 @@ void DrawLines(QPainter &painter, const Overlay &overlay, const PictureToSheet &
 
 // The labels as text, each over a faint box of the background's colour so
 // that it reads over lines and land, kept inside the map's width.
-void DrawLabels(QPainter &painter, const Overlay &overlay, const PictureToSheet &to,
-                const PageRect &map, PageLook look) {
+void DrawLabels(QPainter &painter, const Overlay &overlay, const PictureToSheet &to, const PageRect &map,
+                PageLook look) {
     const QFont edge = PageFont(painter, EdgeLabelPt, true);
     const QFont place = PageFont(painter, PlaceLabelPt, true);
     const QColor ink = look == PageLook::Print ? QColor(Qt::black) : QColor(Qt::white);
@@ -334,11 +332,11 @@ void PaintPage(QPainter &painter, const MapPage &page, double unitsPerPoint) {
 
 namespace {
 
-constexpr double TablePt = 6.5;      // the table's lettering
-constexpr double TableRowPt = 8.5;   // one row
+constexpr double TablePt = 6.5;        // the table's lettering
+constexpr double TableRowPt = 8.5;     // one row
 constexpr double TableHeadingPt = 30;  // the heading and the columns' titles
-constexpr double TableGapPt = 14;    // between columns of rows
-constexpr double CellGapPt = 4;      // between cells
+constexpr double TableGapPt = 14;      // between columns of rows
+constexpr double CellGapPt = 4;        // between cells
 
 // The table's columns on the sheet of page; nothing when they do not fit.
 std::optional<TableGrid> TableGridOf(const MapPage &page) {
@@ -433,10 +431,9 @@ QPageLayout PageLayoutOf(const PageLayout &layout) {
     const bool landscape = layout.width > layout.height;
     const double shortMm = std::min(layout.width, layout.height) * MmPerInch / PointsPerInch;
     const double longMm = std::max(layout.width, layout.height) * MmPerInch / PointsPerInch;
-    return QPageLayout(QPageSize(QSizeF(shortMm, longMm), QPageSize::Millimeter, QString(),
-                                 QPageSize::ExactMatch),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    return QPageLayout(
+        QPageSize(QSizeF(shortMm, longMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 // text as a PDF hexadecimal string in UTF-16BE with its byte order mark.

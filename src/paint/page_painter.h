@@ -53,8 +53,8 @@ struct MapPage {
     // picture of the map (the picture's size when there is one), drawn in
     // order, each scaled into layout.map.
     std::vector<Overlay> overlays;
-    bool round = false;          // a disc: the rim drawn round the map
-    double unitsPerPoint = 0;    // the scale bar's units per point on the sheet
+    bool round = false;        // a disc: the rim drawn round the map
+    double unitsPerPoint = 0;  // the scale bar's units per point on the sheet
     PageText text;
     PageLook look = PageLook::Screen;
     PageTable table;  // the pages after the map; none when empty

@@ -6,8 +6,8 @@
 
 namespace quillon {
 
-std::vector<BeamRow> BeamRows(const PlaceBook &book, LatLon from, BeamList list,
-                              std::int64_t minPopulation, BeamSort sort) {
+std::vector<BeamRow> BeamRows(const PlaceBook &book, LatLon from, BeamList list, std::int64_t minPopulation,
+                              BeamSort sort) {
     std::vector<BeamRow> rows;
     switch (list) {
     case BeamList::Countries:
@@ -52,9 +52,9 @@ std::vector<BeamRow> BeamRows(const PlaceBook &book, LatLon from, BeamList list,
     std::stable_sort(rows.begin(), rows.end(), [&](const BeamRow &a, const BeamRow &b) {
         switch (sort) {
         case BeamSort::Bearing:
-            return std::make_tuple(bearing(a), std::cref(a.name)) < std::make_tuple(bearing(b), std::cref(b.name));
-        case BeamSort::Distance:
-            return std::tie(a.path.sigma, a.name) < std::tie(b.path.sigma, b.name);
+            return std::make_tuple(bearing(a), std::cref(a.name)) <
+                   std::make_tuple(bearing(b), std::cref(b.name));
+        case BeamSort::Distance: return std::tie(a.path.sigma, a.name) < std::tie(b.path.sigma, b.name);
         case BeamSort::Name: break;
         }
         return std::tie(a.name, a.country) < std::tie(b.name, b.country);

@@ -19,14 +19,14 @@ enum class BeamList { Countries, Prefixes, Capitals, Cities };
 enum class BeamSort { Bearing, Distance, Name };
 
 struct BeamRow {
-    std::string name;       // the country, entity or city
-    std::string country;    // the city's country (Capitals, Cities), else ""
-    std::string prefix;     // the entity's primary prefix (Prefixes), else ""
-    std::string continent;  // Prefixes: the entity's continent
-    int cqZone = 0, ituZone = 0;    // Prefixes
-    std::int64_t population = 0;    // Capitals, Cities
+    std::string name;             // the country, entity or city
+    std::string country;          // the city's country (Capitals, Cities), else ""
+    std::string prefix;           // the entity's primary prefix (Prefixes), else ""
+    std::string continent;        // Prefixes: the entity's continent
+    int cqZone = 0, ituZone = 0;  // Prefixes
+    std::int64_t population = 0;  // Capitals, Cities
     LatLon position;
-    GreatCircle path;       // from the table's place to position
+    GreatCircle path;  // from the table's place to position
 };
 
 // The rows of list seen from from, sorted by sort (ties by name). Cities of

@@ -9,8 +9,7 @@ std::string FormatCoordinate(double degrees) {
     // to_chars rounds the exact binary value correctly, an exact tie to even,
     // and never looks at the locale.
     char buf[64];
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::fixed, 1);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::fixed, 1);
     if (ec != std::errc{}) return "0";  // beyond any coordinate; not reachable
     std::string text(buf, end);
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) {

@@ -27,9 +27,7 @@ std::string UpperAscii(std::string_view s) {
     return out;
 }
 
-bool IsCallChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
-}
+bool IsCallChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'; }
 
 // Text quoted for a message: at most 40 bytes, control bytes as "?".
 std::string Shown(std::string_view s) {
@@ -52,9 +50,7 @@ bool ReadNumber(std::string_view s, T &value) {
     return true;
 }
 
-bool ValidPosition(double lat, double westLon) {
-    return std::fabs(lat) <= 90 && std::fabs(westLon) <= 180;
-}
+bool ValidPosition(double lat, double westLon) { return std::fabs(lat) <= 90 && std::fabs(westLon) <= 180; }
 
 bool ValidZones(int cq, int itu) { return cq >= 1 && cq <= 40 && itu >= 1 && itu <= 90; }
 
@@ -74,9 +70,14 @@ std::string ReadAlias(std::string_view token, std::string &name, bool &exact, Ct
         if (std::string_view("([<{~").find(open) == std::string_view::npos) {
             return "the prefix " + Shown(token) + " has text after its overrides";
         }
-        const char close = open == '(' ? ')' : open == '[' ? ']' : open == '<' ? '>' : open == '{' ? '}' : '~';
+        const char close = open == '('   ? ')'
+                           : open == '[' ? ']'
+                           : open == '<' ? '>'
+                           : open == '{' ? '}'
+                                         : '~';
         const std::size_t end = token.find(close, i + 1);
-        if (end == std::string_view::npos) return "the prefix " + Shown(token) + " has an unclosed " + std::string(1, open);
+        if (end == std::string_view::npos)
+            return "the prefix " + Shown(token) + " has an unclosed " + std::string(1, open);
         const std::string_view inner = token.substr(i + 1, end - i - 1);
         int zone = 0;
         if (open == '(' || open == '[') {
@@ -150,8 +151,7 @@ std::string ReadCty(std::string_view text, CtyFile &file) {
             !ValidZones(entity.cqZone, entity.ituZone)) {
             return fail(at, "the zones of " + Shown(entity.name) + " are not zone numbers");
         }
-        if (!ReadNumber(fields[4], lat) || !ReadNumber(fields[5], westLon) ||
-            !ValidPosition(lat, westLon)) {
+        if (!ReadNumber(fields[4], lat) || !ReadNumber(fields[5], westLon) || !ValidPosition(lat, westLon)) {
             return fail(at, "the position of " + Shown(entity.name) + " is not latitude and longitude");
         }
         if (!ReadNumber(fields[6], westOffset) || std::fabs(westOffset) > 24) {

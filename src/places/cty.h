@@ -31,9 +31,9 @@ struct CtyEntity {
     std::string primaryPrefix;  // "JA", without the "*"
     bool dxcc = true;           // false for a "*" entity (not on the DXCC list)
     int cqZone = 0, ituZone = 0;
-    std::string continent;      // "AS"
-    LatLon position;            // east positive
-    double utcOffset = 0;       // hours, east positive
+    std::string continent;  // "AS"
+    LatLon position;        // east positive
+    double utcOffset = 0;   // hours, east positive
 };
 
 // A prefix or an exact call of an entity, with what it overrides.
@@ -66,8 +66,8 @@ inline constexpr const char *DefaultCtyPath = "/usr/share/hamradio-files/cty.dat
 // What a call sign or prefix was found to be.
 struct CallMatch {
     const CtyEntity *entity = nullptr;
-    std::string matched;  // the prefix or exact call that decided, "=" for an exact call
-    std::string decisive; // the part of the text that was looked up ("KH6" of "KH6/K1ABC")
+    std::string matched;   // the prefix or exact call that decided, "=" for an exact call
+    std::string decisive;  // the part of the text that was looked up ("KH6" of "KH6/K1ABC")
     int cqZone = 0, ituZone = 0;
     std::string continent;
     LatLon position;

@@ -77,8 +77,7 @@ std::string ReadCities(std::string_view text, std::vector<City> &cities) {
         if (!ReadNumber(f[5], city.population) || city.population < 0) {
             return broken("has no population");
         }
-        if (!ReadNumber(f[6], lat) || !ReadNumber(f[7], lon) || std::fabs(lat) > 90 ||
-            std::fabs(lon) > 180) {
+        if (!ReadNumber(f[6], lat) || !ReadNumber(f[7], lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) {
             return broken("has no latitude and longitude");
         }
         city.name = std::string(f[1]);
@@ -136,8 +135,8 @@ std::string ReadSmallFile(const std::string &path, std::size_t limit, std::strin
     const std::streamoff size = in.tellg();
     if (size < 0) return path + " cannot be read";
     if (std::uintmax_t(size) > limit) {
-        return path + " is " + std::to_string(size) + " bytes long; at most " +
-               std::to_string(limit) + " are read";
+        return path + " is " + std::to_string(size) + " bytes long; at most " + std::to_string(limit) +
+               " are read";
     }
     in.seekg(0);
     text.resize(static_cast<std::size_t>(size));

@@ -18,11 +18,11 @@ namespace quillon {
 
 // A populated place of the city file.
 struct City {
-    std::string name;     // UTF-8, as listed
-    std::string folded;   // FoldName(name)
-    std::string country;  // ISO 3166-1 alpha-2
-    std::string admin1;   // first-level division code ("TX", "ENG", "08")
-    bool capital = false; // a national capital (feature PPLC)
+    std::string name;      // UTF-8, as listed
+    std::string folded;    // FoldName(name)
+    std::string country;   // ISO 3166-1 alpha-2
+    std::string admin1;    // first-level division code ("TX", "ENG", "08")
+    bool capital = false;  // a national capital (feature PPLC)
     std::int64_t population = 0;
     LatLon position;
 };

@@ -6,8 +6,8 @@ namespace quillon {
 
 EllipsoidPath Wgs84Path(LatLon a, LatLon b) {
     EllipsoidPath path;
-    GeographicLib::Geodesic::WGS84().Inverse(a.lat, a.lon, b.lat, b.lon, path.metres,
-                                             path.azimuthFrom, path.azimuthTo);
+    GeographicLib::Geodesic::WGS84().Inverse(a.lat, a.lon, b.lat, b.lon, path.metres, path.azimuthFrom,
+                                             path.azimuthTo);
     for (double *azimuth : {&path.azimuthFrom, &path.azimuthTo}) {
         if (*azimuth < 0) *azimuth += 360;
         if (*azimuth >= 360) *azimuth -= 360;

@@ -16,9 +16,7 @@ double CompassBearing(double degrees) noexcept {
 
 }  // namespace
 
-LatLon Antipode(LatLon p) noexcept {
-    return {-p.lat, WrapLongitude(p.lon + 180)};
-}
+LatLon Antipode(LatLon p) noexcept { return {-p.lat, WrapLongitude(p.lon + 180)}; }
 
 GreatCircle Solve(LatLon a, LatLon b) noexcept {
     const double phi1 = a.lat * Degree, phi2 = b.lat * Degree;
@@ -67,8 +65,6 @@ LatLon Destination(LatLon a, double bearing, double sigma) noexcept {
     return {phi2 / Degree, WrapLongitude(a.lon + dLambda / Degree)};
 }
 
-double ArcLength(double sigma, Units units) noexcept {
-    return sigma * EarthRadiusKm / KmPerUnit(units);
-}
+double ArcLength(double sigma, Units units) noexcept { return sigma * EarthRadiusKm / KmPerUnit(units); }
 
 }  // namespace quillon

@@ -15,13 +15,27 @@ struct Alias {
     const char *alpha2;
 };
 constexpr Alias Aliases[] = {
-    {"UK", "GB"},           {"Great Britain", "GB"}, {"Britain", "GB"},
-    {"Russia", "RU"},       {"America", "US"},       {"United States of America", "US"},
-    {"Vatican", "VA"},      {"Vatican City", "VA"},  {"Ivory Coast", "CI"},
-    {"Burma", "MM"},        {"Laos", "LA"},          {"Syria", "SY"},
-    {"Vietnam", "VN"},      {"East Timor", "TL"},    {"Cape Verde", "CV"},
-    {"Swaziland", "SZ"},    {"Macedonia", "MK"},     {"Holland", "NL"},
-    {"Czech Republic", "CZ"}, {"Turkey", "TR"},      {"Brunei", "BN"},
+    {"UK", "GB"},
+    {"Great Britain", "GB"},
+    {"Britain", "GB"},
+    {"Russia", "RU"},
+    {"America", "US"},
+    {"United States of America", "US"},
+    {"Vatican", "VA"},
+    {"Vatican City", "VA"},
+    {"Ivory Coast", "CI"},
+    {"Burma", "MM"},
+    {"Laos", "LA"},
+    {"Syria", "SY"},
+    {"Vietnam", "VN"},
+    {"East Timor", "TL"},
+    {"Cape Verde", "CV"},
+    {"Swaziland", "SZ"},
+    {"Macedonia", "MK"},
+    {"Holland", "NL"},
+    {"Czech Republic", "CZ"},
+    {"Turkey", "TR"},
+    {"Brunei", "BN"},
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -63,8 +77,8 @@ std::string UpperAscii(std::string_view s) {
 
 }  // namespace
 
-PlaceBook::PlaceBook(std::vector<NamedPlace> atlas, std::vector<Country> countries,
-                     std::vector<City> cities, CtyFile cty, std::string ctyProblem)
+PlaceBook::PlaceBook(std::vector<NamedPlace> atlas, std::vector<Country> countries, std::vector<City> cities,
+                     CtyFile cty, std::string ctyProblem)
     : m_atlas(std::move(atlas)),
       m_countries(std::move(countries)),
       m_cities(std::move(cities)),
@@ -312,10 +326,11 @@ PlaceReading PlaceBook::Read(std::string_view typed) const {
             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         }));
         if (letters >= 2 || text.find('/') != std::string_view::npos) {
-            return Refusal(m_cty.entities.empty()
-                               ? Quoted(text) + " is read as a call sign, but " +
-                                     (m_ctyProblem.empty() ? std::string("no country file is loaded") : m_ctyProblem)
-                               : "no prefix of cty.dat matches the call sign " + Quoted(text));
+            return Refusal(
+                m_cty.entities.empty()
+                    ? Quoted(text) + " is read as a call sign, but " +
+                          (m_ctyProblem.empty() ? std::string("no country file is loaded") : m_ctyProblem)
+                    : "no prefix of cty.dat matches the call sign " + Quoted(text));
         }
         return degrees;
     }
@@ -359,8 +374,7 @@ std::vector<std::string> PlaceBook::Complete(std::string_view text, std::size_t 
 }
 
 PlaceBook LoadPlaceBook(std::vector<NamedPlace> atlas, const std::string &isoPath,
-                        const std::string &cityPath, const std::string &ctyPath,
-                        std::string &problems) {
+                        const std::string &cityPath, const std::string &ctyPath, std::string &problems) {
     problems.clear();
     const auto note = [&problems](const std::string &why) {
         if (!why.empty()) problems += (problems.empty() ? "" : "; ") + why;

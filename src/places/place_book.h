@@ -32,8 +32,8 @@ public:
     // Each source is optional: an empty list, or a country file that could
     // not be read, leaves that kind of name out (ctyProblem says why, for
     // the message of a call that is not found).
-    PlaceBook(std::vector<NamedPlace> atlas, std::vector<Country> countries,
-              std::vector<City> cities, CtyFile cty, std::string ctyProblem = {});
+    PlaceBook(std::vector<NamedPlace> atlas, std::vector<Country> countries, std::vector<City> cities,
+              CtyFile cty, std::string ctyProblem = {});
 
     PlaceReading Read(std::string_view text) const;
 
@@ -71,7 +71,8 @@ private:
     std::string m_ctyProblem;
     std::vector<std::optional<LatLon>> m_countryPosition;
     std::unordered_map<std::string, std::vector<std::size_t>> m_countryByName;  // exact names, codes
-    std::unordered_map<std::string, std::vector<std::size_t>> m_countryByShort; // "Korea" of "Korea, Republic of"
+    std::unordered_map<std::string, std::vector<std::size_t>>
+        m_countryByShort;  // "Korea" of "Korea, Republic of"
     std::unordered_map<std::string, std::vector<std::size_t>> m_cityByName;
     std::unordered_map<std::string, std::size_t> m_countryByAlpha2;
     std::vector<NamedPlace> m_suggestions;  // names offered when nothing matches
@@ -83,7 +84,6 @@ private:
 // ISO and city files ("; " between them, "" when both were read), the book
 // itself the country file's.
 PlaceBook LoadPlaceBook(std::vector<NamedPlace> atlas, const std::string &isoPath,
-                        const std::string &cityPath, const std::string &ctyPath,
-                        std::string &problems);
+                        const std::string &cityPath, const std::string &ctyPath, std::string &problems);
 
 }  // namespace quillon

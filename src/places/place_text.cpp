@@ -56,14 +56,14 @@ enum class Tok { Number, Mark, Hemisphere, Comma };
 
 struct Token {
     Tok kind;
-    std::string_view text;  // as typed
+    std::string_view text;           // as typed
     std::size_t begin = 0, end = 0;  // byte offsets into the whole text
-    int mark = 0;           // Mark: 0 degrees, 1 minutes, 2 seconds
-    char hemisphere = 0;    // Hemisphere: 'N', 'S', 'E' or 'W'
-    bool negative = false;  // Number: typed with a minus
-    bool signed_ = false;   // Number: typed with a sign
-    bool fraction = false;  // Number: has a decimal point
-    double value = 0;       // Number: its magnitude
+    int mark = 0;                    // Mark: 0 degrees, 1 minutes, 2 seconds
+    char hemisphere = 0;             // Hemisphere: 'N', 'S', 'E' or 'W'
+    bool negative = false;           // Number: typed with a minus
+    bool signed_ = false;            // Number: typed with a sign
+    bool fraction = false;           // Number: has a decimal point
+    double value = 0;                // Number: its magnitude
 };
 
 // The marks, longest first so that '' is seconds rather than two minutes.
@@ -72,16 +72,19 @@ struct MarkSpelling {
     int mark;
 };
 constexpr MarkSpelling Marks[] = {
-    {"''", 2},           {"\xC2\xB0", 0},     {"\xC2\xBA", 0},  // ° º
-    {"\xE2\x80\xB2", 1}, {"\xE2\x80\xB3", 2},                   // ′ ″
-    {"\xE2\x80\x99", 1}, {"\xE2\x80\x9D", 2},                   // ’ ”
-    {"'", 1},            {"\"", 2},
+    {"''", 2},
+    {"\xC2\xB0", 0},
+    {"\xC2\xBA", 0},  // ° º
+    {"\xE2\x80\xB2", 1},
+    {"\xE2\x80\xB3", 2},  // ′ ″
+    {"\xE2\x80\x99", 1},
+    {"\xE2\x80\x9D", 2},  // ’ ”
+    {"'", 1},
+    {"\"", 2},
 };
 constexpr std::string_view MinusSign = "\xE2\x88\x92";  // −
 
-const char *MarkName(int mark) {
-    return mark == 0 ? "degrees" : mark == 1 ? "minutes" : "seconds";
-}
+const char *MarkName(int mark) { return mark == 0 ? "degrees" : mark == 1 ? "minutes" : "seconds"; }
 
 // Splits text into tokens; false with why set on anything else.
 bool Tokenize(std::string_view s, std::vector<Token> &out, std::string &why) {
@@ -189,10 +192,8 @@ struct Coordinate {
 bool IsLatitudeLetter(char h) { return h == 'N' || h == 'S'; }
 
 // Reads one coordinate from its tokens (no commas among them).
-bool ReadCoordinate(std::string_view whole, std::span<const Token> toks, Coordinate &c,
-                    std::string &why) {
-    c.text = std::string(Trim(whole.substr(toks.front().begin,
-                                           toks.back().end - toks.front().begin)));
+bool ReadCoordinate(std::string_view whole, std::span<const Token> toks, Coordinate &c, std::string &why) {
+    c.text = std::string(Trim(whole.substr(toks.front().begin, toks.back().end - toks.front().begin)));
     std::size_t first = 0, last = toks.size();
     if (toks.front().kind == Tok::Hemisphere) {
         c.hemisphere = toks.front().hemisphere;
@@ -241,8 +242,7 @@ bool ReadCoordinate(std::string_view whole, std::span<const Token> toks, Coordin
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const Part &p = parts[k];
         if (p.position != int(k)) {
-            why = Quoted(c.text) + " has " + MarkName(p.position) + " where " +
-                  MarkName(int(k)) + " belong";
+            why = Quoted(c.text) + " has " + MarkName(p.position) + " where " + MarkName(int(k)) + " belong";
             return false;
         }
         if (p.number->fraction && k + 1 < parts.size()) {
@@ -250,13 +250,13 @@ bool ReadCoordinate(std::string_view whole, std::span<const Token> toks, Coordin
             return false;
         }
         if (k > 0 && p.number->signed_) {
-            why = "the " + std::string(MarkName(p.position)) + " " + Quoted(p.number->text) +
-                  " in " + Quoted(c.text) + " have a sign";
+            why = "the " + std::string(MarkName(p.position)) + " " + Quoted(p.number->text) + " in " +
+                  Quoted(c.text) + " have a sign";
             return false;
         }
         if (k > 0 && !(p.number->value < 60)) {
-            why = "the " + std::string(MarkName(p.position)) + " " + Quoted(p.number->text) +
-                  " in " + Quoted(c.text) + " are not below 60";
+            why = "the " + std::string(MarkName(p.position)) + " " + Quoted(p.number->text) + " in " +
+                  Quoted(c.text) + " are not below 60";
             return false;
         }
         (k == 0 ? degrees : k == 1 ? minutes : seconds) = p.number->value;
@@ -279,16 +279,16 @@ bool ReadCoordinate(std::string_view whole, std::span<const Token> toks, Coordin
 bool SplitCoordinates(std::string_view text, const std::vector<Token> &toks,
                       std::vector<std::span<const Token>> &groups, std::string &why) {
     const std::span<const Token> all(toks);
-    const auto commas = std::count_if(toks.begin(), toks.end(),
-                                      [](const Token &t) { return t.kind == Tok::Comma; });
+    const auto commas =
+        std::count_if(toks.begin(), toks.end(), [](const Token &t) { return t.kind == Tok::Comma; });
     if (commas > 1) {
         why = Quoted(text) + " has more than one comma";
         return false;
     }
     if (commas == 1) {
-        const auto at = std::size_t(std::find_if(toks.begin(), toks.end(), [](const Token &t) {
-                                        return t.kind == Tok::Comma;
-                                    }) - toks.begin());
+        const auto at = std::size_t(
+            std::find_if(toks.begin(), toks.end(), [](const Token &t) { return t.kind == Tok::Comma; }) -
+            toks.begin());
         if (at == 0 || at + 1 == toks.size()) {
             why = "the comma in " + Quoted(text) + " separates nothing from one coordinate";
             return false;
@@ -304,8 +304,7 @@ bool SplitCoordinates(std::string_view text, const std::vector<Token> &toks,
         const bool suffix = toks.back().kind == Tok::Hemisphere;
         const bool prefix = toks.front().kind == Tok::Hemisphere;
         if (suffix == prefix || letters.size() > 2) {
-            why = "in " + Quoted(text) +
-                  " it is not clear which hemisphere letter belongs to which number";
+            why = "in " + Quoted(text) + " it is not clear which hemisphere letter belongs to which number";
             return false;
         }
         std::size_t from = 0;
@@ -321,8 +320,8 @@ bool SplitCoordinates(std::string_view text, const std::vector<Token> &toks,
         if (!suffix) groups.push_back(all.subspan(from));
         return true;
     }
-    const bool marked = std::any_of(toks.begin(), toks.end(),
-                                    [](const Token &t) { return t.kind == Tok::Mark; });
+    const bool marked =
+        std::any_of(toks.begin(), toks.end(), [](const Token &t) { return t.kind == Tok::Mark; });
     if (!marked) {
         if (toks.size() > 2) {
             why = "in " + Quoted(text) +
@@ -360,8 +359,8 @@ PlaceReading Refuse(std::string why) {
 bool InRange(const Coordinate &c, bool latitude, std::string &why) {
     const double limit = latitude ? 90 : 180;
     if (std::fabs(c.value) <= limit) return true;
-    why = std::string(latitude ? "the latitude " : "the longitude ") + Quoted(c.text) +
-          " is beyond " + (latitude ? "90" : "180") + " degrees";
+    why = std::string(latitude ? "the latitude " : "the longitude ") + Quoted(c.text) + " is beyond " +
+          (latitude ? "90" : "180") + " degrees";
     return false;
 }
 
@@ -397,8 +396,7 @@ PlaceReading ReadDegrees(std::string_view text) {
     }
     if (isLon(coords[0]) || isLat(coords[1])) std::swap(coords[0], coords[1]);
     if (isLon(coords[0]) || isLat(coords[1])) {
-        return Refuse(Quoted(text) + (isLat(coords[0]) ? " has two latitudes"
-                                                        : " has two longitudes"));
+        return Refuse(Quoted(text) + (isLat(coords[0]) ? " has two latitudes" : " has two longitudes"));
     }
     if (!InRange(coords[0], true, why) || !InRange(coords[1], false, why)) return Refuse(why);
     PlaceReading r;
@@ -441,8 +439,8 @@ std::string IcuFold(std::string_view s) {
         return t;
     }();
     if (!fold) return {};
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
     fold->transliterate(text);
     std::string out;
     text.toUTF8String(out);
@@ -464,8 +462,10 @@ std::string FoldName(std::string_view s) {
     }
     // Base letters of U+00C0 … U+00FF; '\0' for the few with none.
     static constexpr char Base[] =
-        "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyts"  // U+00C0 … U+00DF
-        "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyty"; // U+00E0 … U+00FF
+        "aaaaaaaceeeeiiii"
+        "dnooooo\0ouuuuyts"  // U+00C0 … U+00DF
+        "aaaaaaaceeeeiiii"
+        "dnooooo\0ouuuuyty";  // U+00E0 … U+00FF
     std::string out;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -504,8 +504,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = up;
         }
     }
@@ -615,8 +614,7 @@ std::string Locator(LatLon p, int length) {
 std::string FormatDegrees(LatLon p, int decimals) {
     const auto one = [decimals](double v) {
         char buf[64];
-        const auto [end, ec] =
-            std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
         std::string s = ec == std::errc{} ? std::string(buf, end) : std::string("nan");
         if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
         return s;
@@ -624,8 +622,8 @@ std::string FormatDegrees(LatLon p, int decimals) {
     return one(p.lat) + ", " + one(p.lon);
 }
 
-std::vector<std::string> NearestNames(std::string_view text,
-                                      std::span<const NamedPlace> names, std::size_t limit) {
+std::vector<std::string> NearestNames(std::string_view text, std::span<const NamedPlace> names,
+                                      std::size_t limit) {
     const std::string folded = Fold(text);
     // A name that contains the text counts as one typing error away; others
     // within about a quarter of their length.
@@ -681,14 +679,22 @@ std::string CheckPlaceText(std::string_view s) {
         // nothing beyond U+10FFFF).
         std::size_t n = 0;
         unsigned lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) n = 2;
-        else if (c == 0xE0) n = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) n = 3;
-        else if (c == 0xED) n = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) n = 3;
-        else if (c == 0xF0) n = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) n = 4;
-        else if (c == 0xF4) n = 4, hi = 0x8F;
+        if (c >= 0xC2 && c <= 0xDF)
+            n = 2;
+        else if (c == 0xE0)
+            n = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC)
+            n = 3;
+        else if (c == 0xED)
+            n = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF)
+            n = 3;
+        else if (c == 0xF0)
+            n = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3)
+            n = 4;
+        else if (c == 0xF4)
+            n = 4, hi = 0x8F;
         bool valid = n > 0 && i + n <= s.size();
         for (std::size_t k = 1; valid && k < n; ++k) {
             const auto d = static_cast<unsigned char>(s[i + k]);

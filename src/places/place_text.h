@@ -40,9 +40,9 @@ enum class PlaceKind { Degrees, Locator, Country, City, CallSign };
 struct PlaceReading {
     std::optional<LatLon> position;  // set when the text was understood
     PlaceKind kind = PlaceKind::Degrees;
-    std::string name;   // the country's listed name (kind Country), "Tokyo,
-                        // Japan" (kind City), the entity (kind CallSign),
-                        // else ""
+    std::string name;  // the country's listed name (kind Country), "Tokyo,
+                       // Japan" (kind City), the entity (kind CallSign),
+                       // else ""
     // What was understood, for the user: "Tokyo, Japan (35.69° N,
     // 139.69° E)"; set with position.
     std::string understood;
@@ -112,6 +112,6 @@ bool IsLocatorText(std::string_view text);
 // a part of, and those within a few typing errors, best first, at most
 // limit of them.
 std::vector<std::string> NearestNames(std::string_view text, std::span<const NamedPlace> names,
-                         std::size_t limit = 3);
+                                      std::size_t limit = 3);
 
 }  // namespace quillon

@@ -82,14 +82,12 @@ WorldGrid ShadeGrid(const WorldGrid &day, const WorldGrid &lights, SubsolarPoint
             // Rows beyond the poles (the margins) take the pole rows.
             const double clamped = std::fmax(-90.0, std::fmin(90.0, screenLatDeg));
             std::int32_t lx = 0;
-            GridCell(GeoPoint{DegToRad(clamped), 0}, lights.lMapWidth, lights.lMapHeight, lx,
-                     lightRow);
+            GridCell(GeoPoint{DegToRad(clamped), 0}, lights.lMapWidth, lights.lMapHeight, lx, lightRow);
         }
         for (std::int32_t i = -2; i < w + 2; ++i) {
             const Twilight band = TwilightOf(a + b * cosLon[i + 2]);
             if (band == Twilight::Day) continue;
-            const ColorRef light =
-                haveLights ? lights.lMap(lightColumn[i + 2], lightRow) : ColorRef{0};
+            const ColorRef light = haveLights ? lights.lMap(lightColumn[i + 2], lightRow) : ColorRef{0};
             ColorRef &cell = out.cells[out.Index(i, j)];
             cell = ShadeCell(cell, light, band);
         }

@@ -39,8 +39,7 @@ struct Frame : ShortcutFrame {
     std::vector<Row> rows;
 };
 
-Frame MakeFrame(const WorldGrid &grid, const RotatedView &view, std::int32_t sw,
-                std::int32_t sh) {
+Frame MakeFrame(const WorldGrid &grid, const RotatedView &view, std::int32_t sw, std::int32_t sh) {
     Frame f;
     // The same calls as the reference loop and the same expressions as
     // FindSourcePoint, hence the same bits.
@@ -59,16 +58,15 @@ Frame MakeFrame(const WorldGrid &grid, const RotatedView &view, std::int32_t sw,
 }
 
 // The reference's own computation of one pixel.
-inline std::uint32_t ExactPixel(const Frame &f, double alpha, double delta,
-                                std::uint32_t above) noexcept {
+inline std::uint32_t ExactPixel(const Frame &f, double alpha, double delta, std::uint32_t above) noexcept {
     const GeoPoint p = ShownSourcePoint(f.a, f.b, delta, alpha);
     std::uint32_t cell = 0;
     return SourceCell(*f.grid, p, cell) ? PixelOf(cell) : above;
 }
 
 // The arithmetic of the fast path for one row of a chunk (PixelPass).
-inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const double *cu,
-                           std::int32_t n, RowPass &out) noexcept {
+inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const double *cu, std::int32_t n,
+                           RowPass &out) noexcept {
     // A usable q lies strictly inside the tables: intervals 1 … n-1.
     const int columns1 = static_cast<int>(f.lon1.lo.size()) - 1;
     const int columns2 = static_cast<int>(f.lon2.lo.size()) - 1;
@@ -77,9 +75,9 @@ inline void ArithmeticPass(const Frame &f, const Row &r, const double *su, const
 
 // RenderChunk's rows on the portable path: each row's arithmetic, then its
 // searches, then its cells.
-void RenderChunkPortable(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0,
-                         std::int32_t y1, const PixelTarget &target, const double *su,
-                         const double *cu, std::uint32_t *above) noexcept {
+void RenderChunkPortable(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0, std::int32_t y1,
+                         const PixelTarget &target, const double *su, const double *cu,
+                         std::uint32_t *above) noexcept {
     RowPass pass;
     std::fill_n(pass.decision, MaxChunk, std::int32_t{Unsure});
     for (std::int32_t y = y0; y < y1; ++y) {
@@ -91,15 +89,14 @@ void RenderChunkPortable(const Frame &f, std::int32_t x0, std::int32_t n, std::i
         std::array<std::size_t, MaxChunk> cell;
         for (std::int32_t i = 0; i < n; ++i) cell[i] = ShortcutCell(f, pass, i);
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::uint32_t pixel =
-                cell[i] != NoCell ? PixelOf(f.cells[cell[i]])
-                                  : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
+            const std::uint32_t pixel = cell[i] != NoCell
+                                            ? PixelOf(f.cells[cell[i]])
+                                            : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
             line[i] = pixel;
             above[i] = pixel;
         }
     }
 }
-
 
 // RenderChunk's rows on the vector path. A chunk of at most 8 columns takes
 // two rows per pass (row y in lanes 0 … 7, row y + 1 in lanes 8 … 15), so
@@ -108,9 +105,9 @@ void RenderChunkPortable(const Frame &f, std::int32_t x0, std::int32_t n, std::i
 // grid far larger than the caches and prefetched as soon as their indexes are
 // known, overlap with that arithmetic. Rows are finished in order, for the
 // NoLongitude rule.
-void RenderChunkVector(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0,
-                       std::int32_t y1, const PixelTarget &target, const double *su,
-                       const double *cu, std::uint32_t *above) noexcept {
+void RenderChunkVector(const Frame &f, std::int32_t x0, std::int32_t n, std::int32_t y0, std::int32_t y1,
+                       const PixelTarget &target, const double *su, const double *cu,
+                       std::uint32_t *above) noexcept {
     constexpr std::int32_t HalfChunk = MaxChunk / 2;
     const std::int32_t rowsPerPass = n <= HalfChunk ? 2 : 1;
     std::array<double, MaxChunk> su2{}, cu2{};
@@ -137,9 +134,8 @@ void RenderChunkVector(const Frame &f, std::int32_t x0, std::int32_t n, std::int
                     pixel = PixelOf(f.cells[cells[b][lane]]);
                 } else {
                     const std::size_t cell = ShortcutCell(f, pass[b], lane);
-                    pixel = cell != NoCell
-                                ? PixelOf(f.cells[cell])
-                                : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
+                    pixel = cell != NoCell ? PixelOf(f.cells[cell])
+                                           : ExactPixel(f, f.columns[x0 + i].alpha, r.delta, above[i]);
                 }
                 line[i] = pixel;
                 above[i] = pixel;
@@ -175,8 +171,8 @@ void RenderChunkVector(const Frame &f, std::int32_t x0, std::int32_t n, std::int
 // only on that column (and the NoLongitude rule on the pixel above in it:
 // above[x] holds the pixel of row y0 - 1, PixelOf(0) for row 0, and is left
 // holding that of row y1 - 1).
-void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1, std::int32_t y0,
-                 std::int32_t y1, const PixelTarget &target, std::uint32_t *aboveRow) noexcept {
+void RenderChunk(const Frame &f, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                 const PixelTarget &target, std::uint32_t *aboveRow) noexcept {
     const std::int32_t n = x1 - x0;
     std::array<double, MaxChunk> su{}, cu{};
     std::array<std::uint32_t, MaxChunk> above;
@@ -232,8 +228,7 @@ struct BandRenderer::State {
     std::vector<std::uint32_t> above;  // the last row drawn, PixelOf(0) before row 0
 };
 
-BandRenderer::BandRenderer(const WorldGrid &grid, RotatedView view, std::int32_t sw,
-                           std::int32_t sh)
+BandRenderer::BandRenderer(const WorldGrid &grid, RotatedView view, std::int32_t sw, std::int32_t sh)
     : m_width(std::max(sw, 0)), m_height(std::max(sh, 0)) {
     view.topLat = RaiseTopLatitude(view.topLat);
     if (m_width == 0) return;
@@ -253,9 +248,8 @@ void BandRenderer::RenderNext(PixelTarget band, int threads, const RenderProgres
     RenderRows(m_state->frame, y0, y0 + rows, band, m_state->above.data(), progress, threads);
 }
 
-std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView view,
-                                             std::int32_t sw, std::int32_t sh, std::int32_t x,
-                                             std::int32_t y) {
+std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView view, std::int32_t sw,
+                                             std::int32_t sh, std::int32_t x, std::int32_t y) {
     view.topLat = RaiseTopLatitude(view.topLat);
     if (x < 0 || x >= sw || y < 0 || y >= sh) return std::nullopt;
     const Frame f = MakeFrame(grid, view, sw, sh);
@@ -284,8 +278,7 @@ std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView 
     return PixelOf(f.cells[cell]);
 }
 
-void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target,
-               const RenderProgress &progress) {
+void RenderMap(const WorldGrid &grid, RotatedView view, PixelTarget target, const RenderProgress &progress) {
     RenderMapThreads(grid, view, target, progress, 0);
 }
 

@@ -191,8 +191,7 @@ public:
         in.ring = slot.batch.ring.data();
         in.directions = m_f.directions.data();
         in.step = slot.batch.step.data();
-        slot.settled =
-            m_f.vectorPass(m_f.vector, in, slot.batch.size, slot.pass, slot.cells.data());
+        slot.settled = m_f.vectorPass(m_f.vector, in, slot.batch.size, slot.pass, slot.cells.data());
         PrefetchCells(m_f, slot.cells.data());
         m_current ^= 1;
         Draw(m_slots[m_current]);  // the one before, if any
@@ -216,8 +215,8 @@ private:
         if (batch.size == 0) return;
         if (m_f.vectorPass == nullptr && m_f.fast) ArithmeticPass(m_f, batch, slot.pass);
         for (std::int32_t i = 0; i < batch.size; ++i) {
-            slot.out[i] = PassPixel(m_f, slot.pass, slot.settled, slot.cells.data(), i, batch.ring[i],
-                                    batch.step[i]);
+            slot.out[i] =
+                PassPixel(m_f, slot.pass, slot.settled, slot.cells.data(), i, batch.ring[i], batch.step[i]);
         }
         slot.batch.size = 0;
         slot.settled = 0;
@@ -273,11 +272,13 @@ public:
             for (std::int32_t a = (n + 1) % 2; a <= b; a += 2) {
                 if (std::int64_t{a} * a + std::int64_t{b} * b > nn) break;
                 std::uint8_t mirrors = AllMirrors;
-                if (b == 0) mirrors = 0x01;
-                else if (a == b) mirrors = 0x99;  // 0, 3, 4, 7
-                else if (a == 0) mirrors = 0x4B;  // 0, 1, 3, 6
-                found.push_back({RingOf(a, b), static_cast<std::uint16_t>(a),
-                                 static_cast<std::uint16_t>(b),
+                if (b == 0)
+                    mirrors = 0x01;
+                else if (a == b)
+                    mirrors = 0x99;  // 0, 3, 4, 7
+                else if (a == 0)
+                    mirrors = 0x4B;  // 0, 1, 3, 6
+                found.push_back({RingOf(a, b), static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b),
                                  static_cast<std::uint16_t>(OctantSteps(a, b, m)), mirrors});
             }
         }
@@ -294,9 +295,7 @@ public:
             Found *first = byRing.data() + m_first[r];
             Found *last = byRing.data() + m_first[r + 1];
             // The few entries on the axes and diagonals first.
-            const auto key = [](const Found &e) {
-                return std::tuple{e.mirrors == AllMirrors, e.j, e.a};
-            };
+            const auto key = [](const Found &e) { return std::tuple{e.mirrors == AllMirrors, e.j, e.a}; };
             std::sort(first, last, [&](const Found &x, const Found &y) { return key(x) < key(y); });
             const Found *generic =
                 std::find_if(first, last, [](const Found &e) { return e.mirrors == AllMirrors; });
@@ -341,7 +340,7 @@ public:
 
 private:
     std::int32_t m_n;
-    std::vector<std::uint32_t> m_first;  // entries of ring r: m_first[r] … m_first[r+1]-1
+    std::vector<std::uint32_t> m_first;    // entries of ring r: m_first[r] … m_first[r+1]-1
     std::vector<std::uint32_t> m_generic;  // the first entry of ring r with all mirrors
     std::vector<std::uint16_t> m_u, m_v, m_j;
     std::vector<std::uint8_t> m_mirrors;
@@ -472,8 +471,8 @@ private:
                 }
             }
             for (std::int32_t i = 0; i < slot.size; ++i) {
-                m_pixels[slot.place[i]] = PassPixel(m_f, slot.pass, slot.settled, slot.cells.data(),
-                                                    i, slot.ring, slot.step[i]);
+                m_pixels[slot.place[i]] =
+                    PassPixel(m_f, slot.pass, slot.settled, slot.cells.data(), i, slot.ring, slot.step[i]);
             }
         }
         slot.size = 0;
@@ -501,14 +500,22 @@ void RenderOctant(const Frame &f, const RingTable &table, std::int32_t r0, std::
     // row u, N - 1 - u; +b, -b are v, N - 1 - v.
     const auto place = [=](std::int32_t u, std::int32_t v) {
         std::int32_t x = 0, y = 0;
-        if constexpr (K == 0) x = u, y = last - v;
-        else if constexpr (K == 1) x = v, y = last - u;
-        else if constexpr (K == 2) x = v, y = u;
-        else if constexpr (K == 3) x = u, y = v;
-        else if constexpr (K == 4) x = last - u, y = v;
-        else if constexpr (K == 5) x = last - v, y = u;
-        else if constexpr (K == 6) x = last - v, y = last - u;
-        else x = last - u, y = last - v;
+        if constexpr (K == 0)
+            x = u, y = last - v;
+        else if constexpr (K == 1)
+            x = v, y = last - u;
+        else if constexpr (K == 2)
+            x = v, y = u;
+        else if constexpr (K == 3)
+            x = u, y = v;
+        else if constexpr (K == 4)
+            x = last - u, y = v;
+        else if constexpr (K == 5)
+            x = last - v, y = u;
+        else if constexpr (K == 6)
+            x = last - v, y = last - u;
+        else
+            x = last - u, y = last - v;
         return y * stride + x;
     };
     // StepClockwise(c, M) for c = quarter ± j, 0 <= j <= M/8: c >= 0, so
@@ -550,8 +557,8 @@ void RenderOctant(const Frame &f, const RingTable &table, std::int32_t r0, std::
 
 // Mirror k (0 … 7) of rings r0 … r1-1 of the disc of table into target, whose
 // N × N square's pixels all lie within 2^31 - 1 pixels of its first.
-void RenderRings(const Frame &f, const RingTable &table, std::int32_t r0, std::int32_t r1,
-                 std::int32_t k, const PixelTarget &target) noexcept {
+void RenderRings(const Frame &f, const RingTable &table, std::int32_t r0, std::int32_t r1, std::int32_t k,
+                 const PixelTarget &target) noexcept {
     RingBatches batches(f, target.pixels);
     const auto stride = static_cast<std::int32_t>(target.stride);
     switch (k) {
@@ -600,9 +607,9 @@ constexpr std::int32_t TileSize = 64;
 // rows top … bottom-1: its disc pixels, and background for the rest of it
 // (and, in the last column of tiles, for the target's columns beyond N).
 // Picture row y is the target's row y - top.
-void RenderTile(const Frame &f, const std::int32_t *starts,
-                std::int32_t tx, std::int32_t ty, const PixelTarget &target,
-                std::uint32_t background, std::int32_t top, std::int32_t bottom) noexcept {
+void RenderTile(const Frame &f, const std::int32_t *starts, std::int32_t tx, std::int32_t ty,
+                const PixelTarget &target, std::uint32_t background, std::int32_t top,
+                std::int32_t bottom) noexcept {
     const std::int32_t n = f.n;
     const std::int32_t m = RoundView::DirectionCount(n);
     const std::int32_t x0 = tx * TileSize, x1 = std::min(n, x0 + TileSize);
@@ -632,8 +639,10 @@ void RenderTile(const Frame &f, const std::int32_t *starts,
             const std::int32_t ring = RingOf(dx, dy);
             const std::int32_t c0 = AxisSteps(ax, ay, m);
             std::int32_t c = 0;
-            if (dy <= 0) c = dx >= 0 ? c0 : m - c0;
-            else c = dx >= 0 ? m / 2 - c0 : m / 2 + c0;
+            if (dy <= 0)
+                c = dx >= 0 ? c0 : m - c0;
+            else
+                c = dx >= 0 ? m / 2 - c0 : m / 2 + c0;
             Batch &batch = batches.Current();
             batch.Add(ring, StepClockwise(c, m));
             if (batch.size == MaxChunk) {
@@ -650,8 +659,8 @@ void RenderTile(const Frame &f, const std::int32_t *starts,
 // progress as rowsDone(k) rows (rising with k, height rows for all items)
 // when items 0 … k-1 are done; reported rows are counted already.
 template <typename Render, typename RowsDone>
-void RunItems(std::int32_t items, int threads, Render render, RowsDone rowsDone,
-              std::int32_t reported, const RoundProgress &progress) {
+void RunItems(std::int32_t items, int threads, Render render, RowsDone rowsDone, std::int32_t reported,
+              const RoundProgress &progress) {
     RunInOrder(items, threads, render, [&](std::int32_t done) {
         const std::int32_t rows = rowsDone(done);
         if (progress && rows > reported) progress(rows - 1);
@@ -733,8 +742,8 @@ void RoundBandRenderer::RenderNext(PixelTarget band, const RoundProgress &progre
     RunItems(
         items, s.threads,
         [&](std::int32_t t) {
-            RenderTile(*s.frame, s.starts.data(), t % side, firstTileRow + t / side, band,
-                       s.background, top, squareBottom);
+            RenderTile(*s.frame, s.starts.data(), t % side, firstTileRow + t / side, band, s.background, top,
+                       squareBottom);
         },
         [&](std::int32_t done) {
             if (done == items) return bottom;
@@ -744,8 +753,8 @@ void RoundBandRenderer::RenderNext(PixelTarget band, const RoundProgress &progre
     m_next = bottom;
 }
 
-void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget target,
-                        std::uint32_t background, const RoundProgress &progress, int threads) {
+void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget target, std::uint32_t background,
+                        const RoundProgress &progress, int threads) {
     const std::int32_t width = std::max(target.width, 0);
     const std::int32_t height = std::max(target.height, 0);
     if (width == 0 || height == 0) return;
@@ -766,8 +775,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
     // The ring path addresses the square's pixels by 32-bit offsets; a
     // picture too wide for them (never one of a size that can be shown) takes
     // the tiles.
-    const bool placesFit = target.stride >= 0 &&
-                           target.stride <= (std::int64_t{INT32_MAX} - n) / n;
+    const bool placesFit = target.stride >= 0 && target.stride <= (std::int64_t{INT32_MAX} - n) / n;
     const std::shared_ptr<const RingTable> table = placesFit ? RingTableFor(n) : nullptr;
     const std::vector<std::int32_t> starts = DiscStarts(n);
     // Progress counts rows: those below the square first.
@@ -805,8 +813,7 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
     std::vector<std::int32_t> firstRing{0};
     for (std::int32_t r = 1; r < rings; ++r) {
         const std::int32_t first = firstRing.back();
-        if (r - first >= BandRings ||
-            table->PixelsBefore(r) - table->PixelsBefore(first) >= BandPixels) {
+        if (r - first >= BandRings || table->PixelsBefore(r) - table->PixelsBefore(first) >= BandPixels) {
             firstRing.push_back(r);
         }
     }
@@ -825,8 +832,8 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
         reported, progress);
 }
 
-void RenderRound(const WorldGrid &grid, RoundView view, PixelTarget target,
-                 std::uint32_t background, const RoundProgress &progress) {
+void RenderRound(const WorldGrid &grid, RoundView view, PixelTarget target, std::uint32_t background,
+                 const RoundProgress &progress) {
     RenderRoundThreads(grid, view, target, background, progress, 0);
 }
 

@@ -36,13 +36,13 @@ using RoundProgress = RenderProgress;
 // map's proven shortcut, the others by ShownSourcePoint, and the disc is
 // shared among threads in parts (see render_round.cpp). The grid and the
 // target must not change while it runs.
-void RenderRound(const WorldGrid &grid, RoundView view, PixelTarget target,
-                 std::uint32_t background, const RoundProgress &progress = {});
+void RenderRound(const WorldGrid &grid, RoundView view, PixelTarget target, std::uint32_t background,
+                 const RoundProgress &progress = {});
 
 // RenderRound with a chosen number of threads, the calling thread included;
 // threads <= 0 chooses as RenderRound does. Same pixels for every choice.
-void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget target,
-                        std::uint32_t background, const RoundProgress &progress, int threads);
+void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget target, std::uint32_t background,
+                        const RoundProgress &progress, int threads);
 
 // RenderRound in bands of rows, for writers that keep only a band of a large
 // picture in memory: the round map of view in a width × height picture,
@@ -53,8 +53,8 @@ void RenderRoundThreads(const WorldGrid &grid, RoundView view, PixelTarget targe
 // grid must not change while the renderer lives.
 class RoundBandRenderer {
 public:
-    RoundBandRenderer(const WorldGrid &grid, RoundView view, std::int32_t width,
-                      std::int32_t height, std::uint32_t background, int threads = 0);
+    RoundBandRenderer(const WorldGrid &grid, RoundView view, std::int32_t width, std::int32_t height,
+                      std::uint32_t background, int threads = 0);
     ~RoundBandRenderer();
     RoundBandRenderer(const RoundBandRenderer &) = delete;
     RoundBandRenderer &operator=(const RoundBandRenderer &) = delete;
@@ -78,7 +78,7 @@ private:
 };
 
 // The straightforward per-pixel loop, the definition RenderRound must match.
-void RenderRoundReference(const WorldGrid &grid, RoundView view, PixelTarget target,
-                          std::uint32_t background, const RoundProgress &progress = {});
+void RenderRoundReference(const WorldGrid &grid, RoundView view, PixelTarget target, std::uint32_t background,
+                          const RoundProgress &progress = {});
 
 }  // namespace quillon

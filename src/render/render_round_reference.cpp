@@ -4,8 +4,8 @@
 
 namespace quillon {
 
-void RenderRoundReference(const WorldGrid &grid, RoundView view, PixelTarget target,
-                          std::uint32_t background, const RoundProgress &progress) {
+void RenderRoundReference(const WorldGrid &grid, RoundView view, PixelTarget target, std::uint32_t background,
+                          const RoundProgress &progress) {
     const std::int32_t n = std::min(target.width, target.height);
     for (std::int32_t y = 0; y < target.height; ++y) {
         for (std::int32_t x = 0; x < target.width; ++x) {

@@ -21,9 +21,8 @@ namespace quillon {
 // the exact path (FindSourcePoint), or lies outside the target. A settled
 // pixel is always the reference's pixel. Builds the whole per-render setup,
 // so it is slow per call.
-std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView view,
-                                             std::int32_t sw, std::int32_t sh, std::int32_t x,
-                                             std::int32_t y);
+std::optional<std::uint32_t> ShortcutPixelOf(const WorldGrid &grid, RotatedView view, std::int32_t sw,
+                                             std::int32_t sh, std::int32_t x, std::int32_t y);
 
 // The shortcut's thresholds are libm's cosines and sines (within 1 ulp of
 // the exact value, so at most 1.2e-16 off) moved outwards: SurelyBelow(v) lies

@@ -11,10 +11,10 @@ namespace quillon::shortcut {
 
 #if defined(QUILLON_X86_VECTOR)
 // shortcut_avx2.cpp and shortcut_avx512.cpp.
-std::uint32_t VectorPassAvx2(const VectorFrame &f, const PassPixels &in, std::int32_t n,
-                             RowPass &out, std::int32_t *cells) noexcept;
-std::uint32_t VectorPassAvx512(const VectorFrame &f, const PassPixels &in, std::int32_t n,
-                               RowPass &out, std::int32_t *cells) noexcept;
+std::uint32_t VectorPassAvx2(const VectorFrame &f, const PassPixels &in, std::int32_t n, RowPass &out,
+                             std::int32_t *cells) noexcept;
+std::uint32_t VectorPassAvx512(const VectorFrame &f, const PassPixels &in, std::int32_t n, RowPass &out,
+                               std::int32_t *cells) noexcept;
 #endif
 
 namespace {
@@ -92,19 +92,22 @@ constexpr double Inf = std::numeric_limits<double>::infinity();
 // error of S~.
 // ---------------------------------------------------------------------------
 
-
 void SetTestThresholds(Row &r) {
     const double l = r.delta - CandidateTolerance;
     const double u = r.delta + CandidateTolerance;
     const auto usable = [](double t) { return t >= TestLow && t <= TestHigh; };
 
     const double lIn = l + TestMargin;
-    if (lIn <= 0) r.passHi = Inf;  // ArcCos >= 0 > L + m: this side always holds
-    else r.passHi = usable(lIn) ? SurelyBelow(std::cos(lIn)) : -Inf;
+    if (lIn <= 0)
+        r.passHi = Inf;  // ArcCos >= 0 > L + m: this side always holds
+    else
+        r.passHi = usable(lIn) ? SurelyBelow(std::cos(lIn)) : -Inf;
 
     const double uIn = u - TestMargin;
-    if (uIn >= 3.1416) r.passLo = -Inf;  // ArcCos < 3.14159266: always holds
-    else r.passLo = usable(uIn) ? SurelyAbove(std::cos(uIn)) : Inf;
+    if (uIn >= 3.1416)
+        r.passLo = -Inf;  // ArcCos < 3.14159266: always holds
+    else
+        r.passLo = usable(uIn) ? SurelyAbove(std::cos(uIn)) : Inf;
 
     const double lOut = l - TestMargin;
     r.failHi = usable(lOut) ? SurelyAbove(std::cos(lOut)) : Inf;
@@ -121,8 +124,8 @@ double ClampedSin(double x) {
 // boundary(j) is φ at the boundary numbered j, labelAbove(j) the grid column
 // just above it in φ; j runs from jFirst by step (+1 or -1).
 template <typename Boundary, typename Label>
-LonTable MakeLonTable(std::int64_t jFirst, std::int64_t count, int step, Boundary boundary,
-                      Label labelAbove, std::int32_t labelBelowFirst) {
+LonTable MakeLonTable(std::int64_t jFirst, std::int64_t count, int step, Boundary boundary, Label labelAbove,
+                      std::int32_t labelBelowFirst) {
     LonTable t;
     t.lo.reserve(count);
     t.hi.reserve(count);
@@ -169,8 +172,7 @@ void MakeLonTables(ShortcutFrame &f) {
         const auto low = static_cast<std::int64_t>(std::floor((b - 2) / cellAngle)) - 1;
         const auto high = static_cast<std::int64_t>(std::ceil((b + 2) / cellAngle)) + 1;
         f.lon2 = MakeLonTable(
-            high, high - low + 1, -1,
-            [&](std::int64_t j) { return b - ((double(j) + 0.5) * TwoPi) / w; },
+            high, high - low + 1, -1, [&](std::int64_t j) { return b - ((double(j) + 0.5) * TwoPi) / w; },
             [&](std::int64_t j) { return Mod(j, w); }, Mod(high + 1, w));
         f.lon2.perRadian = perRadian;
         f.lon2.offset = b * perRadian - 0.5;
@@ -180,8 +182,7 @@ void MakeLonTables(ShortcutFrame &f) {
 
 }  // namespace
 
-void SetUpShortcut(ShortcutFrame &f, const WorldGrid &grid, double a, double b,
-                   bool finiteDirections) {
+void SetUpShortcut(ShortcutFrame &f, const WorldGrid &grid, double a, double b, bool finiteDirections) {
     f.grid = &grid;
     f.a = a;
     f.b = b;
@@ -194,8 +195,7 @@ void SetUpShortcut(ShortcutFrame &f, const WorldGrid &grid, double a, double b,
     f.sinC1 = std::sin(c1);
     f.cosC1 = std::cos(c1);
 
-    f.fast = f.w >= 1 && f.h >= 1 && std::isfinite(a) && std::fabs(b) <= MaxAbsTopLon &&
-             finiteDirections;
+    f.fast = f.w >= 1 && f.h >= 1 && std::isfinite(a) && std::fabs(b) <= MaxAbsTopLon && finiteDirections;
     if (!f.fast) return;
 
     f.rowSin.assign(f.h + 2, 0);

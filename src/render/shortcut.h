@@ -108,7 +108,7 @@ struct ShortcutFrame {
     std::vector<double> rowSin, rowCos;
     const ColorRef *cells = nullptr;  // map cell (0, 0)
     std::size_t stride = 0;           // cells from one grid row to the next
-    double rowsPerRadian = 0;  // H / (2·HalfPi)
+    double rowsPerRadian = 0;         // H / (2·HalfPi)
     LonTable lon1, lon2;
     // The vector pass for this machine (and the level the tests chose), null
     // for the portable path, and what it reads: lon1's and lon2's tables
@@ -132,8 +132,7 @@ struct ShortcutFrame {
 // |b| <= MaxAbsTopLon and finite directions, finiteDirections), the grid row
 // boundaries and the longitude tables. The same calls as FindSourcePoint
 // makes, hence the same bits.
-void SetUpShortcut(ShortcutFrame &f, const WorldGrid &grid, double a, double b,
-                   bool finiteDirections);
+void SetUpShortcut(ShortcutFrame &f, const WorldGrid &grid, double a, double b, bool finiteDirections);
 
 // The row of distance delta (exactly as the reference computes it) for f,
 // whose top point is set.
@@ -210,8 +209,7 @@ inline bool FindGridColumn(const LonTable &t, double q, double e, int &i) noexce
 // arcsin(z) for |z| <= 0.7072 within 3e-6 (a least-squares fit).
 inline double RoughAsin(double z) noexcept {
     const double t = z * z;
-    return z * (1.0000317 + t * (0.16546529 + t * (0.087432488 + t * (-0.0054029013 +
-                                                                     t * 0.10831722))));
+    return z * (1.0000317 + t * (0.16546529 + t * (0.087432488 + t * (-0.0054029013 + t * 0.10831722))));
 }
 
 // The angle of a unit vector (x, y), y >= 0, in [0, π], within 3e-6: from
@@ -228,13 +226,12 @@ inline int GuessIndex(double v, int lo, int hi) noexcept {
     return static_cast<int>(low < hi ? low : hi);
 }
 
-
 // The arithmetic of the fast path for pixel i of a pass: distance r,
 // direction (su, cu). It has no branches that depend on the data, so that the
 // long chains of square roots and divisions of neighbouring pixels overlap.
 // columns1 and columns2 are the sizes of f.lon1 and f.lon2 less one.
-inline void PixelPass(const ShortcutFrame &f, const Row &r, double su, double cu, int columns1,
-                      int columns2, RowPass &out, std::int32_t i) noexcept {
+inline void PixelPass(const ShortcutFrame &f, const Row &r, double su, double cu, int columns1, int columns2,
+                      RowPass &out, std::int32_t i) noexcept {
     // The reference's s: the same operations on the same values.
     const double s = (r.sdSinTheta * cu) + r.cosThetaCd;
     const double d = std::sqrt(std::fabs(1 - s * s));
@@ -245,8 +242,7 @@ inline void PixelPass(const ShortcutFrame &f, const Row &r, double su, double cu
     const double eq = std::fabs(q) * (6e-15 * inv + 1e-15);
     // (d is taken of |1 - s·s| to keep the square root defined; a negative
     // 1 - s·s, from |s| > 1, is refused here.)
-    const bool usable = (1 - s * s >= MinSinX * MinSinX) & (d >= MinSinX) &
-                        (std::fabs(q) + eq <= MaxAbsQ);
+    const bool usable = (1 - s * s >= MinSinX * MinSinX) & (d >= MinSinX) & (std::fabs(q) + eq <= MaxAbsQ);
     const double c = std::sqrt(std::fabs(1 - q * q));
     // |S - S~| for either candidate, terms of S = ((sin c1·sin c2)·cos(λ-b))
     // + (cos c1·cos c2) with c2 = HalfPi - dLat ≈ 2·HalfPi - X:
@@ -265,8 +261,7 @@ inline void PixelPass(const ShortcutFrame &f, const Row &r, double su, double cu
     const bool fail2 = (s2 - es > r.failHi) | (s2 + es < r.failLo);
     // The first candidate is settled only where the second certainly fails:
     // where both pass, ShownSourcePoint looks for the true point.
-    const int decision =
-        (pass1 & fail2) ? Candidate1 : ((fail1 & pass2) ? Candidate2 : Unsure);
+    const int decision = (pass1 & fail2) ? Candidate1 : ((fail1 & pass2) ? Candidate2 : Unsure);
 
     // Starting points: X ≈ angle of (s, d), φ ≈ angle of (c~, q~) - π/2.
     const double x = RoughAngle(s, d);
@@ -288,15 +283,13 @@ inline void PixelPass(const ShortcutFrame &f, const Row &r, double su, double cu
 // both end certain; NoCell leaves the pixel to the exact path.
 constexpr std::size_t NoCell = SIZE_MAX;
 
-inline std::size_t ShortcutCell(const ShortcutFrame &f, const RowPass &pass,
-                                std::int32_t i) noexcept {
+inline std::size_t ShortcutCell(const ShortcutFrame &f, const RowPass &pass, std::int32_t i) noexcept {
     const std::uint8_t decision = pass.decision[i];
     if (decision == Unsure) return NoCell;
     const LonTable &table = decision == Candidate1 ? f.lon1 : f.lon2;
     int row = pass.row[i];
     int column = pass.column[i];
-    if (!FindGridRow(f, pass.s[i], pass.d[i], row) ||
-        !FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
+    if (!FindGridRow(f, pass.s[i], pass.d[i], row) || !FindGridColumn(table, pass.q[i], pass.eq[i], column)) {
         return NoCell;
     }
     return static_cast<std::size_t>(row) * f.stride + static_cast<std::size_t>(table.label[column]);

@@ -33,9 +33,7 @@ struct Avx2 {
     static M Or(M a, M b) noexcept { return _mm256_or_pd(a, b); }
     static M AndNot(M a, M b) noexcept { return _mm256_andnot_pd(a, b); }  // b and not a
     static D Select(M m, D a, D b) noexcept { return _mm256_blendv_pd(b, a, m); }
-    static std::uint32_t Bits(M m) noexcept {
-        return static_cast<std::uint32_t>(_mm256_movemask_pd(m));
-    }
+    static std::uint32_t Bits(M m) noexcept { return static_cast<std::uint32_t>(_mm256_movemask_pd(m)); }
     // Gathers by four plain loads: the same values as the gather
     // instruction, which is several times slower on some processors.
     static D Gather(const double *base, I at) noexcept {
@@ -56,9 +54,7 @@ struct Avx2 {
     static I LoadI(const std::int32_t *p) noexcept {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     }
-    static void StoreI(std::int32_t *p, I v) noexcept {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
-    }
+    static void StoreI(std::int32_t *p, I v) noexcept { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
     static I AddI(I a, I b) noexcept { return _mm_add_epi32(a, b); }
     static I MulI(I a, I b) noexcept { return _mm_mullo_epi32(a, b); }
     static M EqI(I a, I b) noexcept {
@@ -75,8 +71,8 @@ struct Avx2 {
 
 }  // namespace
 
-std::uint32_t VectorPassAvx2(const VectorFrame &f, const PassPixels &in, std::int32_t n,
-                             RowPass &out, std::int32_t *cells) noexcept {
+std::uint32_t VectorPassAvx2(const VectorFrame &f, const PassPixels &in, std::int32_t n, RowPass &out,
+                             std::int32_t *cells) noexcept {
     return VectorPassOf<Avx2>(f, in, n, out, cells);
 }
 

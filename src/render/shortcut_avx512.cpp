@@ -29,8 +29,7 @@ struct Avx512 {
     static D Sqrt(D a) noexcept { return _mm512_maskz_sqrt_pd(All, a); }
     static D Abs(D a) noexcept { return _mm512_abs_pd(a); }
     static D Neg(D a) noexcept {
-        return _mm512_castsi512_pd(
-            _mm512_xor_si512(_mm512_castpd_si512(a), _mm512_set1_epi64(INT64_MIN)));
+        return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(a), _mm512_set1_epi64(INT64_MIN)));
     }
     static M Gt(D a, D b) noexcept { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
     static M Ge(D a, D b) noexcept { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
@@ -72,15 +71,15 @@ struct Avx512 {
     static I GatherI(const std::int32_t *base, I at) noexcept {
         alignas(32) std::int32_t i[8];
         _mm256_store_si256(reinterpret_cast<__m256i *>(i), at);
-        return _mm256_setr_epi32(base[i[0]], base[i[1]], base[i[2]], base[i[3]], base[i[4]],
-                                 base[i[5]], base[i[6]], base[i[7]]);
+        return _mm256_setr_epi32(base[i[0]], base[i[1]], base[i[2]], base[i[3]], base[i[4]], base[i[5]],
+                                 base[i[6]], base[i[7]]);
     }
 };
 
 }  // namespace
 
-std::uint32_t VectorPassAvx512(const VectorFrame &f, const PassPixels &in, std::int32_t n,
-                               RowPass &out, std::int32_t *cells) noexcept {
+std::uint32_t VectorPassAvx512(const VectorFrame &f, const PassPixels &in, std::int32_t n, RowPass &out,
+                               std::int32_t *cells) noexcept {
     return VectorPassOf<Avx512>(f, in, n, out, cells);
 }
 

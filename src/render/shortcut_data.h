@@ -20,15 +20,14 @@ struct Column {
 
 // Everything that depends on one row (distance) only.
 struct Row {
-    double delta;  // distance, exactly as the reference computes it
-    double sd;     // sin δ
-    double cd;     // cos δ
+    double delta;       // distance, exactly as the reference computes it
+    double sd;          // sin δ
+    double cd;          // cos δ
     double sdSinTheta;  // sin δ · sin θ, the first product of s
     double cosThetaCd;  // cos θ · cos δ, the second term of s
     // Candidate test thresholds on S (see SetTestThresholds).
     double passLo, passHi, failLo, failHi;
 };
-
 
 // Most pixels an arithmetic pass takes.
 constexpr std::int32_t MaxChunk = 16;
@@ -60,9 +59,9 @@ struct VectorFrame {
     double base1 = 0, perRadian1 = 0, offset1 = 0;  // lon1
     double base2 = 0, perRadian2 = 0, offset2 = 0;  // lon2
     std::int32_t h = 0;
-    std::int32_t columns1 = 0, columns2 = 0;  // the tables' sizes less one
-    std::int32_t start2 = 0;  // where lon2 begins in the joined tables
-    std::int32_t stride = 0;  // cells from one grid row to the next
+    std::int32_t columns1 = 0, columns2 = 0;            // the tables' sizes less one
+    std::int32_t start2 = 0;                            // where lon2 begins in the joined tables
+    std::int32_t stride = 0;                            // cells from one grid row to the next
     const double *rowSin = nullptr, *rowCos = nullptr;  // as ShortcutFrame's
     // lon1's and lon2's lo, hi and label joined, lon2 from start2 on.
     const double *lo = nullptr, *hi = nullptr;
@@ -91,7 +90,7 @@ struct PassPixels {
 // read and written up to MaxChunk entries whatever n is (entries n …
 // MaxChunk-1 of ring, step, su and cu must hold valid values; their results
 // are not used).
-using VectorPass = std::uint32_t (*)(const VectorFrame &f, const PassPixels &in, std::int32_t n,
-                                     RowPass &out, std::int32_t *cells);
+using VectorPass = std::uint32_t (*)(const VectorFrame &f, const PassPixels &in, std::int32_t n, RowPass &out,
+                                     std::int32_t *cells);
 
 }  // namespace quillon::shortcut

@@ -48,8 +48,8 @@ template <typename V>
 inline typename V::D RoughAngleOf(typename V::D x, typename V::D y) noexcept {
     const auto nearPole = V::Gt(V::Abs(x), V::Set(HalfRoot2));
     const auto a = RoughAsinOf<V>(V::Select(nearPole, y, x));
-    const auto middle = V::Select(V::Ge(x, V::Set(-HalfRoot2)), V::Sub(V::Set(1.5707963), a),
-                                  V::Sub(V::Set(3.1415927), a));
+    const auto middle =
+        V::Select(V::Ge(x, V::Set(-HalfRoot2)), V::Sub(V::Set(1.5707963), a), V::Sub(V::Set(3.1415927), a));
     return V::Select(V::Gt(x, V::Set(HalfRoot2)), a, middle);
 }
 
@@ -62,8 +62,8 @@ inline typename V::I GuessIndexOf(typename V::D v, typename V::D lo, typename V:
 
 // The VectorPass of shortcut_data.h.
 template <typename V>
-std::uint32_t VectorPassOf(const VectorFrame &f, const PassPixels &in, std::int32_t n,
-                           RowPass &out, std::int32_t *cells) noexcept {
+std::uint32_t VectorPassOf(const VectorFrame &f, const PassPixels &in, std::int32_t n, RowPass &out,
+                           std::int32_t *cells) noexcept {
     using D = typename V::D;
     using I = typename V::I;
     const D one = V::Set(1.0);
@@ -129,15 +129,13 @@ std::uint32_t VectorPassOf(const VectorFrame &f, const PassPixels &in, std::int3
         // Starting points.
         const D x = RoughAngleOf<V>(s, d);
         const D phi = V::Sub(RoughAngleOf<V>(V::Neg(q), c), V::Set(1.5707963));
-        const D v1 = V::Add(V::Set(f.base1), V::Add(V::Mul(phi, V::Set(f.perRadian1)),
-                                                    V::Set(f.offset1)));
-        const D v2 = V::Sub(V::Set(f.base2), V::Sub(V::Set(f.offset2),
-                                                    V::Mul(phi, V::Set(f.perRadian2))));
-        const I row = GuessIndexOf<V>(V::Add(V::Mul(x, V::Set(f.rowsPerRadian)), V::Set(0.5)),
-                                      V::Set(0.0), V::Set(double(f.h)));
-        const I column = GuessIndexOf<V>(
-            V::Select(second, v2, v1), V::Set(1.0),
-            V::Select(second, V::Set(double(f.columns2)), V::Set(double(f.columns1))));
+        const D v1 = V::Add(V::Set(f.base1), V::Add(V::Mul(phi, V::Set(f.perRadian1)), V::Set(f.offset1)));
+        const D v2 = V::Sub(V::Set(f.base2), V::Sub(V::Set(f.offset2), V::Mul(phi, V::Set(f.perRadian2))));
+        const I row = GuessIndexOf<V>(V::Add(V::Mul(x, V::Set(f.rowsPerRadian)), V::Set(0.5)), V::Set(0.0),
+                                      V::Set(double(f.h)));
+        const I column =
+            GuessIndexOf<V>(V::Select(second, v2, v1), V::Set(1.0),
+                            V::Select(second, V::Set(double(f.columns2)), V::Set(double(f.columns1))));
 
         V::Store(out.s + i0, s);
         V::Store(out.d + i0, d);
@@ -145,23 +143,20 @@ std::uint32_t VectorPassOf(const VectorFrame &f, const PassPixels &in, std::int3
         V::Store(out.eq + i0, eq);
         V::StoreI(out.row + i0, row);
         V::StoreI(out.column + i0, column);
-        const I decision = V::SelectI(first, V::SetI(Candidate1),
-                                      V::SelectI(sure, V::SetI(Candidate2), V::SetI(Unsure)));
+        const I decision =
+            V::SelectI(first, V::SetI(Candidate1), V::SelectI(sure, V::SetI(Candidate2), V::SetI(Unsure)));
         V::StoreI(out.decision + i0, decision);
 
         // FindGridRow's first test: boundaries row - 1 and row, at rowSin and
         // rowCos indexes row and row + 1.
-        const D gBelow = V::Sub(V::Mul(s, V::Gather(f.rowSin, row)),
-                                V::Mul(d, V::Gather(f.rowCos, row)));
-        const D gAbove = V::Sub(V::Mul(s, V::Gather(f.rowSin + 1, row)),
-                                V::Mul(d, V::Gather(f.rowCos + 1, row)));
-        const auto rowSure =
-            V::And(V::Lt(gBelow, V::Set(-RowMargin)), V::Gt(gAbove, V::Set(RowMargin)));
+        const D gBelow = V::Sub(V::Mul(s, V::Gather(f.rowSin, row)), V::Mul(d, V::Gather(f.rowCos, row)));
+        const D gAbove =
+            V::Sub(V::Mul(s, V::Gather(f.rowSin + 1, row)), V::Mul(d, V::Gather(f.rowCos + 1, row)));
+        const auto rowSure = V::And(V::Lt(gBelow, V::Set(-RowMargin)), V::Gt(gAbove, V::Set(RowMargin)));
         // FindGridColumn's first test, in the candidate's table.
         const I k = V::AddI(column, V::SelectI(second, V::SetI(f.start2), V::SetI(0)));
-        const auto columnSure =
-            V::And(V::Gt(V::Sub(q, eq), V::Gather(f.hi, V::AddI(k, V::SetI(-1)))),
-                   V::Lt(V::Add(q, eq), V::Gather(f.lo, k)));
+        const auto columnSure = V::And(V::Gt(V::Sub(q, eq), V::Gather(f.hi, V::AddI(k, V::SetI(-1)))),
+                                       V::Lt(V::Add(q, eq), V::Gather(f.lo, k)));
         const auto done = V::And(sure, V::And(rowSure, columnSure));
 
         V::StoreI(cells + i0, V::AddI(V::MulI(row, V::SetI(f.stride)), V::GatherI(f.label, k)));

@@ -13,12 +13,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,7 @@ using testing::ReadBitmapHeader;
 using testing::ScriptedUser;
 
 const QString Question = QStringLiteral("This file already exists. Overwrite it?");
-const QStringList SaveFilters{QStringLiteral("Bitmaps (*.bmp)"),
-                              QStringLiteral("PNG images (*.png)")};
+const QStringList SaveFilters{QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("PNG images (*.png)")};
 
 QImage Cell(const char *sheet, QRect cell) {
     return QImage(QString::fromLatin1(sheet)).copy(cell).convertToFormat(QImage::Format_RGB32);
@@ -133,8 +132,7 @@ TEST_F(LargeWindow, LoadStepShowsTheNormalFacesOnWhitePictures) {
     FormLarge fresh(&owner, imgButtons);
     EXPECT_EQ(fresh.iMouseMode, 0);
     // The close button wears the main window's close cell.
-    EXPECT_EQ(Rgb32(fresh.pctClose->Image()),
-              Cell(assets::windowButtons, QRect(0, 0, 20, 20)));
+    EXPECT_EQ(Rgb32(fresh.pctClose->Image()), Cell(assets::windowButtons, QRect(0, 0, 20, 20)));
     EXPECT_EQ(Rgb32(fresh.pctSave->Image()), Cell(assets::saveButton, QRect(0, 0, 113, 33)));
     EXPECT_EQ(Rgb32(fresh.pctRound->Image()), Cell(assets::saveButton, QRect(0, 33, 113, 33)));
     EXPECT_FALSE(fresh.ShowingRound());
@@ -237,7 +235,7 @@ TEST_F(LargeWindow, PngNamesAreWrittenAsPngOthersAsBitmaps) {
         bool png;
     };
     const Case cases[] = {
-        {"map.png", true},     {"MAP.PNG", true},  {"map.Png", true}, {"map.bmp", false},
+        {"map.png", true},      {"MAP.PNG", true},  {"map.Png", true},  {"map.bmp", false},
         {"map.png.bmp", false}, {"map_png", false}, {"map.jpg", false},
     };
     for (const Case &c : cases) {
@@ -394,7 +392,8 @@ void ExpectFailureMessage(const std::vector<testing::PromptSeen> &messages, cons
     EXPECT_EQ(messages[0].title, QStringLiteral("Quillon"));
     EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
     EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
-    EXPECT_TRUE(messages[0].text.contains(F + QStringLiteral(": ") + reason)) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(F + QStringLiteral(": ") + reason))
+        << messages[0].text.toStdString();
 }
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -489,13 +488,16 @@ TEST_F(LargeWindow, NameThatIsNotARegularFileIsRefusedWithAMessage) {
     };
     std::vector<Case> cases = {
         {QStringLiteral("pipe.bmp"), QStringLiteral("is a named pipe (FIFO), not a file")},
-        {QStringLiteral("link-to-pipe.bmp"), QStringLiteral("is a symbolic link to a named pipe (FIFO), not to a file")},
-        {QStringLiteral("link-to-folder.bmp"), QStringLiteral("is a symbolic link to a folder, not to a file")},
+        {QStringLiteral("link-to-pipe.bmp"),
+         QStringLiteral("is a symbolic link to a named pipe (FIFO), not to a file")},
+        {QStringLiteral("link-to-folder.bmp"),
+         QStringLiteral("is a symbolic link to a folder, not to a file")},
     };
     // A device node of our own (as /dev/null), so that a fault replaces
     // nothing outside the test's folder; only root may make one.
     if (::mknod((dir + "/device.bmp").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-        ASSERT_TRUE(QFile::link(Path(QStringLiteral("device.bmp")), Path(QStringLiteral("link-to-device.bmp"))));
+        ASSERT_TRUE(
+            QFile::link(Path(QStringLiteral("device.bmp")), Path(QStringLiteral("link-to-device.bmp"))));
         cases.push_back({QStringLiteral("device.bmp"), QStringLiteral("is a character device, not a file")});
         cases.push_back({QStringLiteral("link-to-device.bmp"),
                          QStringLiteral("is a symbolic link to a character device, not to a file")});
@@ -634,9 +636,8 @@ protected:
         for (int y = 0; y < 500; ++y) {
             for (int x = 0; x < 500; ++x) {
                 const double dx = x + 0.5 - 250, dy = y + 0.5 - 250;
-                disc.setPixelColor(x, y, dx * dx + dy * dy <= 250 * 250
-                                             ? pattern.pixelColor(x, y)
-                                             : QColor(0, 0, 0, 0));
+                disc.setPixelColor(
+                    x, y, dx * dx + dy * dy <= 250 * 250 ? pattern.pixelColor(x, y) : QColor(0, 0, 0, 0));
             }
         }
         disc.setPixelColor(10, 10, QColor(200, 100, 50, 128));
@@ -779,9 +780,11 @@ TEST_F(LargeWindow, SavePdfWritesThePageOfTheMapShown) {
         QString title;
     };
     const Case cases[] = {
-        {{QString(), QStringLiteral("A3"), false}, "/MediaBox [0 0.448819 841.889764 1191.000000]",
+        {{QString(), QStringLiteral("A3"), false},
+         "/MediaBox [0 0.448819 841.889764 1191.000000]",
          QStringLiteral("IO91wm")},
-        {{QStringLiteral("Club (G4ABC)"), QStringLiteral("A4"), true}, "/MediaBox [0 -0.275591 841.889764 595.000000]",
+        {{QStringLiteral("Club (G4ABC)"), QStringLiteral("A4"), true},
+         "/MediaBox [0 -0.275591 841.889764 595.000000]",
          QStringLiteral("Club (G4ABC)")},
     };
     for (const Case &c : cases) {
@@ -797,9 +800,11 @@ TEST_F(LargeWindow, SavePdfWritesThePageOfTheMapShown) {
             utf16 += char(ch.unicode() >> 8);
             utf16 += char(ch.unicode() & 0xFF);
         }
-        EXPECT_TRUE(pdf.contains(utf16) || pdf.contains(QByteArray(utf16).replace("(", "\\(").replace(")", "\\)")));
+        EXPECT_TRUE(pdf.contains(utf16) ||
+                    pdf.contains(QByteArray(utf16).replace("(", "\\(").replace(")", "\\)")));
     }
-    EXPECT_NE(SaveWindowPdf(form, subject, {QString(), QStringLiteral("B9"), false}, Path(QStringLiteral("no.pdf"))),
+    EXPECT_NE(SaveWindowPdf(form, subject, {QString(), QStringLiteral("B9"), false},
+                            Path(QStringLiteral("no.pdf"))),
               QString());
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("no.pdf"))));
 }

@@ -110,8 +110,8 @@ int main(int argc, char **argv) {
     } else {
         const gid_t nogroup = 65534;
         const uid_t nobody = 65534;
-        g_unprivileged = setgroups(0, nullptr) == 0 && setgid(nogroup) == 0 &&
-                         setuid(nobody) == 0 && geteuid() == nobody;
+        g_unprivileged =
+            setgroups(0, nullptr) == 0 && setgid(nogroup) == 0 && setuid(nobody) == 0 && geteuid() == nobody;
     }
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -60,8 +60,7 @@ std::string QtBytes(const QImage &picture, const QByteArray &format, const std::
         out = picture.copy();
         out.reinterpretAsFormat(QImage::Format_RGBA8888);
     } else {
-        out = picture.convertToFormat(format == "bmp" ? QImage::Format_RGB32
-                                                      : QImage::Format_RGB888);
+        out = picture.convertToFormat(format == "bmp" ? QImage::Format_RGB32 : QImage::Format_RGB888);
     }
     EXPECT_FALSE(SaveImage(out, path, format));
     return ReadAll(path);
@@ -80,19 +79,18 @@ TEST_F(BandImage, SameBytesAsTheWholePictureForEveryBandHeight) {
             QByteArray format;
             bool alpha;
         };
-        for (const auto &[format, alpha] : {Output{"bmp", false}, Output{"png", false},
-                                            Output{"bmp", true}, Output{"png", true}}) {
-            const std::string expected =
-                QtBytes(picture, format, Path("qt." + format.toStdString()), alpha);
+        for (const auto &[format, alpha] :
+             {Output{"bmp", false}, Output{"png", false}, Output{"bmp", true}, Output{"png", true}}) {
+            const std::string expected = QtBytes(picture, format, Path("qt." + format.toStdString()), alpha);
             for (const int bandRows : {1, 2, 3, s.h - 1, s.h, s.h + 5}) {
                 if (bandRows < 1) continue;
-                SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " " +
-                             format.toStdString() + (alpha ? " with alpha" : "") +
-                             ", bands of " + std::to_string(bandRows));
+                SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " " + format.toStdString() +
+                             (alpha ? " with alpha" : "") + ", bands of " + std::to_string(bandRows));
                 std::vector<std::int32_t> firsts;
                 const std::string path = Path("bands." + format.toStdString());
                 const SaveError e = SaveImageInBands(
-                    path, format, s.w, s.h, bandRows, [&](QImage &band, std::int32_t first) {
+                    path, format, s.w, s.h, bandRows,
+                    [&](QImage &band, std::int32_t first) {
                         ASSERT_EQ(band.format(), BandFormat);
                         ASSERT_EQ(band.width(), s.w);
                         ASSERT_EQ(band.height(), std::min(bandRows, s.h - first));
@@ -132,13 +130,12 @@ TEST_F(BandImage, PaintingEachBandMovedUpByItsFirstRowIsPaintingTheWhole) {
         paint(p);
     }
     const std::string expected = QtBytes(whole, "png", Path("qt.png"));
-    ASSERT_FALSE(SaveImageInBands(Path("bands.png"), "png", 80, 60, 7,
-                                  [&](QImage &band, std::int32_t first) {
-                                      band.fill(Qt::darkBlue);
-                                      QPainter p(&band);
-                                      p.translate(0, -first);
-                                      paint(p);
-                                  }));
+    ASSERT_FALSE(SaveImageInBands(Path("bands.png"), "png", 80, 60, 7, [&](QImage &band, std::int32_t first) {
+        band.fill(Qt::darkBlue);
+        QPainter p(&band);
+        p.translate(0, -first);
+        paint(p);
+    }));
     EXPECT_TRUE(ReadAll(Path("bands.png")) == expected);
 }
 
@@ -150,13 +147,10 @@ TEST_F(BandImage, SizesTheFormatsCannotHoldAreRefusedBeforeAnyWork) {
     };
     const Case cases[] = {
         // The largest square BMP: 54 + 113512 · 37837 bytes, below 2^32.
-        {"bmp", 37837, 37837, true},
-        {"bmp", 37838, 37838, false},
+        {"bmp", 37837, 37837, true},   {"bmp", 37838, 37838, false},
         {"bmp", 1431655746, 1, true},  // 54 + a row of 4294967240 bytes
-        {"bmp", 1431655747, 1, false},
-        {"png", 2147483647, 2147483647, true},
-        {"png", 0, 5, false},
-        {"bmp", 5, -1, false},
+        {"bmp", 1431655747, 1, false}, {"png", 2147483647, 2147483647, true},
+        {"png", 0, 5, false},          {"bmp", 5, -1, false},
         {"gif", 5, 5, false},
     };
     for (const Case &c : cases) {

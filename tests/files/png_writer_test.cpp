@@ -79,8 +79,8 @@ Inflated InflateIdat(const std::string &file, int w, int h, int bpp) {
     std::string idat;
     for (std::size_t at = 8; at + 12 <= file.size();) {
         const auto *b = reinterpret_cast<const unsigned char *>(file.data() + at);
-        const std::size_t length = std::size_t(b[0]) << 24 | std::size_t(b[1]) << 16 |
-                                   std::size_t(b[2]) << 8 | b[3];
+        const std::size_t length =
+            std::size_t(b[0]) << 24 | std::size_t(b[1]) << 16 | std::size_t(b[2]) << 8 | b[3];
         if (file.compare(at + 4, 4, "IDAT") == 0) idat += file.substr(at + 8, length);
         at += 12 + length;
     }
@@ -88,8 +88,8 @@ Inflated InflateIdat(const std::string &file, int w, int h, int bpp) {
     std::vector<unsigned char> raw(line * std::size_t(h) + 1);
     uLongf size = uLongf(raw.size());
     Inflated result;
-    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef *>(idat.data()),
-                   uLong(idat.size())) != Z_OK ||
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef *>(idat.data()), uLong(idat.size())) !=
+            Z_OK ||
         size != line * std::size_t(h)) {
         return result;
     }
@@ -106,9 +106,8 @@ TEST_F(PngWriterTest, DecodedPixelsAreThePicturesAndTheBitmaps) {
     // One pixel; odd sizes; 1000 × 1200 holds several 1 MiB pieces (more
     // than one batch on any machine of up to 4 cores); 360000 × 2 has rows
     // longer than a piece.
-    const Case cases[] = {{1, 1, false}, {1, 1, true},     {7, 3, false},
-                          {333, 77, true}, {1000, 1200, false}, {1000, 1200, true},
-                          {360000, 2, false}};
+    const Case cases[] = {{1, 1, false},       {1, 1, true},       {7, 3, false},     {333, 77, true},
+                          {1000, 1200, false}, {1000, 1200, true}, {360000, 2, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.alpha ? " RGBA" : " RGB"));
         const QImage picture = Picture(c.w, c.h, c.alpha);
@@ -153,7 +152,8 @@ TEST_F(PngWriterTest, PremultipliedPicturesAreWrittenStraight) {
 TEST_F(PngWriterTest, IndexedPicturesKeepTheirColourTable) {
     QImage picture(37, 23, QImage::Format_Indexed8);
     QList<QRgb> colours;
-    for (int i = 0; i < 16; ++i) colours.append(qRgba(i * 16, 255 - i * 9, i * 5, i == 3 ? 0 : i == 7 ? 128 : 255));
+    for (int i = 0; i < 16; ++i)
+        colours.append(qRgba(i * 16, 255 - i * 9, i * 5, i == 3 ? 0 : i == 7 ? 128 : 255));
     picture.setColorTable(colours);
     for (int y = 0; y < 23; ++y) {
         for (int x = 0; x < 37; ++x) picture.setPixel(x, y, uint((x * 3 + y * 5) % 16));

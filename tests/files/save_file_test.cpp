@@ -73,17 +73,19 @@ const Writer Writers[] = {
     {"SaveImage", [](const std::string &path) { return SaveImage(SmallPicture(), path, "png"); }},
     {"SaveWrittenAt",
      [](const std::string &path) {
-         return SaveWrittenAt(path, [](const PositionedWriter &write) { return write(4, "data", 4) && write(0, "grid", 4); });
+         return SaveWrittenAt(
+             path, [](const PositionedWriter &write) { return write(4, "data", 4) && write(0, "grid", 4); });
      }},
     {"SaveImageInBands",
      [](const std::string &path) {
-         return SaveImageInBands(path, "bmp", 6, 4, 3, [](QImage &band, std::int32_t) { band.fill(Qt::red); });
+         return SaveImageInBands(path, "bmp", 6, 4, 3,
+                                 [](QImage &band, std::int32_t) { band.fill(Qt::red); });
      }},
 };
 
 TEST_F(SaveFile, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
     struct Case {
-        const char *name;         // made in the folder, then written to
+        const char *name;          // made in the folder, then written to
         const char *kindInReason;  // what the reason must say
     };
     fs::create_directory(dir_ / "folder");
@@ -129,13 +131,13 @@ TEST_F(SaveFile, ALinkToAFileStaysALinkAndItsFileIsReplaced) {
     fs::create_directory(dir_ / "maps");
     struct Case {
         const char *link;
-        fs::path target;  // as the link holds it
+        fs::path target;   // as the link holds it
         const char *file;  // the file that must receive the data
     };
     const Case cases[] = {
         {"relative", "maps/a.dat", "maps/a.dat"},
         {"absolute", dir_ / "maps" / "b.dat", "maps/b.dat"},
-        {"chain", "relative", "maps/a.dat"},  // a link to the first link
+        {"chain", "relative", "maps/a.dat"},           // a link to the first link
         {"dangling", "maps/new.dat", "maps/new.dat"},  // creates the file it names
     };
     Write("maps/a.dat", "old a");
@@ -166,9 +168,7 @@ TEST_F(SaveFile, WrittenPiecesMakeTheFileAndGivingUpKeepsTheOldOne) {
     EXPECT_EQ(ReadAll(path), "grid cells");
 
     const std::set<std::string> before = Listing();
-    const SaveError e = SaveWritten(path, [](const ByteWriter &write) {
-        return write("half", 4) && false;
-    });
+    const SaveError e = SaveWritten(path, [](const ByteWriter &write) { return write("half", 4) && false; });
     ASSERT_TRUE(e);
     EXPECT_EQ(e.reason, "the data could not be made");
     EXPECT_EQ(ReadAll(path), "grid cells");
@@ -180,8 +180,8 @@ TEST_F(SaveFile, WrittenPiecesMakeTheFileAndGivingUpKeepsTheOldOne) {
     }));
     EXPECT_EQ(ReadAll(path), std::string("grid\0cells\0\0!", 13));
     EXPECT_FALSE(SaveWrittenAt(path, [](const PositionedWriter &write) {
-        return write(100, "x", 1) && false;
-    }).reason.empty());
+                     return write(100, "x", 1) && false;
+                 }).reason.empty());
     EXPECT_EQ(ReadAll(path), std::string("grid\0cells\0\0!", 13));
     EXPECT_EQ(Listing(), before);
 }
@@ -281,11 +281,20 @@ TEST_F(SaveFile, AWriteCutShortKeepsTheOldFileAndSaysWhyAndNothingElse) {
         {"map.bmp", [&](const std::string &p) { return SaveImage(large, p, "bmp"); }},
         {"grid.dat", [&](const std::string &p) { return SaveBytes(bytes.data(), bytes.size(), p); }},
         // Band by band: the BMP's first band goes to the end of the file.
-        {"bands.png", [&](const std::string &p) { return SaveImageInBands(p, "png", 300, 200, 16, [&](QImage &band, std::int32_t first) { QPainter(&band).drawImage(0, -first, large); }); }},
-        {"bands.bmp", [&](const std::string &p) { return SaveImageInBands(p, "bmp", 300, 200, 16, [&](QImage &band, std::int32_t) { band.fill(Qt::blue); }); }},
+        {"bands.png",
+         [&](const std::string &p) {
+             return SaveImageInBands(p, "png", 300, 200, 16, [&](QImage &band, std::int32_t first) {
+                 QPainter(&band).drawImage(0, -first, large);
+             });
+         }},
+        {"bands.bmp",
+         [&](const std::string &p) {
+             return SaveImageInBands(p, "bmp", 300, 200, 16,
+                                     [&](QImage &band, std::int32_t) { band.fill(Qt::blue); });
+         }},
     };
-    const fs::path capture = fs::temp_directory_path() /
-                             ("quillon-save-stderr-" + std::to_string(::getpid()));
+    const fs::path capture =
+        fs::temp_directory_path() / ("quillon-save-stderr-" + std::to_string(::getpid()));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Write(c.name, "the old file");
@@ -298,7 +307,7 @@ TEST_F(SaveFile, AWriteCutShortKeepsTheOldFileAndSaysWhyAndNothingElse) {
             },
             capture);
         EXPECT_EQ(error.reason, std::strerror(EFBIG));  // not "Unknown error"
-        EXPECT_EQ(err, "");  // libpng's "Write Error" line kept out
+        EXPECT_EQ(err, "");                             // libpng's "Write Error" line kept out
         EXPECT_TRUE(ReadAll(dir_ / c.name) == "the old file");
         EXPECT_EQ(Listing(), std::set<std::string>{c.name});
         fs::remove(dir_ / c.name);

@@ -47,8 +47,10 @@ void CheckTrace(const AtlasLine &line, const Atlas::Trace &trace) {
         const double coordinates[3] = {p.x, p.y, p.z};
         for (int i = 0; i < 3; ++i) Check(node.low[i] <= coordinates[i] && coordinates[i] <= node.high[i]);
         const Atlas::Halves halves = Atlas::HalvesOf(run.node, node, run.first, run.last);
-        if (halves.first != Atlas::NoNode) runs.push_back({halves.first, run.first, node.point, node.importance});
-        if (halves.second != Atlas::NoNode) runs.push_back({halves.second, node.point, run.last, node.importance});
+        if (halves.first != Atlas::NoNode)
+            runs.push_back({halves.first, run.first, node.point, node.importance});
+        if (halves.second != Atlas::NoNode)
+            runs.push_back({halves.second, node.point, run.last, node.importance});
     }
     Check(visited == trace.tree.size());
 }
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(atlas.coastTraces.size() == atlas.coast.size());
     Check(atlas.borderTraces.size() == atlas.borders.size());
     for (std::size_t i = 0; i < atlas.coast.size(); ++i) CheckTrace(atlas.coast[i], atlas.coastTraces[i]);
-    for (std::size_t i = 0; i < atlas.borders.size(); ++i) CheckTrace(atlas.borders[i], atlas.borderTraces[i]);
+    for (std::size_t i = 0; i < atlas.borders.size(); ++i)
+        CheckTrace(atlas.borders[i], atlas.borderTraces[i]);
     return 0;
 }

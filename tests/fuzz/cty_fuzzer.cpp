@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(alias.entity < cty.entities.size());
         for (const std::string &call : {prefix, prefix + "1ABC/P", "KH6/" + prefix, prefix + "/9"}) {
             if (const auto m = LookUpCall(cty, call)) {
-                Check(m->entity >= cty.entities.data() && m->entity < cty.entities.data() + cty.entities.size());
+                Check(m->entity >= cty.entities.data() &&
+                      m->entity < cty.entities.data() + cty.entities.size());
                 Check(std::fabs(m->position.lat) <= 90 && std::fabs(m->position.lon) <= 180);
             }
         }

@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t stored = std::min(grid.cells.size() * 4, size > 8 ? size - 8 : 0);
     Check(std::memcmp(grid.cells.data(), data + std::min<std::size_t>(size, 8), stored) == 0);
     const auto *rest = reinterpret_cast<const unsigned char *>(grid.cells.data()) + stored;
-    Check(std::all_of(rest, rest + (grid.cells.size() * 4 - stored),
-                      [](unsigned char b) { return b == 0; }));
+    Check(std::all_of(rest, rest + (grid.cells.size() * 4 - stored), [](unsigned char b) { return b == 0; }));
 
     constexpr std::int32_t tw = 500, th = 250;
     if (!CheckThumbnail(grid, tw, th, path)) {

@@ -133,15 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const char *rest = reinterpret_cast<const char *>(data + 1);
     const std::size_t length = size - 1;
     switch (data[0] % 3) {
-        case 0:
-            Moment(std::string_view(rest, length));
-            break;
-        case 1:
-            Settings(QByteArray(rest, qsizetype(length)));
-            break;
-        default:
-            Image(QByteArray(rest, qsizetype(length)));
-            break;
+    case 0: Moment(std::string_view(rest, length)); break;
+    case 1: Settings(QByteArray(rest, qsizetype(length))); break;
+    default: Image(QByteArray(rest, qsizetype(length))); break;
     }
     return 0;
 }

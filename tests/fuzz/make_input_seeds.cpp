@@ -51,10 +51,8 @@ int main(int argc, char **argv) {
         "[General]\nunits=nmi\n";
     const bool ok = Write(dir + "moment-zone", 0, "2026-06-21T12:00Z") &&
                     Write(dir + "moment-offset", 0, "2026-06-21T14:00:30.250+02:00") &&
-                    Write(dir + "moment-date", 0, "2026-06-21") &&
-                    Write(dir + "settings", 1, settings) &&
-                    Write(dir + "settings-empty", 1, "") &&
-                    Write(dir + "image-png", 2, Image(8, 4, "png")) &&
+                    Write(dir + "moment-date", 0, "2026-06-21") && Write(dir + "settings", 1, settings) &&
+                    Write(dir + "settings-empty", 1, "") && Write(dir + "image-png", 2, Image(8, 4, "png")) &&
                     Write(dir + "image-bmp", 2, Image(9, 4, "bmp")) &&
                     Write(dir + "image-jpeg", 2, Image(16, 8, "jpeg")) &&
                     Write(dir + "image-square", 2, Image(5, 5, "png"));

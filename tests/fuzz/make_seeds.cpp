@@ -52,14 +52,10 @@ int main(int argc, char **argv) {
     const auto wide = Complete(251, 1);  // the thumbnail reaches column W
     const auto words = Words(complete);
     const std::vector<std::int32_t> negative{-1, 1}, overflow{2147483647, 1}, huge{1 << 20, 1 << 20};
-    const bool ok = Save(dir + "complete", complete) &&
-                    Write(dir + "short", words, 20) &&
-                    Write(dir + "header-only", words, 8) &&
-                    Write(dir + "half-header", words, 6) &&
-                    Save(dir + "wide", wide) &&
-                    Write(dir + "negative", negative, 8) &&
-                    Write(dir + "overflow", overflow, 8) &&
-                    Write(dir + "too-large", huge, 8);
+    const bool ok = Save(dir + "complete", complete) && Write(dir + "short", words, 20) &&
+                    Write(dir + "header-only", words, 8) && Write(dir + "half-header", words, 6) &&
+                    Save(dir + "wide", wide) && Write(dir + "negative", negative, 8) &&
+                    Write(dir + "overflow", overflow, 8) && Write(dir + "too-large", huge, 8);
     if (!ok) {
         std::perror(argv[1]);
         return 1;

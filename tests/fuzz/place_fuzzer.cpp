@@ -49,8 +49,8 @@ const PlaceBook &Book() {
                       "Hawaii: 31: 61: OC: 21.12: 157.48: 10.0: KH6:\n KH6,=K1HI(3)[6]<20/150>;\n",
                       cty)
                   .empty());
-        return PlaceBook({{"New Zealand", {-41.8, 172.8}}}, std::move(countries),
-                         std::move(cities), std::move(cty));
+        return PlaceBook({{"New Zealand", {-41.8, 172.8}}}, std::move(countries), std::move(cities),
+                         std::move(cty));
     }();
     return book;
 }

@@ -23,7 +23,7 @@ TEST(GlobeVector, UnitVectorsPointAtTheirPlaces) {
         GlobeVector expected;
     };
     const Case cases[] = {
-        {0, 0, {1, 0, 0}},   {0, 90, {0, 1, 0}},    {90, 0, {0, 0, 1}},
+        {0, 0, {1, 0, 0}},     {0, 90, {0, 1, 0}},   {90, 0, {0, 0, 1}},
         {-90, 45, {0, 0, -1}}, {0, 180, {-1, 0, 0}}, {0, -90, {0, -1, 0}},
     };
     for (const Case &c : cases) {

@@ -86,10 +86,14 @@ TEST(MapProjection, ShowsTheGlobeInsideThePictureOrTheDiscOnly) {
         MapCut cut;
     };
     const Case cases[] = {
-        {&disc, {50, 50}, true, MapCut::Rim},        {&disc, {50, 0.5}, true, MapCut::Rim},
-        {&disc, {3, 3}, false, MapCut::Rim},         {&rectangle, {3, 3}, true, MapCut::SideEdges},
-        {&rectangle, {100, 3}, false, MapCut::SideEdges}, {&rectangle, {3, -0.1}, false, MapCut::SideEdges},
-        {&placed, {110, 120}, true, MapCut::Rim},    {&placed, {50, 120}, true, MapCut::Rim},
+        {&disc, {50, 50}, true, MapCut::Rim},
+        {&disc, {50, 0.5}, true, MapCut::Rim},
+        {&disc, {3, 3}, false, MapCut::Rim},
+        {&rectangle, {3, 3}, true, MapCut::SideEdges},
+        {&rectangle, {100, 3}, false, MapCut::SideEdges},
+        {&rectangle, {3, -0.1}, false, MapCut::SideEdges},
+        {&placed, {110, 120}, true, MapCut::Rim},
+        {&placed, {50, 120}, true, MapCut::Rim},
         {&placed, {12, 22}, false, MapCut::Rim},
     };
     for (const Case &c : cases) {

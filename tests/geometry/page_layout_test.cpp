@@ -14,10 +14,12 @@ TEST(PageLayout, PaperSizesByNameAndMeasure) {
         double widthMm, heightMm;
     };
     const Case cases[] = {
-        {"A4", 210, 297},         {"a3", 297, 420},          {"A0", 841, 1189},
-        {"a5", 148, 210},         {"Letter", 215.9, 279.4},  {"LEGAL", 215.9, 355.6},
-        {"tabloid", 279.4, 431.8}, {"300x200mm", 300, 200},  {"11x17in", 279.4, 431.8},
-        {"420.5x594MM", 420.5, 594}, {"10x5000mm", 10, 5000},
+        {"A4", 210, 297},          {"a3", 297, 420},
+        {"A0", 841, 1189},         {"a5", 148, 210},
+        {"Letter", 215.9, 279.4},  {"LEGAL", 215.9, 355.6},
+        {"tabloid", 279.4, 431.8}, {"300x200mm", 300, 200},
+        {"11x17in", 279.4, 431.8}, {"420.5x594MM", 420.5, 594},
+        {"10x5000mm", 10, 5000},
     };
     for (const Case &c : cases) {
         const std::optional<PaperSize> paper = ParsePaper(c.text);
@@ -28,9 +30,8 @@ TEST(PageLayout, PaperSizesByNameAndMeasure) {
 }
 
 TEST(PageLayout, PaperSizesRefused) {
-    for (const char *text : {"", "A6", "B4", "x200mm", "200xmm", "-3x40mm", "9x40mm", "100x200",
-                             "100x200cm", "1e3x200mm", "6000x200mm", "100x200x300mm", "100,5x200mm",
-                             "mm", "in", "A4 "}) {
+    for (const char *text : {"", "A6", "B4", "x200mm", "200xmm", "-3x40mm", "9x40mm", "100x200", "100x200cm",
+                             "1e3x200mm", "6000x200mm", "100x200x300mm", "100,5x200mm", "mm", "in", "A4 "}) {
         std::string why;
         EXPECT_FALSE(ParsePaper(text, &why)) << text;
         EXPECT_NE(why.find('\''), std::string::npos) << text << ": " << why;
@@ -54,9 +55,9 @@ TEST(PageLayout, PointsAndPixelsOfTheSheet) {
         std::int32_t width, height;
     };
     const Case cases[] = {
-        {"A2", false, 300, 4961, 7016}, {"A2", true, 300, 7016, 4961},
-        {"A4", false, 300, 2480, 3508}, {"Letter", false, 300, 2550, 3300},
-        {"A0", false, 150, 4967, 7022}, {"300x200mm", true, 254, 3000, 2000},
+        {"A2", false, 300, 4961, 7016},        {"A2", true, 300, 7016, 4961},
+        {"A4", false, 300, 2480, 3508},        {"Letter", false, 300, 2550, 3300},
+        {"A0", false, 150, 4967, 7022},        {"300x200mm", true, 254, 3000, 2000},
         {"300x200mm", false, 254, 3000, 2000},
     };
     for (const Case &c : cases) {
@@ -95,7 +96,8 @@ TEST(PageLayout, MapAsLargeAsTheSheetAllows) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.paper) + (c.landscape ? " landscape" : ""));
         const double margin = PointsOfMm(c.marginMm);
-        const std::optional<PageLayout> page = LayOutPage(*ParsePaper(c.paper), c.landscape, margin, c.aspect);
+        const std::optional<PageLayout> page =
+            LayOutPage(*ParsePaper(c.paper), c.landscape, margin, c.aspect);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->place, c.place);
         EXPECT_NEAR(page->map.width, c.mapWidthPt, 1e-9);
@@ -135,12 +137,12 @@ TEST(PageLayout, ScaleBarOfRoundLengths) {
         int parts;
     };
     const Case cases[] = {
-        {10, 100, 1000, 5},   // exactly 1000 fits
-        {10, 99.9, 500, 5},   // just under 1000: 500
-        {3, 100, 200, 4},     // 300: 200 in four parts of 50
-        {0.7, 100, 50, 5},    // 70: 50
-        {0.001, 100, 0.1, 5}, // below one unit
-        {250, 150, 20000, 4}, // 37 500: 20 000
+        {10, 100, 1000, 5},    // exactly 1000 fits
+        {10, 99.9, 500, 5},    // just under 1000: 500
+        {3, 100, 200, 4},      // 300: 200 in four parts of 50
+        {0.7, 100, 50, 5},     // 70: 50
+        {0.001, 100, 0.1, 5},  // below one unit
+        {250, 150, 20000, 4},  // 37 500: 20 000
     };
     for (const Case &c : cases) {
         const ScaleBar bar = ScaleBarFor(c.unitsPerPoint, c.maxPt);
@@ -164,12 +166,13 @@ TEST(PageLayout, TableColumnsAndPages) {
     const Case cases[] = {
         {538, 785, 30, 9, 250, 12, 83, 2, 263},  // A4 portrait: 755 / 9 = 83.9 rows
         {785, 538, 30, 9, 250, 12, 56, 3, 253.666666666666657},
-        {250, 39, 30, 9, 250, 12, 1, 1, 250},  // exactly one row in one column
+        {250, 39, 30, 9, 250, 12, 1, 1, 250},    // exactly one row in one column
         {511, 100, 0, 10, 250, 12, 10, 1, 511},  // 2 columns need 512
         {512, 100, 0, 10, 250, 12, 10, 2, 250},
     };
     for (const Case &c : cases) {
-        const std::optional<TableGrid> grid = LayOutTable(c.width, c.height, c.heading, c.row, c.minColumn, c.gap);
+        const std::optional<TableGrid> grid =
+            LayOutTable(c.width, c.height, c.heading, c.row, c.minColumn, c.gap);
         ASSERT_TRUE(grid) << c.width;
         EXPECT_EQ(grid->rowsPerColumn, c.rows) << c.width;
         EXPECT_EQ(grid->columnsPerPage, c.columns) << c.width;
@@ -184,8 +187,8 @@ TEST(PageLayout, TableColumnsAndPages) {
         std::size_t rows;
         int pages;
     };
-    for (const Pages p : {Pages{0, 1}, Pages{1, 1}, Pages{166, 1}, Pages{167, 2}, Pages{340, 3}, Pages{498, 3},
-                          Pages{499, 4}}) {
+    for (const Pages p : {Pages{0, 1}, Pages{1, 1}, Pages{166, 1}, Pages{167, 2}, Pages{340, 3},
+                          Pages{498, 3}, Pages{499, 4}}) {
         EXPECT_EQ(TablePages(p.rows, grid), p.pages) << p.rows;
     }
 }

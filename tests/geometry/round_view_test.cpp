@@ -45,8 +45,8 @@ TEST(RoundView, HandCheckedPixels) {
         {1600, 0, 0, false, 0, 0, "the corner"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "N " << c.n << ", pixel (" << c.x << ", " << c.y
-                                          << "): " << c.why);
+        SCOPED_TRACE(::testing::Message()
+                     << "N " << c.n << ", pixel (" << c.x << ", " << c.y << "): " << c.why);
         RoundPixel p{-1, -1};
         ASSERT_EQ(RoundView::PixelOf(c.x, c.y, c.n, p), c.inside);
         if (!c.inside) {
@@ -135,7 +135,7 @@ TEST(RoundView, HeadingTurnsTheDisc) {
     constexpr std::int32_t n = 101;  // the centre is pixel (50, 50)
     struct Case {
         double headingDeg;
-        std::int32_t dx, dy;       // pixel offset from the centre
+        std::int32_t dx, dy;          // pixel offset from the centre
         double expectLat, expectLon;  // signs of screen latitude and longitude
     };
     const Case cases[] = {
@@ -149,8 +149,8 @@ TEST(RoundView, HeadingTurnsTheDisc) {
         {-90, 0, -20, 0, 1},  // east up
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "heading " << c.headingDeg << ", offset (" << c.dx
-                                          << ", " << c.dy << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "heading " << c.headingDeg << ", offset (" << c.dx << ", " << c.dy << ")");
         const RoundView view{0, 0, DegToRad(c.headingDeg)};
         RoundPixel p{};
         ASSERT_TRUE(RoundView::PixelOf(50 + c.dx, 50 + c.dy, n, p));
@@ -175,10 +175,8 @@ TEST(RoundView, PositionInvertsSourcePoint) {
         bool wellConditioned;
     };
     const Case cases[] = {
-        {{DegToRad(-51.5), DegToRad(-0.1), 0}, true},
-        {{0, 0, Pi}, true},
-        {{DegToRad(30), DegToRad(150), DegToRad(-75)}, true},
-        {{1.2, -3.0, -2.2}, false},
+        {{DegToRad(-51.5), DegToRad(-0.1), 0}, true},         {{0, 0, Pi}, true},
+        {{DegToRad(30), DegToRad(150), DegToRad(-75)}, true}, {{1.2, -3.0, -2.2}, false},
         {{RaiseTopLatitude(-HalfPi), 1, 0.3}, false},
     };
     for (const Case &c : cases) {
@@ -191,9 +189,8 @@ TEST(RoundView, PositionInvertsSourcePoint) {
                     if (!RoundView::PixelOf(x, y, n, p) || p.ring > 2 * n - 4) continue;
                     const GeoPoint g = view.SourcePoint(p, n);
                     if (g.dLon == NoLongitude) continue;
-                    SCOPED_TRACE(::testing::Message() << "top (" << view.topLat << ", "
-                                                      << view.topLon << "), N " << n
-                                                      << ", pixel " << x << ", " << y);
+                    SCOPED_TRACE(::testing::Message() << "top (" << view.topLat << ", " << view.topLon
+                                                      << "), N " << n << ", pixel " << x << ", " << y);
                     const PixelPosition at = view.Position(g, n);
                     const double radius = std::hypot(at.x - centre, at.y - centre);
                     const double pixelRadius = std::hypot(x + 0.5 - centre, y + 0.5 - centre);

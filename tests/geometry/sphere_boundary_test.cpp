@@ -32,23 +32,18 @@ TEST(FindSourcePoint, FirstCandidateTakesAnExactTieWithItsTolerance) {
         double lon1;  // the first candidate
     };
     const Tie ties[] = {
-        {-0x1.915b199e5f7e9p+0, 0x1p-2, 0x1.47ae147ae1a7fp-8, 0x1.720aa824a0cfcp-1,
-         -0x1.1908c1e54ee77p+0},
-        {-0x1.915b199e5f7e9p+0, -0x1p+1, 0x1.47ae147ae1a7fp-8, 0x1.720aa824a0cfcp-1,
-         -0x1.ac8460f2a773cp+1},
-        {0x1.917bde3a0561ep+0, 0x1p-2, 0x1.47ae147ae1a7fp-8, 0x1.28c6709ff6294p+1,
-         -0x1.147ef5d0e8a96p+0},
-        {0x1.917bde3a0561ep+0, -0x1p+1, 0x1.47ae147ae1a7fp-8, 0x1.28c6709ff6295p+1,
-         -0x1.aa3f7ae874546p+1},
+        {-0x1.915b199e5f7e9p+0, 0x1p-2, 0x1.47ae147ae1a7fp-8, 0x1.720aa824a0cfcp-1, -0x1.1908c1e54ee77p+0},
+        {-0x1.915b199e5f7e9p+0, -0x1p+1, 0x1.47ae147ae1a7fp-8, 0x1.720aa824a0cfcp-1, -0x1.ac8460f2a773cp+1},
+        {0x1.917bde3a0561ep+0, 0x1p-2, 0x1.47ae147ae1a7fp-8, 0x1.28c6709ff6294p+1, -0x1.147ef5d0e8a96p+0},
+        {0x1.917bde3a0561ep+0, -0x1p+1, 0x1.47ae147ae1a7fp-8, 0x1.28c6709ff6295p+1, -0x1.aa3f7ae874546p+1},
     };
     for (const Tie &t : ties) {
-        SCOPED_TRACE(::testing::Message() << std::hexfloat << "a " << t.a << ", b " << t.b
-                                          << ", delta " << t.delta << ", alpha " << t.alpha);
+        SCOPED_TRACE(::testing::Message() << std::hexfloat << "a " << t.a << ", b " << t.b << ", delta "
+                                          << t.delta << ", alpha " << t.alpha);
         const GeoPoint p = FindSourcePoint(t.a, t.b, t.delta, t.alpha);
         EXPECT_EQ(p.dLon, t.lon1);
         // The tie itself, as FindSourcePoint's own test computes it.
-        EXPECT_EQ(std::fabs(AngularDistance(t.a, p.dLat, t.b, p.dLon) - t.delta),
-                  CandidateTolerance);
+        EXPECT_EQ(std::fabs(AngularDistance(t.a, p.dLat, t.b, p.dLon) - t.delta), CandidateTolerance);
     }
 }
 

@@ -66,8 +66,13 @@ TEST(ArcSin, EndsAndBeyond) {
         double x, expected;
     };
     const Case cases[] = {
-        {1, HalfPi}, {-1, -HalfPi}, {2, HalfPi}, {-3, -HalfPi}, {0, 0},
-        {1.0000000000000002, HalfPi}, {-1.0000000000000002, -HalfPi},
+        {1, HalfPi},
+        {-1, -HalfPi},
+        {2, HalfPi},
+        {-3, -HalfPi},
+        {0, 0},
+        {1.0000000000000002, HalfPi},
+        {-1.0000000000000002, -HalfPi},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ArcSin(c.x), c.expected) << "x = " << c.x;
@@ -109,10 +114,10 @@ TEST(FindSourcePoint, FourDirectionsFromTheEquator) {
         double alpha, lat, lon;
     };
     const Case cases[] = {
-        {0, -0.1, 0},        // north
-        {HalfPi, 0, -0.1},   // west
-        {-HalfPi, 0, 0.1},   // east
-        {Pi, 0.1, 0},        // south
+        {0, -0.1, 0},       // north
+        {HalfPi, 0, -0.1},  // west
+        {-HalfPi, 0, 0.1},  // east
+        {Pi, 0.1, 0},       // south
     };
     for (const Case &c : cases) {
         const GeoPoint p = FindSourcePoint(0, 0, 0.1, c.alpha);
@@ -141,9 +146,8 @@ TEST(FindSourcePoint, SecondCandidateReachesTheFarSide) {
 // b + u, from the north pole down b + π - u).
 double TrueLongitude(double a, double b, double delta, double alpha) {
     const double u = -alpha, theta = a + std::numbers::pi / 2;
-    return b + std::atan2(std::sin(u) * std::sin(delta),
-                          std::sin(theta) * std::cos(delta) -
-                              std::cos(theta) * std::sin(delta) * std::cos(u));
+    return b + std::atan2(std::sin(u) * std::sin(delta), std::sin(theta) * std::cos(delta) -
+                                                             std::cos(theta) * std::sin(delta) * std::cos(u));
 }
 
 // The point a map pixel shows. Where FindSourcePoint takes the mirror image
@@ -164,8 +168,7 @@ TEST(ShownSourcePoint, TakesTheTruePointWhereTheCandidatesCannotBeToldApart) {
         {"south pole, towards -120°", DegToRad(90), -1.0, 1.2, DegToRad(120), -1.0 - 2.0944},
         {"north pole, towards 30°", DegToRad(-90), 0.3, 0.5, -0.5236, 0.3 + pi - 0.5236},
         {"north pole, towards 0°", DegToRad(-90), 0.0, 2.0, 0.0, pi},
-        {"0.01° from the south pole, towards 180°", DegToRad(89.99), -1.745, 0.8, Pi,
-         -1.745 + pi},
+        {"0.01° from the south pole, towards 180°", DegToRad(89.99), -1.745, 0.8, Pi, -1.745 + pi},
         {"0.01° from the north pole, towards 0°", DegToRad(-89.99), 0.5, 0.3, 0.0, 0.5 + pi},
     };
     for (const Case &c : cases) {
@@ -173,12 +176,10 @@ TEST(ShownSourcePoint, TakesTheTruePointWhereTheCandidatesCannotBeToldApart) {
         const double off = std::remainder(p.dLon - c.lon, 2 * pi);
         EXPECT_NEAR(off, 0.0, 1e-4) << c.what;
         EXPECT_EQ(p.dLat, FindSourcePoint(c.a, c.b, c.delta, c.alpha).dLat) << c.what;
-        EXPECT_NEAR(std::remainder(TrueLongitude(c.a, c.b, c.delta, c.alpha) - c.lon, 2 * pi),
-                    0.0, 1e-4)
+        EXPECT_NEAR(std::remainder(TrueLongitude(c.a, c.b, c.delta, c.alpha) - c.lon, 2 * pi), 0.0, 1e-4)
             << c.what;
         // FindSourcePoint itself takes the mirror here.
-        const double part = std::remainder(FindSourcePoint(c.a, c.b, c.delta, c.alpha).dLon -
-                                               c.lon, 2 * pi);
+        const double part = std::remainder(FindSourcePoint(c.a, c.b, c.delta, c.alpha).dLon - c.lon, 2 * pi);
         EXPECT_GT(std::fabs(part), 0.1) << c.what;
     }
 }
@@ -188,8 +189,8 @@ TEST(ShownSourcePoint, KeepsFindSourcePointWhereItIsRight) {
     // included: either FindSourcePoint's bits, or FindSourcePoint lies more
     // than its tolerance from the true point and the true point is taken.
     std::mt19937_64 random(23);
-    std::uniform_real_distribution<double> lat(-HalfPi, HalfPi), lon(-Pi, Pi),
-        delta(0, Pi), alpha(-Pi, Pi), nearPole(HalfPi - 0.05, HalfPi);
+    std::uniform_real_distribution<double> lat(-HalfPi, HalfPi), lon(-Pi, Pi), delta(0, Pi), alpha(-Pi, Pi),
+        nearPole(HalfPi - 0.05, HalfPi);
     int mended = 0;
     for (int i = 0; i < 200000; ++i) {
         const double a = i % 4 == 0 ? nearPole(random) * (i % 8 == 0 ? 1 : -1) : lat(random);
@@ -221,7 +222,7 @@ TEST(RoundHalfEven, TiesGoToEven) {
         double v;
         std::int32_t expected;
     };
-    const Case cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {12.5, 12},
+    const Case cases[] = {{0.5, 0},   {1.5, 2},     {2.5, 2},  {-2.5, -2},    {12.5, 12},
                           {37.5, 38}, {498.6, 499}, {-0.4, 0}, {2.4999999, 2}};
     for (const Case &c : cases) EXPECT_EQ(RoundToInt32(c.v), c.expected) << c.v;
 }

@@ -52,14 +52,14 @@ TEST(Sun, EquinoxesAndSolstices) {
         double raDeg;  // 0 March equinox, 90 June solstice, 180 September, 270 December
     };
     const Case cases[] = {
-        {2024, 3, 20, 3, 6, 0},    {2024, 6, 20, 20, 51, 90}, {2024, 9, 22, 12, 44, 180},
-        {2024, 12, 21, 9, 20, 270}, {2025, 3, 20, 9, 1, 0},   {2025, 6, 21, 2, 42, 90},
+        {2024, 3, 20, 3, 6, 0},     {2024, 6, 20, 20, 51, 90},  {2024, 9, 22, 12, 44, 180},
+        {2024, 12, 21, 9, 20, 270}, {2025, 3, 20, 9, 1, 0},     {2025, 6, 21, 2, 42, 90},
         {2025, 9, 22, 18, 19, 180}, {2025, 12, 21, 15, 3, 270}, {2026, 3, 20, 14, 46, 0},
-        {2026, 6, 21, 8, 24, 90},  {2026, 9, 23, 0, 5, 180},  {2026, 12, 21, 20, 50, 270},
+        {2026, 6, 21, 8, 24, 90},   {2026, 9, 23, 0, 5, 180},   {2026, 12, 21, 20, 50, 270},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day << " "
-                                          << c.hour << ":" << c.minute);
+        SCOPED_TRACE(::testing::Message()
+                     << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute);
         const double t = Utc(c.year, c.month, c.day, c.hour, c.minute);
         const SunPlace place = SunPlaceAt(t);
         const SubsolarPoint sun = SubsolarPointAt(t);

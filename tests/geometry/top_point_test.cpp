@@ -20,14 +20,12 @@ TEST(TopPoint, RaisesOnlyWhatLiesNorthOfTheLimit) {
         bool isRaised;
     };
     const Case cases[] = {
-        {-90, 0, -88, true},            // the north pole, the start-up top point
-        {-89.9, 12.5, -88, true},       // just beyond the limit
-        {-88.0001, -170, -88, true},
-        {-88, 0, -88, false},           // the limit itself stays
-        {-87.9, 0, -87.9, false},
-        {0, 180, 0, false},
-        {90, -180, 90, false},          // no limit towards the south pole
-        {95, 400, 95, false},           // taken as it comes: no range test
+        {-90, 0, -88, true},                                // the north pole, the start-up top point
+        {-89.9, 12.5, -88, true},                           // just beyond the limit
+        {-88.0001, -170, -88, true}, {-88, 0, -88, false},  // the limit itself stays
+        {-87.9, 0, -87.9, false},    {0, 180, 0, false},
+        {90, -180, 90, false},  // no limit towards the south pole
+        {95, 400, 95, false},   // taken as it comes: no range test
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "top point " << c.lat << ", " << c.lon);

@@ -63,11 +63,11 @@ TEST(PlainView, StripScrollWrapsTheHeadingInWholeDegrees) {
         std::int32_t scroll;
     };
     const Case cases[] = {
-        {0, 0}, {-45, 438}, {-90, 375}, {-180, 250}, {180, 250}, {-270, 125}, {90, 125},
-        {9, 12},     // 12.5 to even
-        {27, 38},    // 37.5 to even
-        {359, 499},  // 498.6
-        {-0.4, 0},   // 719.6 rounds to 720
+        {0, 0},      {-45, 438},  {-90, 375}, {-180, 250},
+        {180, 250},  {-270, 125}, {90, 125},  {9, 12},  // 12.5 to even
+        {27, 38},                                       // 37.5 to even
+        {359, 499},                                     // 498.6
+        {-0.4, 0},                                      // 719.6 rounds to 720
         {-0.6, 499},
     };
     for (const Case &c : cases) {
@@ -83,12 +83,11 @@ TEST(PlainView, ThumbnailPixelsPickTheNearestCell) {
         std::int32_t gridSize, pixel, cell;
     };
     const Case columns[] = {
-        {1000, 7, 14},
-        {1001, 250, 500},  // 500.5 to even
-        {1001, 150, 300},  // 300.3
-        {100, 499, 100},   // 99.8: the margin column of a small grid
-        {250, 499, 250},   // 249.5 to even: the margin
-        {251, 499, 250},   // 250.498
+        {1000, 7, 14},    {1001, 250, 500},  // 500.5 to even
+        {1001, 150, 300},                    // 300.3
+        {100, 499, 100},                     // 99.8: the margin column of a small grid
+        {250, 499, 250},                     // 249.5 to even: the margin
+        {251, 499, 250},                     // 250.498
     };
     for (const Case &c : columns) {
         EXPECT_EQ(MainPlainView.GridColumn(c.gridSize, c.pixel), c.cell)
@@ -232,8 +231,8 @@ TEST(RotatedView, PositionOfTheSourcePointIsThePixel) {
                 const GeoPoint p = view.SourcePoint(x, y, sw, sh);
                 if (p.dLon == NoLongitude) continue;
                 const PixelPosition at = view.Position(p, sw, sh);
-                SCOPED_TRACE(::testing::Message() << "top (" << view.topLat << ", "
-                                                  << view.topLon << "), pixel " << x << ", " << y);
+                SCOPED_TRACE(::testing::Message() << "top (" << view.topLat << ", " << view.topLon
+                                                  << "), pixel " << x << ", " << y);
                 ASSERT_NEAR(at.y, y, (CandidateTolerance + 1e-7) * sh / Pi);
                 // Near a pole the direction of the source point is ill
                 // conditioned in both directions.

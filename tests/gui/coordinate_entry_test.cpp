@@ -68,10 +68,9 @@ TEST_F(CoordinateEntryTest, RangeEndsAndBadTextDecideValidOrInvalid) {
         bool valid;
     };
     const Case cases[] = {
-        {"-89", "0", true},    {"-89.1", "0", false}, {"90", "0", true},
-        {"90.1", "0", false},  {"0", "-180", true},   {"0", "180", true},
-        {"0", "180.1", false}, {"0", "-180.1", false}, {"12,5", "0", false},
-        {"1e5", "0", false},   {"5", "--5", false},   {"-12.5", " 1 2", true},
+        {"-89", "0", true},   {"-89.1", "0", false}, {"90", "0", true},     {"90.1", "0", false},
+        {"0", "-180", true},  {"0", "180", true},    {"0", "180.1", false}, {"0", "-180.1", false},
+        {"12,5", "0", false}, {"1e5", "0", false},   {"5", "--5", false},   {"-12.5", " 1 2", true},
     };
     std::int64_t t = 0;
     for (const Case &c : cases) {
@@ -124,7 +123,8 @@ TEST_F(CoordinateEntryTest, QuickEditsRenderOnceHalfASecondAfterTheLast) {
         };
     };
     Focus(form.txtLon);
-    steps.Then(key(Qt::Key_Backspace, 0))  // "0" -> ""
+    steps
+        .Then(key(Qt::Key_Backspace, 0))  // "0" -> ""
         .Then(key(Qt::Key_4, 300))
         .Then(key(Qt::Key_5, 600))
         .Then(key(Qt::Key_Period, 900))
@@ -166,7 +166,8 @@ TEST_F(CoordinateEntryTest, SustainedTypingKeepsOneWaitAndChecksOnceAfterThePaus
         };
     };
     for (int i = 0; i < Edits; ++i) steps.Then(edit(i % 2 == 0 ? Qt::Key_Backspace : Qt::Key_1, i));
-    steps.Then(edit(Qt::Key_7, Edits))  // "1" -> "17"
+    steps
+        .Then(edit(Qt::Key_7, Edits))  // "1" -> "17"
         .Then([this] { EXPECT_EQ(form.txtLon->text(), "17"); })
         .Then(At(Edits + 499))
         .Then([this] {
@@ -216,7 +217,7 @@ TEST_F(CoordinateEntryTest, ClickDuringAWaitIsValidatedRoundedAfterIt) {
             // Written under bUpdating: no second wait, still pending.
             EXPECT_EQ(form.iWaitDepth, 1);
             ExpectColours(PendingBack, Black);
-            EXPECT_EQ(form.txtLat->text(), "53.3");  // 53.28
+            EXPECT_EQ(form.txtLat->text(), "53.3");    // 53.28
             EXPECT_EQ(form.txtLon->text(), "-107.3");  // -107.28
         })
         .Then(At(500));
@@ -230,7 +231,9 @@ TEST_F(CoordinateEntryTest, ClickDuringAWaitIsValidatedRoundedAfterIt) {
 
 TEST_F(CoordinateEntryTest, ClickInTheLowestRowDuringAWaitLeavesTheBoxesInvalid) {
     steps.Then(Edit(form.txtLon, "10", 0))
-        .Then([this] { QTest::mouseClick(form.pctNormal, Qt::LeftButton, {}, {250, 249}); })
+        .Then([this] {
+            QTest::mouseClick(form.pctNormal, Qt::LeftButton, {}, {250, 249});
+        })
         .Then(At(500));
     steps.Run();
     EXPECT_EQ(renders->count, 1);

@@ -6,12 +6,12 @@
 // stepped by hours and days, and Now returns to the clock.
 #include <QAction>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
-#include <QDateTimeEdit>
 #include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
@@ -24,15 +24,15 @@
 #include "export/form_large.h"
 #include "geometry/sun.h"
 #include "geometry/sun_times.h"
-#include "overlay/sun_text.h"
-#include "places/place_text.h"
 #include "gui_support.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/moment_bar.h"
 #include "overlay/sun_symbol.h"
+#include "overlay/sun_text.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
+#include "places/place_text.h"
 #include "render/night.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
@@ -398,8 +398,7 @@ TEST_F(DayNight, MomentStepsByHoursAndDaysAndNowReturnsToTheClock) {
     activate();
     MomentBar *bar = form->momentBar;
     EXPECT_TRUE(bar->isHidden());
-    for (QAction *a : {form->mnuHourBack, form->mnuHourOn, form->mnuDayBack, form->mnuDayOn,
-                       form->mnuNow}) {
+    for (QAction *a : {form->mnuHourBack, form->mnuHourOn, form->mnuDayBack, form->mnuDayOn, form->mnuNow}) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     }
     const QImage dayPreview = Preview();
@@ -455,12 +454,15 @@ TEST_F(DayNight, MomentStepsByHoursAndDaysAndNowReturnsToTheClock) {
          "Day and night at 2026-06-20 12:00 UTC, 1 day ago"},
         {"an hour back", click(bar->cmdHourBack), Solstice - 90000,
          "Day and night at 2026-06-20 11:00 UTC, 1 day 1 hour ago"},
-        {"Ctrl+Shift+Right", key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier),
-         Solstice - 3600, "Day and night at 2026-06-21 11:00 UTC, 1 hour ago"},
+        {"Ctrl+Shift+Right", key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier), Solstice - 3600,
+         "Day and night at 2026-06-21 11:00 UTC, 1 hour ago"},
         {"Ctrl+Right", key(Qt::Key_Right, Qt::ControlModifier), Solstice,
          "Day and night at 2026-06-21 12:00 UTC, now"},
-        {"typed", [bar] { bar->txtMoment->setDateTime(QDateTime::fromSecsSinceEpoch(
-                              qint64(Solstice) + 5 * 3600 + 30 * 60, QTimeZone::utc())); },
+        {"typed",
+         [bar] {
+             bar->txtMoment->setDateTime(
+                 QDateTime::fromSecsSinceEpoch(qint64(Solstice) + 5 * 3600 + 30 * 60, QTimeZone::utc()));
+         },
          Solstice + 5 * 3600 + 30 * 60, "Day and night at 2026-06-21 17:30 UTC, 5 hours 30 minutes from now"},
     };
     for (const Step &step : steps) {
@@ -537,15 +539,14 @@ TEST_F(DayNight, GrooveTellsSunriseAndSunsetAtTheTopPointAndTheTarget) {
 
     const auto line = [](const char *name, LatLon p, double moment) {
         return QStringLiteral("%1: %2").arg(
-            QLatin1String(name), QString::fromStdString(SunDayShortText(SunDayAt(p.lat, p.lon, moment),
-                                                                        UtcDayStart(moment))));
+            QLatin1String(name),
+            QString::fromStdString(SunDayShortText(SunDayAt(p.lat, p.lon, moment), UtcDayStart(moment))));
     };
     const QStringList lines = form->IdleSunLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], line("Top point", top, Solstice));
     EXPECT_EQ(lines[1], line("Target", target, Solstice));
-    EXPECT_EQ(lines[0].toStdString(),
-              "Top point: Sunrise 03:43, sunset 20:22, dawn 02:55, dusk 21:09 UTC");
+    EXPECT_EQ(lines[0].toStdString(), "Top point: Sunrise 03:43, sunset 20:22, dawn 02:55, dusk 21:09 UTC");
 
     const QString first = form->lblReadout->text();
     EXPECT_TRUE(first.startsWith(QStringLiteral("Target "))) << first.toStdString();

@@ -34,11 +34,8 @@ TEST_F(DialTest, PressPointsTheNeedleAtThePointer) {
         double heading;
     };
     const Case cases[] = {
-        {"above", {276, 580}, 0},
-        {"centre", {276, 610}, 0},
-        {"right", {300, 610}, -HalfPi},
-        {"below", {276, 640}, -2 * HalfPi},
-        {"left", {252, 610}, left},
+        {"above", {276, 580}, 0},           {"centre", {276, 610}, 0},  {"right", {300, 610}, -HalfPi},
+        {"below", {276, 640}, -2 * HalfPi}, {"left", {252, 610}, left},
     };
     for (const Case &c : cases) {
         form.session.SetHeading(1);
@@ -62,10 +59,10 @@ TEST_F(DialTest, OverlayFollowsTheHeading) {
         float tipX, tipY;
     };
     const Case cases[] = {
-        {{276, 580}, 0, 276, 574},    // up
-        {{300, 610}, -375, 312, 610}, // right
-        {{276, 640}, -250, 276, 646}, // down
-        {{252, 610}, -125, 240, 610}, // left
+        {{276, 580}, 0, 276, 574},     // up
+        {{300, 610}, -375, 312, 610},  // right
+        {{276, 640}, -250, 276, 646},  // down
+        {{252, 610}, -125, 240, 610},  // left
     };
     for (const Case &c : cases) {
         QTest::mousePress(&form, Qt::LeftButton, {}, c.at);
@@ -83,7 +80,7 @@ TEST_F(DialTest, OnlyPressesWithin38PixelsStartADrag) {
         bool onDial;
     };
     const Case cases[] = {
-        {{314, 610}, true}, {{315, 610}, false}, {{276, 648}, true},
+        {{314, 610}, true},  {{315, 610}, false}, {{276, 648}, true},
         {{276, 649}, false}, {{303, 637}, false},  // 38.18 pixels away
     };
     for (const Case &c : cases) {
@@ -141,8 +138,8 @@ TEST_F(DialTest, SecondButtonEndsTheDrag) {
 TEST_F(DialTest, MovesWithBothButtonsDoNotTurn) {
     QTest::mousePress(&form, Qt::LeftButton, {}, {276, 600});
     form.iMouseMode = forms::MouseDialDrag;  // even in dial mode, a value of 3 is not a left move
-    QMouseEvent move(QEvent::MouseMove, QPointF(300, 610), form.mapToGlobal(QPointF(300, 610)),
-                     Qt::NoButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 610), form.mapToGlobal(QPointF(300, 610)), Qt::NoButton,
+                     Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &move);
     EXPECT_EQ(form.session.dHeading(), 0);
     QTest::mouseRelease(&form, Qt::LeftButton, {}, {276, 600});

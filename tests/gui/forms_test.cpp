@@ -190,8 +190,8 @@ TEST_F(DragZoneTest, RightPressInTheBandDoesNotDragAndMovesWithoutButtonsNeverMo
     EXPECT_EQ(form.iMouseMode, 0);
     QTest::mouseRelease(&form, Qt::RightButton, {}, {50, 10});
     form.iMouseMode = forms::MouseWindowDrag;  // whatever the mode holds
-    QMouseEvent move(QEvent::MouseMove, QPointF(80, 20), form.mapToGlobal(QPointF(80, 20)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(80, 20), form.mapToGlobal(QPointF(80, 20)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &move);
     EXPECT_EQ(form.pos(), start);
 }

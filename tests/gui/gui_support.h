@@ -4,9 +4,9 @@
 // run one after another from inside nested event loops.
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>

@@ -41,8 +41,8 @@ std::string Undescribed(const QWidget &window) {
         if (w->isWindow() || !w->isVisibleTo(&window)) continue;
         const bool pointable = !w->testAttribute(Qt::WA_TransparentForMouseEvents);
         if (w->accessibleName().isEmpty() || (pointable && w->toolTip().isEmpty())) {
-            missing += std::string(w->metaObject()->className()) + " at " +
-                       std::to_string(w->x()) + "," + std::to_string(w->y()) + "; ";
+            missing += std::string(w->metaObject()->className()) + " at " + std::to_string(w->x()) + "," +
+                       std::to_string(w->y()) + "; ";
         }
     }
     return missing;
@@ -121,12 +121,11 @@ TEST(Translations, ChosenByTheLocaleLanguage) {
     const struct {
         const char *locale;
         bool german;
-    } cases[] = {{"de_DE", true}, {"de_AT", true}, {"de_CH", true}, {"en_US", false},
-                 {"en_GB", false}, {"C", false}, {"fr_FR", false}};
+    } cases[] = {{"de_DE", true},  {"de_AT", true}, {"de_CH", true}, {"en_US", false},
+                 {"en_GB", false}, {"C", false},    {"fr_FR", false}};
     for (const auto &c : cases) {
         QTranslator translator;
-        EXPECT_EQ(LoadTranslation(translator, QLocale(QString::fromLatin1(c.locale))), c.german)
-            << c.locale;
+        EXPECT_EQ(LoadTranslation(translator, QLocale(QString::fromLatin1(c.locale))), c.german) << c.locale;
         EXPECT_EQ(translator.isEmpty(), !c.german) << c.locale;
     }
 }
@@ -145,13 +144,10 @@ Seen SeenUnder(const char *locale) {
     EXPECT_FALSE(form.Load());
     form.targetControls->SetTarget({-41.3, 174.8});
     FormLarge large(&form, form.imgButtons);
-    return {form.mnuRings->text(),
-            form.targetControls->mnuGoTo->text(),
-            form.pctNew->toolTip(),
-            form.txtLat->accessibleName(),
+    return {form.mnuRings->text(),          form.targetControls->mnuGoTo->text(),
+            form.pctNew->toolTip(),         form.txtLat->accessibleName(),
             form.NightReadout(1781870400),  // 2026-06-19 12:00 UTC
-            form.targetControls->Readout(),
-            large.windowTitle(),
+            form.targetControls->Readout(), large.windowTitle(),
             large.pctSave->toolTip()};
 }
 

@@ -157,8 +157,7 @@ TEST_F(Layers, ReadoutNamesThePointUnderThePointer) {
         {&Form1::pctNew, {375, 125}, &Form1::mnuKilometres, "0.00° N 90.00° W · 10,008 km · 270°"},
         {&Form1::pctTwo, {125, 125}, &Form1::mnuKilometres, "0.00° N 90.00° E · 10,008 km · 90°"},
         {&Form1::pctTwo, {125, 125}, &Form1::mnuMiles, "0.00° N 90.00° E · 6,218 mi · 90°"},
-        {&Form1::pctNew, {125, 125}, &Form1::mnuNauticalMiles,
-         "0.00° N 90.00° E · 5,404 nmi · 90°"},
+        {&Form1::pctNew, {125, 125}, &Form1::mnuNauticalMiles, "0.00° N 90.00° E · 5,404 nmi · 90°"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -154,11 +154,14 @@ TEST_F(MainWindowTest, ClicksSetTheTopPointAndTheBoxes) {
         {Qt::RightButton, {100, 50}, 54, 72, "-54", "72"},
         {Qt::RightButton, {0, 0}, 90, 0, "-90", "0"},
         {Qt::RightButton, {250, 125}, 0, -180, "0", "-180"},
-        {Qt::RightButton, {499, 10}, (250 - 10.0) * 180 / 250 - 90, (249 * 360) / 500.0 - 180,
-         "-82.8", "-0.7"},
+        {Qt::RightButton,
+         {499, 10},
+         (250 - 10.0) * 180 / 250 - 90,
+         (249 * 360) / 500.0 - 180,
+         "-82.8",
+         "-0.7"},
         {Qt::LeftButton, {1, 1}, 1 * 180.0 / 250 - 90, 1 * 360.0 / 500 - 180, "89.3", "-179.3"},
-        {Qt::LeftButton, {499, 249}, 249 * 180.0 / 250 - 90, 499 * 360.0 / 500 - 180, "-89.3",
-         "179.3"},
+        {Qt::LeftButton, {499, 249}, 249 * 180.0 / 250 - 90, 499 * 360.0 / 500 - 180, "-89.3", "179.3"},
     };
     for (const Case &c : cases) {
         Click(c.button, c.at);
@@ -206,8 +209,8 @@ TEST_F(MainWindowTest, StripAndNeedleFollowTheHeading) {
         int a;  // scroll in pixels
     };
     const Case cases[] = {
-        {0, 0},     {-45, 438}, {-90, 375}, {-180, 250}, {180, 250}, {-270, 125},
-        {90, 125},  {9, 12},    {27, 38},   {359, 499},  {-1, 499},
+        {0, 0},    {-45, 438}, {-90, 375}, {-180, 250}, {180, 250}, {-270, 125},
+        {90, 125}, {9, 12},    {27, 38},   {359, 499},  {-1, 499},
     };
     for (const Case &c : cases) {
         form.session.SetHeading(DegToRad(c.degrees));
@@ -292,11 +295,11 @@ TEST_F(MainWindowTest, ExportButtonsExportOnlyOnReleasesOnThem) {
         int exports;
     };
     const Case cases[] = {
-        {"pct1600", &Form1::pct1600, {56, 33}, 0},   {"pct1600", &Form1::pct1600, {113, 16}, 0},
-        {"pct1600", &Form1::pct1600, {56, -1}, 0},   {"pct1600", &Form1::pct1600, {-1, 16}, 0},
-        {"pct1600", &Form1::pct1600, {56, 32.5}, 1}, {"pct1600", &Form1::pct1600, {0, 0}, 1},
-        {"pct1000", &Form1::pct1000, {56, 33}, 0},   {"pct1000", &Form1::pct1000, {113, 16}, 0},
-        {"pct1000", &Form1::pct1000, {56, -0.5}, 0}, {"pct1000", &Form1::pct1000, {-0.5, 16}, 0},
+        {"pct1600", &Form1::pct1600, {56, 33}, 0},    {"pct1600", &Form1::pct1600, {113, 16}, 0},
+        {"pct1600", &Form1::pct1600, {56, -1}, 0},    {"pct1600", &Form1::pct1600, {-1, 16}, 0},
+        {"pct1600", &Form1::pct1600, {56, 32.5}, 1},  {"pct1600", &Form1::pct1600, {0, 0}, 1},
+        {"pct1000", &Form1::pct1000, {56, 33}, 0},    {"pct1000", &Form1::pct1000, {113, 16}, 0},
+        {"pct1000", &Form1::pct1000, {56, -0.5}, 0},  {"pct1000", &Form1::pct1000, {-0.5, 16}, 0},
         {"pct1000", &Form1::pct1000, {112.5, 32}, 1}, {"pct1000", &Form1::pct1000, {0, 0}, 1},
     };
     for (const Case &c : cases) {
@@ -346,9 +349,8 @@ TEST_F(MainWindowTest, TabVisitsTheControlsInTheirOrder) {
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.pctNormal->setFocus();
-    const QWidget *expected[] = {form.pctFrame, form.pctNew,      form.pctTwo,  form.txtLat,
-                                 form.txtLon,   form.pctClose,    form.pctMinimize,
-                                 form.pct1000,  form.pct1600,     form.pctNormal};
+    const QWidget *expected[] = {form.pctFrame, form.pctNew,      form.pctTwo,  form.txtLat,  form.txtLon,
+                                 form.pctClose, form.pctMinimize, form.pct1000, form.pct1600, form.pctNormal};
     for (const QWidget *w : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString();

@@ -245,8 +245,7 @@ TEST_F(MapChoice, UnusableImageLeavesTheCurrentMapWithAMessage) {
         form.ChooseMapImage(c.path);
         WaitForTheMap(form);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(messages[0].contains(QString::fromLatin1(c.reason)))
-            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromLatin1(c.reason))) << messages[0].toStdString();
         EXPECT_FALSE(messages[0].contains(QLatin1Char('\n')));
         EXPECT_TRUE(SameGrid(form.worldGrid, satellite));
         EXPECT_EQ(form.pctNew->Image(), preview);
@@ -339,8 +338,8 @@ TEST(MapChoiceAtStart, AStoredMapThatIsNoFileIsNamedForWhatItIs) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name) == "socket.png" && !socket) continue;
         WindowChoices choices;
-        choices.map = c.name[0] == '/' ? QString::fromLatin1(c.name)
-                                       : QString::fromStdString(folder.Path(c.name));
+        choices.map =
+            c.name[0] == '/' ? QString::fromLatin1(c.name) : QString::fromStdString(folder.Path(c.name));
         choices.imageFile = true;
         SaveWindowChoices(choices);
         Form1 form(gridPath);

@@ -42,8 +42,7 @@ TEST_F(PreviewMenu, RightButtonOnEitherCopyOfTheStripOpensTheMenu) {
         const QStringList texts = Texts(*form.mnuPreview);
         EXPECT_EQ(texts.mid(0, 9),
                   QStringList({"Distance &rings", "&Bearing lines", "&Graticule", "&Coastlines",
-                               "Country b&orders", "--", "&Kilometres", "&Miles",
-                               "&Nautical miles"}));
+                               "Country b&orders", "--", "&Kilometres", "&Miles", "&Nautical miles"}));
         form.mnuPreview->hide();
     }
     // Left clicks on the strip open nothing and render nothing.
@@ -54,8 +53,8 @@ TEST_F(PreviewMenu, RightButtonOnEitherCopyOfTheStripOpensTheMenu) {
 }
 
 TEST_F(PreviewMenu, EveryLayerStartsOffAndUnitsFollowTheLocale) {
-    for (const QAction *a : {form.mnuRings, form.mnuBearings, form.mnuGraticule, form.mnuCoast,
-                             form.mnuBorders}) {
+    for (const QAction *a :
+         {form.mnuRings, form.mnuBearings, form.mnuGraticule, form.mnuCoast, form.mnuBorders}) {
         EXPECT_TRUE(a->isCheckable());
         EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
     }
@@ -65,10 +64,8 @@ TEST_F(PreviewMenu, EveryLayerStartsOffAndUnitsFollowTheLocale) {
     EXPECT_TRUE(QSettings().allKeys().isEmpty());
 
     EXPECT_EQ(LocaleUnit(QLocale(QLocale::German, QLocale::Germany)), Units::Km);
-    EXPECT_EQ(LocaleUnit(QLocale(QLocale::English, QLocale::UnitedStates)),
-              Units::Mi);
-    EXPECT_EQ(LocaleUnit(QLocale(QLocale::English, QLocale::UnitedKingdom)),
-              Units::Mi);
+    EXPECT_EQ(LocaleUnit(QLocale(QLocale::English, QLocale::UnitedStates)), Units::Mi);
+    EXPECT_EQ(LocaleUnit(QLocale(QLocale::English, QLocale::UnitedKingdom)), Units::Mi);
 }
 
 // Each shortcut flips its choice, which a newly started window finds again.
@@ -108,8 +105,7 @@ TEST_F(PreviewMenu, ShortcutsToggleChoicesThatPersist) {
         }
     }
     // Units picked by the user stay picked even where the locale differs.
-    EXPECT_EQ(LoadWindowChoices(QLocale(QLocale::English, QLocale::UnitedStates)).units,
-              Units::Km);
+    EXPECT_EQ(LoadWindowChoices(QLocale(QLocale::English, QLocale::UnitedStates)).units, Units::Km);
 }
 
 // A key typed into a coordinate box is text, never a shortcut.
@@ -130,8 +126,7 @@ TEST_F(PreviewMenu, LettersTypedIntoABoxAreNoShortcuts) {
 TEST(MenuSectionsFill, SectionsInOrderWithOneSeparatorBetweenThoseThatShowItems) {
     MenuSections sections;
     QWidget owner;
-    QAction a(QStringLiteral("a"), &owner), b(QStringLiteral("b"), &owner),
-        c(QStringLiteral("c"), &owner);
+    QAction a(QStringLiteral("a"), &owner), b(QStringLiteral("b"), &owner), c(QStringLiteral("c"), &owner);
     bool showB = true;
     sections.Add([&](QMenu &m) { m.addAction(&a); });
     sections.Add([&](QMenu &) {});

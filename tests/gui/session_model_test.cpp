@@ -47,7 +47,10 @@ TEST(SessionModel, ChoicesTellOnlyThePartThatDiffers) {
         {"image file", [](WindowChoices &c) { c.imageFile = true; }, {Change::Map}},
         {"night", [](WindowChoices &c) { c.night = true; }, {Change::Night}},
         {"terminator", [](WindowChoices &c) { c.terminator = true; }, {Change::Terminator}},
-        {"station", [](WindowChoices &c) { c.station = WindowChoices::Station{51.5, -0.12, 37}; },
+        {"station",
+         [](WindowChoices &c) {
+             c.station = WindowChoices::Station{51.5, -0.12, 37};
+         },
          {Change::Station}},
         {"turn disc", [](WindowChoices &c) { c.turnDiscWithDial = true; }, {Change::TurnDisc}},
         {"several, in order",

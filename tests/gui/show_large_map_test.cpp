@@ -20,24 +20,24 @@
 #include <gtest/gtest.h>
 
 #include "export/form_large.h"
-#include "support/export_files.h"
-#include "gui_support.h"
 #include "geometry/sphere.h"
+#include "gui_support.h"
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
-#include "paint/image_target.h"
-#include "paint/overlay_painter.h"
 #include "overlay/round_overlay.h"
 #include "overlay/target_overlay.h"
+#include "paint/image_target.h"
+#include "paint/overlay_painter.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
+#include "support/export_files.h"
 
 namespace quillon {
 namespace {
 
-using testing::ScriptedUser;
 using test::ShowCounter;
 using test::WriteGrid;
+using testing::ScriptedUser;
 
 using test::Rgbx;
 
@@ -68,8 +68,7 @@ protected:
     // Runs start (which starts an export) and, once the large-image window
     // is shown, whileOpen on it; then closes it with its close button.
     // Returns what was seen; fails the test if the window never shows.
-    Seen Export(const std::function<void()> &start,
-                const std::function<void(FormLarge &)> &whileOpen = {}) {
+    Seen Export(const std::function<void()> &start, const std::function<void(FormLarge &)> &whileOpen = {}) {
         Seen seen;
         bool returned = false;
         QTimer::singleShot(0, [&] {
@@ -121,8 +120,8 @@ double MeanDifference(const QImage &a, const QImage &b) {
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     }
     return sum / (3.0 * a.width() * a.height());
@@ -143,14 +142,14 @@ TEST_F(Exports, EachButtonRendersAndSavesItsSize) {
         SCOPED_TRACE(c.name);
         ShowCounter progressShows(main->pctProgress);
         const QString F = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".bmp"));
-        const Seen seen = Export(
-            [&] { QTest::mouseClick(main.get()->*c.button, Qt::LeftButton, {}, QPoint(56, 16)); },
-            [&](FormLarge &form) {
-                ScriptedUser user;
-                user.AnswerFor(form);
-                user.names = {F};
-                QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
-            });
+        const Seen seen =
+            Export([&] { QTest::mouseClick(main.get()->*c.button, Qt::LeftButton, {}, QPoint(56, 16)); },
+                   [&](FormLarge &form) {
+                       ScriptedUser user;
+                       user.AnswerFor(form);
+                       user.names = {F};
+                       QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+                   });
         ASSERT_TRUE(seen.form);
         EXPECT_TRUE(seen.visible);
         EXPECT_TRUE(seen.modal);
@@ -210,29 +209,31 @@ TEST_F(Exports, TurnedByTheCurrentHeading) {
 // save dialog without the name chosen in the last one.
 TEST_F(Exports, SecondExportLoadsANewWindow) {
     const QString F = folder.filePath(QStringLiteral("first.bmp"));
-    const Seen first = Export([&] { main->ShowLargeMap(1000, 500); }, [&](FormLarge &form) {
-        ScriptedUser user;
-        user.AnswerFor(form);
-        user.names = {F, QString()};
-        QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
-        QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
-        ASSERT_EQ(user.dialogs.size(), 2u);
-        EXPECT_EQ(user.dialogs[1].typedName, QStringLiteral("first.bmp"));
-        // Dragged away by the band, with the press left unreleased.
-        QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(400, 10));
-        QTest::mouseMove(&form, QPoint(440, 40));
-        EXPECT_EQ(form.iMouseMode, 1);
-        EXPECT_NE(form.pos(), first.centred);
-    });
+    const Seen first = Export([&] { main->ShowLargeMap(1000, 500); },
+                              [&](FormLarge &form) {
+                                  ScriptedUser user;
+                                  user.AnswerFor(form);
+                                  user.names = {F, QString()};
+                                  QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+                                  QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+                                  ASSERT_EQ(user.dialogs.size(), 2u);
+                                  EXPECT_EQ(user.dialogs[1].typedName, QStringLiteral("first.bmp"));
+                                  // Dragged away by the band, with the press left unreleased.
+                                  QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(400, 10));
+                                  QTest::mouseMove(&form, QPoint(440, 40));
+                                  EXPECT_EQ(form.iMouseMode, 1);
+                                  EXPECT_NE(form.pos(), first.centred);
+                              });
     ASSERT_TRUE(first.form);
     EXPECT_EQ(LoadedWindows(), 0);
 
     ScriptedUser user;
-    const Seen second = Export([&] { main->ShowLargeMap(1000, 500); }, [&](FormLarge &form) {
-        EXPECT_EQ(form.iMouseMode, 0);
-        user.AnswerFor(form);
-        QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
-    });
+    const Seen second = Export([&] { main->ShowLargeMap(1000, 500); },
+                               [&](FormLarge &form) {
+                                   EXPECT_EQ(form.iMouseMode, 0);
+                                   user.AnswerFor(form);
+                                   QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+                               });
     EXPECT_EQ(second.pos, second.centred);
     ASSERT_EQ(user.dialogs.size(), 1u);
     EXPECT_TRUE(user.dialogs[0].typedName.isEmpty());
@@ -263,16 +264,16 @@ TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
         QString readout, readoutAfterLeave;
         const Seen seen = Export([&] { main->ShowLargeMap(c.width, c.height); },
                                  [&](FormLarge &form) {
-            test::Mouse::Move(form.pctPreview, c.pointer);
-            readout = form.lblReadout->text();
-            QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(form.pctPreview, &leave);
-            readoutAfterLeave = form.lblReadout->text();
-            ScriptedUser user;
-            user.AnswerFor(form);
-            user.names = {F};
-            QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
-        });
+                                     test::Mouse::Move(form.pctPreview, c.pointer);
+                                     readout = form.lblReadout->text();
+                                     QEvent leave(QEvent::Leave);
+                                     QApplication::sendEvent(form.pctPreview, &leave);
+                                     readoutAfterLeave = form.lblReadout->text();
+                                     ScriptedUser user;
+                                     user.AnswerFor(form);
+                                     user.names = {F};
+                                     QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+                                 });
         const RotatedView view{main->session.dTopLat(), main->session.dTopLon(), main->session.dHeading()};
         OverlayOptions options;
         options.rings = options.bearings = true;
@@ -305,12 +306,11 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
         bool target;  // a target set (and left set)
         bool turned;  // "Turn with the dial" checked: turned by the heading, else north up
     };
-    const Case cases[] = {{1000, 500, false, false, false},
-                          {1000, 500, false, true, false},
-                          {1600, 800, true, true, true}};
+    const Case cases[] = {
+        {1000, 500, false, false, false}, {1000, 500, false, true, false}, {1600, 800, true, true, true}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << (c.target ? " with a target" : "")
-                                          << (c.turned ? ", turned" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << (c.target ? " with a target" : "") << (c.turned ? ", turned" : ""));
         if (c.layers) {
             main->mnuRings->trigger();
             main->mnuBearings->trigger();
@@ -348,19 +348,19 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
         QString centre;
         const Seen seen = Export([&] { main->ShowLargeMap(c.width, c.height); },
                                  [&](FormLarge &form) {
-            QTest::mouseClick(form.pctRound, Qt::LeftButton, {}, QPoint(56, 16));
-            shown = Rgbx(form.Picture1->Image());
-            preview = Rgbx(form.pctPreview->Image());
-            test::Mouse::Move(form.pctPreview, {500, 250});
-            centre = form.lblReadout->text();
-            ScriptedUser user;
-            user.AnswerFor(form);
-            user.names = {png, bmp};
-            QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
-            QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
-            QTest::mouseClick(form.pctRound, Qt::LeftButton, {}, QPoint(56, 16));
-            back = Rgbx(form.Picture1->Image());
-        });
+                                     QTest::mouseClick(form.pctRound, Qt::LeftButton, {}, QPoint(56, 16));
+                                     shown = Rgbx(form.Picture1->Image());
+                                     preview = Rgbx(form.pctPreview->Image());
+                                     test::Mouse::Move(form.pctPreview, {500, 250});
+                                     centre = form.lblReadout->text();
+                                     ScriptedUser user;
+                                     user.AnswerFor(form);
+                                     user.names = {png, bmp};
+                                     QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+                                     QTest::mouseClick(form.pctSave, Qt::LeftButton, {}, QPoint(56, 16));
+                                     QTest::mouseClick(form.pctRound, Qt::LeftButton, {}, QPoint(56, 16));
+                                     back = Rgbx(form.Picture1->Image());
+                                 });
         ASSERT_TRUE(seen.form);
         EXPECT_EQ(shown, opaque);
         EXPECT_EQ(back, seen.picture1);
@@ -370,8 +370,8 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
         if (n == 500) {
             EXPECT_EQ(middle, opaque);
         } else {
-            EXPECT_LT(MeanDifference(middle, opaque.scaled(500, 500, Qt::IgnoreAspectRatio,
-                                                           Qt::SmoothTransformation)),
+            EXPECT_LT(MeanDifference(
+                          middle, opaque.scaled(500, 500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
                       4.0);
         }
         EXPECT_EQ(preview.pixel(0, 0), qRgb(0, 0, 0));
@@ -380,9 +380,8 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
         // The centre of the preview reads the disc's pixel there.
         RoundPixel pixel{};
         ASSERT_TRUE(RoundView::PixelOf(n / 2, n / 2, n, pixel));
-        EXPECT_EQ(centre.toStdString(),
-                  DescribePixel(view.Rotated(), pixel.step, pixel.ring, 8 * n, 2 * n,
-                                main->session.Choices().units));
+        EXPECT_EQ(centre.toStdString(), DescribePixel(view.Rotated(), pixel.step, pixel.ring, 8 * n, 2 * n,
+                                                      main->session.Choices().units));
 
         EXPECT_EQ(QImage(png, "png").convertToFormat(QImage::Format_RGBA8888), disc);
         EXPECT_EQ(Rgbx(QImage(bmp, "bmp")), opaque);

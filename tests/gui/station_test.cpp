@@ -73,8 +73,8 @@ TEST_F(Station, ExportTitleBandNamesTheStation) {
 TEST_F(Station, StoredValuesThatCannotBeAStationAreIgnored) {
     const struct {
         const char *lat, *lon, *heading;
-    } cases[] = {{"95", "0", "0"}, {"10", "181", "0"}, {"10", "0", "nan"},
-                 {"ten", "0", "0"}, {"", "0", "0"}, {"10", "0", "1e300"}};
+    } cases[] = {{"95", "0", "0"},  {"10", "181", "0"}, {"10", "0", "nan"},
+                 {"ten", "0", "0"}, {"", "0", "0"},     {"10", "0", "1e300"}};
     for (const auto &c : cases) {
         QSettings settings;
         settings.setValue(QStringLiteral("station/latitude"), QString::fromLatin1(c.lat));

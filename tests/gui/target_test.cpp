@@ -40,11 +40,11 @@ using test::Rgbx;
 class Target : public LoadedMainWindow {
 protected:
     void CtrlClick(QWidget *w, QPointF at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::ControlModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::ControlModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::ControlModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::ControlModifier);
         QApplication::sendEvent(w, &release);
     }
     void Click(QWidget *w, Qt::MouseButton b, QPointF at) {
@@ -96,9 +96,8 @@ TEST_F(Target, PreviewClickSetsItEscapeClearsIt) {
     const QImage bare = form.pctNew->Image();
     Click(form.pctNew, Qt::LeftButton, {100, 80});
     ASSERT_TRUE(form.targetControls->Target());
-    const PixelReading p =
-        ReadPixel({form.session.dTopLat(), form.session.dTopLon(), 0}, 100, 80, PlainMapWidth,
-                  PlainMapHeight);
+    const PixelReading p = ReadPixel({form.session.dTopLat(), form.session.dTopLon(), 0}, 100, 80,
+                                     PlainMapWidth, PlainMapHeight);
     EXPECT_NEAR(form.targetControls->Target()->lat, p.lat, 1e-12);
     EXPECT_NE(Rgbx(form.pctNew->Image()), Rgbx(bare));
 
@@ -231,7 +230,8 @@ TEST_F(Target, BeamHeadingsTable) {
                         grid->item(r, 0)->data(Qt::UserRole + 1).toDouble()};
         const GreatCircle gc = Solve(from, at);
         EXPECT_NEAR(grid->item(r, 2)->data(Qt::DisplayRole).toDouble(), gc.shortBearing.value_or(0), 0.051);
-        EXPECT_NEAR(grid->item(r, 3)->data(Qt::DisplayRole).toDouble(), ArcLength(gc.sigma, Units::Km), 0.051);
+        EXPECT_NEAR(grid->item(r, 3)->data(Qt::DisplayRole).toDouble(), ArcLength(gc.sigma, Units::Km),
+                    0.051);
     }
     dialog->txtFilter->setText(QStringLiteral("japan"));
     int shown = 0, japan = -1;
@@ -248,8 +248,8 @@ TEST_F(Target, BeamHeadingsTable) {
     EXPECT_EQ(grid->item(japan, 6)->data(Qt::DisplayRole).toDouble(), 32.3);
     EXPECT_EQ(grid->item(japan, 2)->data(Qt::DisplayRole).toDouble(), 32.4);
     const QString csv = dialog->Csv();
-    EXPECT_TRUE(csv.startsWith(QStringLiteral(
-        "Name,Prefix,Short \u00B0,Short km,Long \u00B0,Long km,WGS84 \u00B0\nJapan,JA,")))
+    EXPECT_TRUE(csv.startsWith(
+        QStringLiteral("Name,Prefix,Short \u00B0,Short km,Long \u00B0,Long km,WGS84 \u00B0\nJapan,JA,")))
         << csv.toStdString();
     EXPECT_EQ(csv.count(QLatin1Char('\n')), 2);
     const QString path = QDir::temp().filePath(QStringLiteral("quillon-beam-test.csv"));

@@ -47,8 +47,7 @@ TEST(AxisFilter, TentAroundTheSamplesPointWrappedOrClamped) {
         // Three cells a pixel: u = 7/3 - 1/2 = 11/6.
         {"import, enlarged", 4, 0.5, 12, 0.0, true, 7, {{1, float(1.0 / 6)}, {2, float(5.0 / 6)}}},
         // Half as many cells: u = 2·2 - 1/2 = 3.5, a tent two pixels wide.
-        {"import, halved", 16, 0.5, 8, 0.0, true, 2,
-         {{2, 0.125f}, {3, 0.375f}, {4, 0.375f}, {5, 0.125f}}},
+        {"import, halved", 16, 0.5, 8, 0.0, true, 2, {{2, 0.125f}, {3, 0.375f}, {4, 0.375f}, {5, 0.125f}}},
         // Grid to image: the pixel's centre, between cells k and k + 1.
         {"export", 8, 0.0, 8, 0.5, true, 7, {{7, 0.5f}, {0, 0.5f}}},
         {"export, south edge clamps", 8, 0.0, 8, 0.5, false, 7, {{7, 0.5f}, {7, 0.5f}}},
@@ -71,7 +70,8 @@ TEST(RowResampler, RowByRowIsTheFilterAppliedWhole) {
     std::vector<ColorRef> picture(std::size_t(w) * h);
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
-            picture[std::size_t(y * w + x)] = ColorRef(20 * x) | ColorRef(40 * y) << 8 | ColorRef(x * y) << 16;
+            picture[std::size_t(y * w + x)] =
+                ColorRef(20 * x) | ColorRef(40 * y) << 8 | ColorRef(x * y) << 16;
     for (const auto &[gw, gh] : {std::pair{12, 6}, std::pair{36, 18}, std::pair{5, 2}}) {
         SCOPED_TRACE(std::to_string(gw) + " x " + std::to_string(gh));
         const SampleGrid source{w, h, PixelCentreOffset}, dest{gw, gh, GridPointOffset};

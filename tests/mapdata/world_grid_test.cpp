@@ -10,8 +10,8 @@
 #include <functional>
 #include <future>
 #include <iterator>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -53,9 +53,7 @@ protected:
             for (std::int32_t x = -2; x <= w + 1; ++x) words.push_back(CellValue(x, y));
         return words;
     }
-    static std::int32_t CellValue(std::int32_t x, std::int32_t y) {
-        return (y + 2) * 1000 + (x + 2) + 1;
-    }
+    static std::int32_t CellValue(std::int32_t x, std::int32_t y) { return (y + 2) * 1000 + (x + 2) + 1; }
 };
 
 TEST_F(GridFile, CompleteFileFillsEveryCellInStorageOrder) {
@@ -201,7 +199,7 @@ TEST_F(GridFile, ThumbnailLimitsAreCheckedOnTheHeader) {
         const char *reason;  // nullptr: loads
     };
     const Case cases[] = {
-        {4303575, 0, "width 4303575 is too large for the thumbnail"},  // × 499 > INT32_MAX
+        {4303575, 0, "width 4303575 is too large for the thumbnail"},   // × 499 > INT32_MAX
         {0, 8624433, "height 8624433 is too large for the thumbnail"},  // × 249 > INT32_MAX
         {4303574, 0, nullptr},
     };
@@ -410,12 +408,10 @@ TEST_F(Thumbnail, NearestCellWithTiesToEven) {
         std::pair<int, int> cell;
     };
     const Case cases[] = {
-        {1000, 500, 7, 9, {14, 18}},
-        {1000, 500, 499, 249, {998, 498}},
-        {1001, 501, 250, 125, {500, 250}},  // 500.5 and 250.5 round to even
-        {1001, 501, 150, 0, {300, 0}},
-        {100, 124, 499, 249, {100, 124}},   // small grids reach the margin
-        {250, 125, 499, 249, {250, 124}},   // 249.5 -> 250; 124.5 -> 124
+        {1000, 500, 7, 9, {14, 18}},       {1000, 500, 499, 249, {998, 498}},
+        {1001, 501, 250, 125, {500, 250}},                                    // 500.5 and 250.5 round to even
+        {1001, 501, 150, 0, {300, 0}},     {100, 124, 499, 249, {100, 124}},  // small grids reach the margin
+        {250, 125, 499, 249, {250, 124}},                                     // 249.5 -> 250; 124.5 -> 124
         {251, 100, 499, 0, {250, 0}},
     };
     for (const Case &c : cases) {

@@ -3,8 +3,8 @@
 // imports on several threads at once keep their own results.
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -143,7 +143,9 @@ std::string Tiff(std::uint32_t w, std::uint32_t h, std::uint16_t bits, std::uint
 }
 
 // A grid that is not empty, so that a refusal visibly empties it.
-WorldGrid Occupied() { return test::MakeGrid(2, 1, [](std::int32_t, std::int32_t) { return 7u; }); }
+WorldGrid Occupied() {
+    return test::MakeGrid(2, 1, [](std::int32_t, std::int32_t) { return 7u; });
+}
 
 void ExpectEmpty(const WorldGrid &grid) {
     EXPECT_EQ(grid.lMapWidth, 0);
@@ -185,7 +187,7 @@ TEST_F(MapImage, TakesImagesWithinAPixelOfTwiceAsWideAsHighAndRefusesOthers) {
         bool taken;
     };
     const Case cases[] = {
-        {20, 10, true}, {21, 10, true}, {19, 10, true}, {1, 1, true}, {3, 1, true},
+        {20, 10, true},  {21, 10, true},  {19, 10, true},  {1, 1, true},    {3, 1, true},
         {22, 10, false}, {18, 10, false}, {10, 10, false}, {10, 20, false}, {4, 1, false},
     };
     for (const Case &c : cases) {
@@ -242,18 +244,30 @@ TEST_F(MapImage, RefusesWhatItCannotUseOnOneLineNamingTheFile) {
         {"empty.png", "cannot read the image: ", {}},
         // A PNG is decoded a row at a time: only its grid needs the memory.
         {"huge.png", "a grid of 60000 x 30000 cells is too large: it needs 6.8 GiB; at most 1 GiB", {}},
-        {"huge.jpg", "the image of 60000 x 30000 pixels is too large to read: it needs 6.8 GiB; "
-                     "at most 1 GiB", {}},
+        {"huge.jpg",
+         "the image of 60000 x 30000 pixels is too large to read: it needs 6.8 GiB; "
+         "at most 1 GiB",
+         {}},
         {"large.png", "a grid of 23170 x 11585 cells is too large: it needs 1.1 GiB; at most 1 GiB", {}},
-        {"map.png", "a grid of 20000 x 20000 cells is too large: it needs 1.5 GiB; at most 1 GiB", {20000, 20000, {}}},
-        {"double.tif", "this kind of TIFF image is not supported: Sorry, can not handle images "
-                       "with 64-bit samples", {}},
-        {"int32.tif", "this kind of TIFF image is not supported: Sorry, can not handle images "
-                      "with 32-bit samples", {}},
-        {"twelve.tif", "this kind of TIFF image is not supported: Sorry, can not handle images "
-                       "with 12-bit samples", {}},
-        {"wide.tif", "the image is too large to read: Qt's reader asks for more than 1 GiB to "
-                     "decode it; at most 1 GiB", {200, 100, {}}},
+        {"map.png",
+         "a grid of 20000 x 20000 cells is too large: it needs 1.5 GiB; at most 1 GiB",
+         {20000, 20000, {}}},
+        {"double.tif",
+         "this kind of TIFF image is not supported: Sorry, can not handle images "
+         "with 64-bit samples",
+         {}},
+        {"int32.tif",
+         "this kind of TIFF image is not supported: Sorry, can not handle images "
+         "with 32-bit samples",
+         {}},
+        {"twelve.tif",
+         "this kind of TIFF image is not supported: Sorry, can not handle images "
+         "with 12-bit samples",
+         {}},
+        {"wide.tif",
+         "the image is too large to read: Qt's reader asks for more than 1 GiB to "
+         "decode it; at most 1 GiB",
+         {200, 100, {}}},
         {"folder", "is a folder, not an image", {}},
         {"fifo", "is a named pipe (FIFO), not an image", {}},
         {"missing.png", "no such file", {}},
@@ -302,9 +316,8 @@ TEST_F(MapImage, ReadsDevicesAsFilesResamplesAndReportsProgress) {
     // Resampled: the size asked for, even when it is not 2:1, and steps
     // counted up to the whole.
     std::vector<std::pair<std::int64_t, std::int64_t>> steps;
-    MapImageOptions options{30, 7, [&](std::int64_t done, std::int64_t total) {
-                                steps.emplace_back(done, total);
-                            }};
+    MapImageOptions options{30, 7,
+                            [&](std::int64_t done, std::int64_t total) { steps.emplace_back(done, total); }};
     WorldGrid resampled;
     ASSERT_FALSE(ImportMapImage(path, resampled, options));
     EXPECT_EQ(resampled.lMapWidth, 30);
@@ -328,16 +341,14 @@ TEST_F(MapImage, AFeatureLandsInTheCellOfItsPoint) {
         int cellX, cellY;  // the cell of the block's centre: (k + 1)·gw/w, (m + 1)·gh/h
     };
     const Case cases[] = {
-        {16, 8, 16, 8, 5, 2, 6, 3},    {16, 8, 48, 24, 5, 2, 18, 9},
-        {16, 8, 32, 16, 0, 1, 2, 4},   {20, 10, 30, 15, 3, 3, 6, 6},
-        {32, 16, 16, 8, 9, 5, 5, 3},   {48, 24, 16, 8, 8, 5, 3, 2},
+        {16, 8, 16, 8, 5, 2, 6, 3},   {16, 8, 48, 24, 5, 2, 18, 9}, {16, 8, 32, 16, 0, 1, 2, 4},
+        {20, 10, 30, 15, 3, 3, 6, 6}, {32, 16, 16, 8, 9, 5, 5, 3},  {48, 24, 16, 8, 8, 5, 3, 2},
         {16, 8, 16, 8, 15, 3, 0, 4},  // across the date line: cell 16 is cell 0
     };
     for (const char *format : {"png", "bmp"}) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(format) + " " + std::to_string(c.w) + " x " +
-                         std::to_string(c.h) + " to " + std::to_string(c.gw) + " x " +
-                         std::to_string(c.gh));
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(c.w) + " x " + std::to_string(c.h) +
+                         " to " + std::to_string(c.gw) + " x " + std::to_string(c.gh));
             QImage image(c.w, c.h, QImage::Format_RGB32);
             image.fill(Qt::black);
             for (int dx : {0, 1})
@@ -374,7 +385,8 @@ TEST_F(MapImage, ImportsOnSeveralThreadsAtOnceKeepTheirOwnResults) {
     const QImage map = TestImage(200, 100);
     const std::string good = Save(map, "good.png", "png");
     const std::string cut = SaveCut(map, "cut.jpg", "jpg");
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::fstat(2, &before), 0);
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
@@ -416,10 +428,9 @@ TEST_F(MapImage, TellsImagesFromGridFilesByTheirContents) {
     Write("empty.png", "");
     fs::create_directory(dir_ / "folder.png");
     const std::pair<const char *, bool> cases[] = {
-        {"image.dat", true}, {"picture", true},    {"map.bmp", true},
-        {"grid.png", false}, {"bm.dat", false},     {"short.dat", false},
-        {"text.png", false}, {"empty.png", false}, {"folder.png", false},
-        {"missing.png", false},
+        {"image.dat", true},   {"picture", true},      {"map.bmp", true},   {"grid.png", false},
+        {"bm.dat", false},     {"short.dat", false},   {"text.png", false}, {"empty.png", false},
+        {"folder.png", false}, {"missing.png", false},
     };
     for (const auto &[name, image] : cases) {
         EXPECT_EQ(IsMapImageFile(Path(name)), image) << name;

@@ -140,8 +140,10 @@ void ExpectTreeOrdered(const Atlas::Trace &trace) {
         ASSERT_LE(node.importance, run.limit);
         ASSERT_EQ(trace.importance[node.point], node.importance);
         const Atlas::Halves halves = Atlas::HalvesOf(run.node, node, run.first, run.last);
-        if (halves.first != Atlas::NoNode) runs.push_back({halves.first, run.first, node.point, node.importance});
-        if (halves.second != Atlas::NoNode) runs.push_back({halves.second, node.point, run.last, node.importance});
+        if (halves.first != Atlas::NoNode)
+            runs.push_back({halves.first, run.first, node.point, node.importance});
+        if (halves.second != Atlas::NoNode)
+            runs.push_back({halves.second, node.point, run.last, node.importance});
     }
     EXPECT_EQ(visited, trace.tree.size());
 }
@@ -202,7 +204,8 @@ TEST(Atlas, DamagedFilesGiveOneLineAndAnEmptyAtlas) {
         {"a line longer than the file", [](std::string &b) { PutU32(b, 20, 0x7FFFFFFF); }},
         {"longitude beyond 180°", [](std::string &b) { PutU32(b, 24, 180000001); }},
         {"latitude beyond -90°", [](std::string &b) { PutU32(b, 28, std::uint32_t(-90000001)); }},
-        {"name of length 0", [](std::string &b) {
+        {"name of length 0",
+         [](std::string &b) {
              // The countries close the file: "Ruritania" (2 + 9 + 8 bytes),
              // then "Côte" (2 + 5 + 8).
              const std::size_t at = b.size() - 15 - 19;
@@ -304,12 +307,10 @@ TEST(BundledAtlas, HoldsCoastsBordersAndCountriesWithoutTheCutEdges) {
         const char *name;
         double south, north, west, east;
     } boxes[] = {
-        {"France", 43, 49.5, -1, 6.5},       // not French Guiana or Réunion
-        {"Chile", -45, -20, -73, -68},
-        {"Australia", -32, -19, 125, 145},   // not Tasmania
-        {"Norway", 58, 71, 5, 31},           // not Svalbard
-        {"Indonesia", -8, 6, 95, 141},
-        {"United States of America", 30, 48, -120, -75},  // not Alaska
+        {"France", 43, 49.5, -1, 6.5},                                     // not French Guiana or Réunion
+        {"Chile", -45, -20, -73, -68}, {"Australia", -32, -19, 125, 145},  // not Tasmania
+        {"Norway", 58, 71, 5, 31},                                         // not Svalbard
+        {"Indonesia", -8, 6, 95, 141}, {"United States of America", 30, 48, -120, -75},  // not Alaska
     };
     for (const Box &box : boxes) {
         const AtlasCountry *country = FindCountry(atlas, box.name);

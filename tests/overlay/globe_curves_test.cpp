@@ -51,8 +51,10 @@ void ExpectSameOverlay(const Overlay &a, const Overlay &b, const std::string &na
         ASSERT_EQ(a.lines[i].kind, b.lines[i].kind) << name << " line " << i;
         ASSERT_EQ(a.lines[i].points.size(), b.lines[i].points.size()) << name << " line " << i;
         for (std::size_t k = 0; k < a.lines[i].points.size(); ++k) {
-            EXPECT_EQ(a.lines[i].points[k].x, b.lines[i].points[k].x) << name << " line " << i << " point " << k;
-            EXPECT_EQ(a.lines[i].points[k].y, b.lines[i].points[k].y) << name << " line " << i << " point " << k;
+            EXPECT_EQ(a.lines[i].points[k].x, b.lines[i].points[k].x)
+                << name << " line " << i << " point " << k;
+            EXPECT_EQ(a.lines[i].points[k].y, b.lines[i].points[k].y)
+                << name << " line " << i << " point " << k;
         }
     }
     ASSERT_EQ(a.labels.size(), b.labels.size()) << name;

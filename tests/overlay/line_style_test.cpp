@@ -22,9 +22,9 @@ namespace quillon {
 namespace {
 
 constexpr LineKind AllKinds[] = {
-    LineKind::Ring,        LineKind::TopEdge,      LineKind::Antipode,   LineKind::Bearing,
-    LineKind::BearingMajor, LineKind::Graticule,   LineKind::Coast,      LineKind::Border,
-    LineKind::TargetShort, LineKind::TargetLong,   LineKind::TargetMarker, LineKind::Terminator,
+    LineKind::Ring,         LineKind::TopEdge,    LineKind::Antipode,     LineKind::Bearing,
+    LineKind::BearingMajor, LineKind::Graticule,  LineKind::Coast,        LineKind::Border,
+    LineKind::TargetShort,  LineKind::TargetLong, LineKind::TargetMarker, LineKind::Terminator,
     LineKind::Sun,
 };
 
@@ -83,8 +83,8 @@ public:
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         cmsHPROFILE linearRgb = cmsCreateRGBProfile(&white, &primaries, curves);
         cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-        m_toLinear = cmsCreateTransform(srgb, TYPE_RGB_DBL, linearRgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                        cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        m_toLinear = cmsCreateTransform(srgb, TYPE_RGB_DBL, linearRgb, TYPE_RGB_DBL,
+                                        INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
         m_toLab = cmsCreateTransform(linearRgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
                                      cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
         cmsCloseProfile(srgb);
@@ -107,7 +107,8 @@ public:
         cmsDoTransform(m_toLinear, in, lin, 1);
         double seen[3];
         for (int i = 0; i < 3; ++i) {
-            seen[i] = std::clamp(vision.m[i][0] * lin[0] + vision.m[i][1] * lin[1] + vision.m[i][2] * lin[2], 0.0, 1.0);
+            seen[i] = std::clamp(vision.m[i][0] * lin[0] + vision.m[i][1] * lin[1] + vision.m[i][2] * lin[2],
+                                 0.0, 1.0);
         }
         cmsCIELab lab;
         cmsDoTransform(m_toLab, seen, &lab, 1);
@@ -143,9 +144,12 @@ TEST(LineStyle, LayersStayApartUnderEveryColourVision) {
     }
     // Every kind belongs to a layer.
     for (const LineKind kind : AllKinds) {
-        EXPECT_TRUE(std::any_of(Layers().begin(), Layers().end(), [kind](const Layer &layer) {
-            return std::find(layer.kinds.begin(), layer.kinds.end(), kind) != layer.kinds.end();
-        })) << "kind " << int(kind);
+        EXPECT_TRUE(std::any_of(Layers().begin(), Layers().end(),
+                                [kind](const Layer &layer) {
+                                    return std::find(layer.kinds.begin(), layer.kinds.end(), kind) !=
+                                           layer.kinds.end();
+                                }))
+            << "kind " << int(kind);
     }
     for (const Vision &vision : Visions) {
         double closest = 1e9;
@@ -173,7 +177,8 @@ TEST(LineStyle, EveryLayerIsLightOverItsHalo) {
     ASSERT_TRUE(colours.Ready());
     for (const Vision &vision : Visions) {
         for (const Layer &layer : Layers()) {
-            EXPECT_GE(colours.Seen(Rgb(layer.kinds[0]), vision).L, 40) << layer.name << " under " << vision.name;
+            EXPECT_GE(colours.Seen(Rgb(layer.kinds[0]), vision).L, 40)
+                << layer.name << " under " << vision.name;
         }
     }
     for (const LineKind kind : AllKinds) {
@@ -252,7 +257,8 @@ struct Span {
 double Length(const OverlayLine &line) {
     double length = 0;
     for (std::size_t i = 1; i < line.points.size(); ++i) {
-        length += std::hypot(line.points[i].x - line.points[i - 1].x, line.points[i].y - line.points[i - 1].y);
+        length +=
+            std::hypot(line.points[i].x - line.points[i - 1].x, line.points[i].y - line.points[i - 1].y);
     }
     return length;
 }
@@ -281,18 +287,23 @@ TEST(LineStyle, DashesFitThePathAndFollowIt) {
         // 66 = 3 periods and a dash: the pattern fits as it is.
         {"fits", {{L, {{0.5, 0}, {0.5, 66}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
         // 69: three periods and a dash, stretched by 69/66.
-        {"stretched", {{L, {{0.5, 0}, {0.5, 69}}}}, {{0, 12.545454}, {18.818181, 31.363636}, {37.636363, 50.181818},
-                                                    {56.454545, 69}}},
+        {"stretched",
+         {{L, {{0.5, 0}, {0.5, 69}}}},
+         {{0, 12.545454}, {18.818181, 31.363636}, {37.636363, 50.181818}, {56.454545, 69}}},
         // Shorter than a dash: one dash, the whole path.
         {"short", {{L, {{3, 4}, {3, 9}}}}, {{0, 5}}},
         // Two lines: the dash that reaches past the first line's end goes on
         // at the second one's start (two pieces, one dash).
-        {"two lines", {{L, {{0.5, 0}, {0.5, 20}}}, {L, {{9.5, 100}, {9.5, 54}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
+        {"two lines",
+         {{L, {{0.5, 0}, {0.5, 20}}}, {L, {{9.5, 100}, {9.5, 54}}}},
+         {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
         // A corner inside a dash, a dash ending at a corner and one ending
         // half a pixel before it.
         {"corner", {{L, {{0, 0}, {10, 0}, {10, 56}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
         {"ends at a corner", {{L, {{0, 0}, {12, 0}, {12, 54}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
-        {"ends before a corner", {{L, {{0, 0}, {12.5, 0}, {12.5, 53.5}}}}, {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
+        {"ends before a corner",
+         {{L, {{0, 0}, {12.5, 0}, {12.5, 53.5}}}},
+         {{0, 12}, {18, 30}, {36, 48}, {54, 66}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

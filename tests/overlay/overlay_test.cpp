@@ -107,9 +107,8 @@ struct ColumnCase {
 // way across east, and the left edge south.
 TEST(OverlayGeometry, BearingColumnsAtHandCheckedPlaces) {
     const ColumnCase cases[] = {
-        {0, 0, 180}, {0, 90, 90}, {0, 180, 0}, {0, 270, 270}, {0, 30, 150},
-        {Pi, 0, 0},  {Pi, 90, 270}, {Pi, 180, 180}, {Pi, 270, 90},
-        {-HalfPi, 0, 270}, {-HalfPi, 90, 180},
+        {0, 0, 180},   {0, 90, 90},    {0, 180, 0},   {0, 270, 270},     {0, 30, 150},       {Pi, 0, 0},
+        {Pi, 90, 270}, {Pi, 180, 180}, {Pi, 270, 90}, {-HalfPi, 0, 270}, {-HalfPi, 90, 180},
     };
     for (const ColumnCase &c : cases) {
         const RotatedView view{0, 0, c.offset};
@@ -156,11 +155,12 @@ TEST(OverlayGeometry, RingStepGrowsUntilRingsStandApart) {
     // Half a turn is 20015.1 km: 1000 km rings lie 39.97 px apart on 800
     // rows, 12.5 px on 250.
     const StepCase cases[] = {
-        {Units::Km, 0, 800, 1000},  {Units::Km, 0, 250, 5000},   {Units::Km, 0, 1600, 1000},
-        {Units::Mi, 0, 800, 1000},  {Units::Mi, 0, 250, 2000},   {Units::Mi, 0, 2000, 500},
+        {Units::Km, 0, 800, 1000},  {Units::Km, 0, 250, 5000},
+        {Units::Km, 0, 1600, 1000}, {Units::Mi, 0, 800, 1000},
+        {Units::Mi, 0, 250, 2000},  {Units::Mi, 0, 2000, 500},
         {Units::Nmi, 0, 800, 500},  {Units::Nmi, 0, 250, 2000},
         {Units::Km, 100, 800, 500},  // 100 km: 4 px, 200: 7.99 px, 500: 20 px
-        {Units::Km, 250, 800, 250},  {Units::Km, 3000, 250, 3000},
+        {Units::Km, 250, 800, 250}, {Units::Km, 3000, 250, 3000},
     };
     for (const StepCase &c : cases) {
         EXPECT_DOUBLE_EQ(RingStep(c.units, c.given, c.height), c.step)
@@ -173,7 +173,7 @@ TEST(OverlayGeometry, RingStepGrowsUntilRingsStandApart) {
 // of ten underflow.
 TEST(OverlayGeometry, RingStepGrowsFromStepsFarBelowAPixel) {
     const double steps[] = {5e-324, 1e-320, 1e-312, 1e-311, 1e-310, std::numeric_limits<double>::min(),
-                            1e-300, 1e-12, 1e-3};
+                            1e-300, 1e-12,  1e-3};
     for (const Units units : {Units::Km, Units::Mi, Units::Nmi}) {
         for (const std::int32_t height : {1, 200, 800, 5965232}) {
             for (const double given : steps) {
@@ -249,7 +249,8 @@ TEST(OverlayGeometry, BearingLinesEveryTenDegreesNamedAtTopAndBottom) {
     struct Named {
         const char *text;
         double column;
-    } named[] = {{"N", 360.5}, {"E", 180.5}, {"S", 0.5}, {"W", 540.5}, {"30\u00B0", 300.5}, {"300\u00B0", 480.5}};
+    } named[] = {{"N", 360.5}, {"E", 180.5},        {"S", 0.5},
+                 {"W", 540.5}, {"30\u00B0", 300.5}, {"300\u00B0", 480.5}};
     for (const Named &n : named) {
         int top = 0, bottom = 0;
         for (const OverlayLabel &label : overlay.labels) {
@@ -279,13 +280,14 @@ TEST(OverlayGeometry, AtTheNorthPoleTheGraticuleLiesOnRingsAndBearingLines) {
         const RotatedView view{-HalfPi, DegToRad(30), 0};
         const Overlay overlay = BuildOverlay(view, w, h, options, nullptr);
         std::vector<double> ringRows, meridianColumns;
-        for (const OverlayLine *line : LinesOf(overlay, LineKind::Ring)) ringRows.push_back(line->points[0].y);
+        for (const OverlayLine *line : LinesOf(overlay, LineKind::Ring))
+            ringRows.push_back(line->points[0].y);
         EXPECT_EQ(ringRows.size(), std::size_t(180 / step - 1)) << h;
         std::vector<double> parallelRows;
         for (const OverlayLine *line : LinesOf(overlay, LineKind::Graticule)) {
-            const auto [lowY, highY] = std::minmax_element(
-                line->points.begin(), line->points.end(),
-                [](const PixelPosition &a, const PixelPosition &b) { return a.y < b.y; });
+            const auto [lowY, highY] =
+                std::minmax_element(line->points.begin(), line->points.end(),
+                                    [](const PixelPosition &a, const PixelPosition &b) { return a.y < b.y; });
             if (highY->y - lowY->y < 1e-3) {
                 // A parallel (in pieces, cut at the edges).
                 const double y = line->points[0].y;
@@ -348,7 +350,8 @@ double DistanceToLines(const Overlay &overlay, LineKind kind, PixelPosition p) {
                 const PixelPosition a{line->points[i - 1].x + shift, line->points[i - 1].y};
                 const PixelPosition b{line->points[i].x + shift, line->points[i].y};
                 const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-                const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+                const double t =
+                    len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
                 best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
             }
         }
@@ -368,7 +371,9 @@ struct WrapCase {
 std::vector<WrapCase> WrapCases() {
     return {
         {"short crossing due south", {0, 0, 0}, {{-30, -2}, {-30, 2}}},
-        {"long arc crossing the edge twice", {DegToRad(-45), 0, 0}, {{-60, -170}, {-10, 100}, {-60, 10}, {-80, -120}}},
+        {"long arc crossing the edge twice",
+         {DegToRad(-45), 0, 0},
+         {{-60, -170}, {-10, 100}, {-60, 10}, {-80, -120}}},
         {"crossing behind a heading", {DegToRad(-51.5), 0, Pi}, {{70, -20}, {60, 20}, {40, 60}}},
         {"through the top point", {DegToRad(-20), DegToRad(30), 0}, {{10, 20}, {30, 40}}},
         {"near the antipode", {DegToRad(-20), DegToRad(30), 0}, {{-25, -155}, {-15, -145}}},
@@ -434,7 +439,9 @@ TEST(OverlayGeometry, BundledCoastStaysNearItsTruePathOnEverySize) {
     const struct {
         RotatedView view;
         std::int32_t width;
-    } cases[] = {{{DegToRad(-51.5), 0, 0}, 500}, {{DegToRad(-51.5), 0, Pi}, 1600}, {{DegToRad(20), DegToRad(100), 1}, 500}};
+    } cases[] = {{{DegToRad(-51.5), 0, 0}, 500},
+                 {{DegToRad(-51.5), 0, Pi}, 1600},
+                 {{DegToRad(20), DegToRad(100), 1}, 500}};
     for (const auto &c : cases) {
         const std::int32_t w = c.width, h = c.width / 2;
         const Overlay overlay = BuildOverlay(c.view, w, h, options, &single);
@@ -491,10 +498,12 @@ TEST(OverlayGeometry, AtlasFollowedInPartsGivesEveryLineOnceInOrder) {
         graticule.graticule = options.graticule;
         std::vector<OverlayLine> oneByOne = BuildOverlay(view, w, h, graticule, nullptr).lines;
         for (const auto *kind : {&atlas.coast, &atlas.borders}) {
-            if ((kind == &atlas.coast && !options.coast) || (kind == &atlas.borders && !options.borders)) continue;
+            if ((kind == &atlas.coast && !options.coast) || (kind == &atlas.borders && !options.borders))
+                continue;
             OverlayOptions alone = options;
             alone.graticule = false;
-            const std::vector<Atlas::Trace> &traces = kind == &atlas.coast ? atlas.coastTraces : atlas.borderTraces;
+            const std::vector<Atlas::Trace> &traces =
+                kind == &atlas.coast ? atlas.coastTraces : atlas.borderTraces;
             for (std::size_t i = 0; i < kind->size(); ++i) {
                 Atlas single;
                 (kind == &atlas.coast ? single.coast : single.borders).push_back((*kind)[i]);
@@ -568,7 +577,9 @@ std::vector<AtlasView> AtlasViews(const Atlas &atlas) {
         {"on a coast point", {DegToRad(-onCoast.lat), DegToRad(onCoast.lon), 0.3}, 500},
         {"on a coast point, large", {DegToRad(-onCoast.lat), DegToRad(onCoast.lon), -1}, 2400},
         {"on a border point", {DegToRad(-onBorder.lat), DegToRad(onBorder.lon), 0}, 800},
-        {"at a coast point's antipode", {DegToRad(onCoast.lat), DegToRad(onCoast.lon > 0 ? onCoast.lon - 180 : onCoast.lon + 180), 1}, 500},
+        {"at a coast point's antipode",
+         {DegToRad(onCoast.lat), DegToRad(onCoast.lon > 0 ? onCoast.lon - 180 : onCoast.lon + 180), 1},
+         500},
         {"north pole", {-HalfPi, 0, 0}, 500},
         {"south pole", {HalfPi, DegToRad(-60), 0.2}, 1600},
     };
@@ -606,7 +617,8 @@ TEST(OverlayGeometry, ArcsTakenByTheirBendBoundGiveTheSameLines) {
         std::vector<GlobeVector> circle;
         for (int i = 0; i <= 72; ++i) {
             const double a = DegToRad(5.0 * i);
-            const GlobeVector g = GlobeVectorOf({-view.topLat * 180 / ExactPi + 1, view.topLon * 180 / ExactPi});
+            const GlobeVector g =
+                GlobeVectorOf({-view.topLat * 180 / ExactPi + 1, view.topLon * 180 / ExactPi});
             // A great circle through g and a point 90° away from it.
             const GlobeVector e{-std::sin(view.topLon), std::cos(view.topLon), 0};
             circle.push_back({g.x * std::cos(a) + e.x * std::sin(a), g.y * std::cos(a) + e.y * std::sin(a),
@@ -678,10 +690,16 @@ TEST(OverlayGeometry, PointsTurnedIntoPixelsTogetherGiveEachPointsOwn) {
     } frames[] = {
         // The north pole on top: the axes are exact, so the poles give zeros.
         {"north pole", {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, 0, 500, 250}},
-        {"London, heading", {GlobeVectorOf({51.5, -0.1}), {0.0017, 1, 0}, {-0.7826, -0.0014, 0.6225}, 2.1, 1600, 800}},
+        {"London, heading",
+         {GlobeVectorOf({51.5, -0.1}), {0.0017, 1, 0}, {-0.7826, -0.0014, 0.6225}, 2.1, 1600, 800}},
     };
-    std::vector<GlobeVector> points = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0},
-                                       GlobeVectorOf({51.5, -0.1}), GlobeVectorOf({-51.5, 179.9}),
+    std::vector<GlobeVector> points = {{0, 0, 1},
+                                       {0, 0, -1},
+                                       {1, 0, 0},
+                                       {0, -1, 0},
+                                       {-1, 0, 0},
+                                       GlobeVectorOf({51.5, -0.1}),
+                                       GlobeVectorOf({-51.5, 179.9}),
                                        {std::numeric_limits<double>::quiet_NaN(), 0, 1}};
     std::uint32_t state = 12345;
     const auto next = [&state] {

@@ -24,7 +24,7 @@ TEST(Readout, PointsWithHemispheresAndTwoDecimals) {
         {0, 0, "0.00\u00B0 N 0.00\u00B0 E"},
         {-0.004, -0.001, "0.00\u00B0 N 0.00\u00B0 E"},  // rounds to 0: no sign
         {-0.005001, -0.005001, "0.01\u00B0 S 0.01\u00B0 W"},
-        {10, 190, "10.00\u00B0 N 170.00\u00B0 W"},      // taken into (-180, 180]
+        {10, 190, "10.00\u00B0 N 170.00\u00B0 W"},  // taken into (-180, 180]
         {0, -180, "0.00\u00B0 N 180.00\u00B0 E"},
         {-90, 540, "90.00\u00B0 S 180.00\u00B0 E"},
         {45.125, 45.375, "45.12\u00B0 N 45.38\u00B0 E"},  // exact halves: ties to even
@@ -34,12 +34,16 @@ TEST(Readout, PointsWithHemispheresAndTwoDecimals) {
 
 TEST(Readout, DistanceInEachUnitAndBearingInWholeDegrees) {
     const PixelReading reading{51.5074, -0.1278, 5570.4, 293.4};
-    EXPECT_EQ(DescribeReading(reading, Units::Km), "51.51\u00B0 N 0.13\u00B0 W \u00B7 5,570 km \u00B7 293\u00B0");
-    EXPECT_EQ(DescribeReading(reading, Units::Mi), "51.51\u00B0 N 0.13\u00B0 W \u00B7 3,461 mi \u00B7 293\u00B0");
-    EXPECT_EQ(DescribeReading(reading, Units::Nmi), "51.51\u00B0 N 0.13\u00B0 W \u00B7 3,008 nmi \u00B7 293\u00B0");
+    EXPECT_EQ(DescribeReading(reading, Units::Km),
+              "51.51\u00B0 N 0.13\u00B0 W \u00B7 5,570 km \u00B7 293\u00B0");
+    EXPECT_EQ(DescribeReading(reading, Units::Mi),
+              "51.51\u00B0 N 0.13\u00B0 W \u00B7 3,461 mi \u00B7 293\u00B0");
+    EXPECT_EQ(DescribeReading(reading, Units::Nmi),
+              "51.51\u00B0 N 0.13\u00B0 W \u00B7 3,008 nmi \u00B7 293\u00B0");
     EXPECT_EQ(DescribeReading({0, 0, 20015.1, 359.6}, Units::Km),
               "0.00\u00B0 N 0.00\u00B0 E \u00B7 20,015 km \u00B7 0\u00B0");
-    EXPECT_EQ(DescribeReading({0, 0, 0.4, 0}, Units::Km), "0.00\u00B0 N 0.00\u00B0 E \u00B7 0 km \u00B7 0\u00B0");
+    EXPECT_EQ(DescribeReading({0, 0, 0.4, 0}, Units::Km),
+              "0.00\u00B0 N 0.00\u00B0 E \u00B7 0 km \u00B7 0\u00B0");
 }
 
 struct PixelCase {
@@ -60,12 +64,23 @@ TEST(Readout, PixelsAtHandCheckedPlaces) {
         {"heading 180", {0, 0, Pi}, 180, 45, "45.00\u00B0 S 0.00\u00B0 E \u00B7 5,004 km \u00B7 180\u00B0"},
         // From the north pole every way is south; bearing 0 carries on over
         // the pole, down the meridian opposite the top longitude.
-        {"north pole", {-HalfPi, 0, 0}, 180, 30, "60.00\u00B0 N 180.00\u00B0 E \u00B7 3,336 km \u00B7 0\u00B0"},
-        {"north pole east", {-HalfPi, 0, 0}, 90, 30, "60.00\u00B0 N 90.00\u00B0 E \u00B7 3,336 km \u00B7 90\u00B0"},
+        {"north pole",
+         {-HalfPi, 0, 0},
+         180,
+         30,
+         "60.00\u00B0 N 180.00\u00B0 E \u00B7 3,336 km \u00B7 0\u00B0"},
+        {"north pole east",
+         {-HalfPi, 0, 0},
+         90,
+         30,
+         "60.00\u00B0 N 90.00\u00B0 E \u00B7 3,336 km \u00B7 90\u00B0"},
         // From the south pole, north runs up meridian 0° and east to the right.
         {"south pole", {HalfPi, 0, 0}, 90, 60, "30.00\u00B0 S 90.00\u00B0 E \u00B7 6,672 km \u00B7 90\u00B0"},
         // Row 0 is the top point itself in every column.
-        {"top row", {DegToRad(-51.5074), DegToRad(-0.1278), 0}, 17, 0,
+        {"top row",
+         {DegToRad(-51.5074), DegToRad(-0.1278), 0},
+         17,
+         0,
          "51.51\u00B0 N 0.13\u00B0 W \u00B7 0 km \u00B7 163\u00B0"},
     };
     for (const PixelCase &c : cases) {

@@ -47,8 +47,7 @@ TEST(RoundOverlay, RingsAreCirclesAtTheirDistance) {
         EXPECT_EQ(points.front().y, points.back().y);
         for (std::size_t k = 0; k + 1 < points.size(); ++k) {
             EXPECT_NEAR(RadiusOf(points[k], c), r, 1e-9);
-            const PixelPosition mid{(points[k].x + points[k + 1].x) / 2,
-                                    (points[k].y + points[k + 1].y) / 2};
+            const PixelPosition mid{(points[k].x + points[k + 1].x) / 2, (points[k].y + points[k + 1].y) / 2};
             EXPECT_LE(r - RadiusOf(mid, c), 0.25);
         }
     }
@@ -77,13 +76,11 @@ TEST(RoundOverlay, BearingsAreRadiiTurnedByTheHeading) {
         const char *label;
     };
     const Case cases[] = {
-        {0, 0, 100, 0, "N"},    {0, 90, 200, 100, "E"},  {0, 180, 100, 200, "S"},
-        {0, 270, 0, 100, "W"},  {90, 270, 100, 0, "W"},  {90, 0, 200, 100, "N"},
-        {-90, 90, 100, 0, "E"}, {180, 180, 100, 0, "S"},
+        {0, 0, 100, 0, "N"},    {0, 90, 200, 100, "E"}, {0, 180, 100, 200, "S"}, {0, 270, 0, 100, "W"},
+        {90, 270, 100, 0, "W"}, {90, 0, 200, 100, "N"}, {-90, 90, 100, 0, "E"},  {180, 180, 100, 0, "S"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "heading " << c.headingDeg << ", bearing "
-                                          << c.bearing);
+        SCOPED_TRACE(::testing::Message() << "heading " << c.headingDeg << ", bearing " << c.bearing);
         const RoundView view{0, 0, c.headingDeg * ExactPi / 180};
         const Overlay overlay = BuildRoundOverlay(view, n, options, nullptr);
         ASSERT_EQ(LinesOf(overlay, LineKind::BearingMajor).size(), 12u);
@@ -106,8 +103,8 @@ TEST(RoundOverlay, GraticuleFollowsTheSphereAndIsCutAtTheAntipode) {
     OverlayOptions options;
     options.graticule = true;
     constexpr std::int32_t n = 400;
-    for (const RoundView view : {RoundView{0, 0, 0}, RoundView{DegToRad(-51.5), 0.1, 0.7},
-                                 RoundView{DegToRad(80), 2.0, -1.0}}) {
+    for (const RoundView view :
+         {RoundView{0, 0, 0}, RoundView{DegToRad(-51.5), 0.1, 0.7}, RoundView{DegToRad(80), 2.0, -1.0}}) {
         const Overlay overlay = BuildRoundOverlay(view, n, options, nullptr);
         const auto lines = LinesOf(overlay, LineKind::Graticule);
         ASSERT_FALSE(lines.empty());

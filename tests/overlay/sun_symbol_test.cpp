@@ -61,12 +61,9 @@ TEST(SunSymbol, DrawnAgainAcrossTheSideEdgesOnly) {
         std::vector<double> centres;
     };
     const Case cases[] = {
-        {3.5, true, {3.5, 403.5}},
-        {396.5, true, {396.5, -3.5}},
-        {200.5, true, {200.5}},
-        {9.5, true, {9.5, 409.5}},  // the rays end at the edge, their halo beyond
-        {11.5, true, {11.5}},
-        {3.5, false, {3.5}},
+        {3.5, true, {3.5, 403.5}}, {396.5, true, {396.5, -3.5}},
+        {200.5, true, {200.5}},    {9.5, true, {9.5, 409.5}},  // the rays end at the edge, their halo beyond
+        {11.5, true, {11.5}},      {3.5, false, {3.5}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.x);

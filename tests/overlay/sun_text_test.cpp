@@ -89,7 +89,9 @@ TEST(SunText, ShortFormCountsTheDaysOff) {
     day.civil.rise = At(-7, 35);
     day.civil.set = At(23, 59, 31);  // 00:00 of the next day, to the minute
     EXPECT_EQ(SunDayShortText(day, Day),
-              "Sunrise 18:00 \u2212" "1d, sunset 00:30 +1d, dawn 17:35 \u2212" "1d, "
+              "Sunrise 18:00 \u2212"
+              "1d, sunset 00:30 +1d, dawn 17:35 \u2212"
+              "1d, "
               "dusk 00:00 +1d UTC");
 }
 

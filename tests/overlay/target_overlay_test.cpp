@@ -176,7 +176,8 @@ TEST(TargetOverlay, PaintedShortPathIsCentredOnItsColumn) {
                 }
             }
             for (int d = 1; d <= 3; ++d) {
-                ASSERT_EQ(image.pixel(k - d, py), image.pixel(k + d, py)) << "row " << py << ", " << d << " beside";
+                ASSERT_EQ(image.pixel(k - d, py), image.pixel(k + d, py))
+                    << "row " << py << ", " << d << " beside";
             }
         }
     }
@@ -222,7 +223,8 @@ TEST(TargetOverlay, MarkerIsADiamondDrawnAcrossTheSideEdges) {
             const int px = ((kx + dx) % w + w) % w;
             return qRed(image.pixel(px, ky + dy)) > 100;
         };
-        for (const auto &[dx, dy] : {std::pair{0, -7}, {7, 0}, {0, 7}, {-7, 0}, {3, 3}, {-3, -3}, {3, -3}, {-3, 3}}) {
+        for (const auto &[dx, dy] :
+             {std::pair{0, -7}, {7, 0}, {0, 7}, {-7, 0}, {3, 3}, {-3, -3}, {3, -3}, {-3, 3}}) {
             EXPECT_TRUE(lit(dx, dy)) << dx << ", " << dy;
         }
         for (const auto &[dx, dy] : {std::pair{5, 5}, {-5, -5}, {5, -5}, {-5, 5}, {0, 0}}) {

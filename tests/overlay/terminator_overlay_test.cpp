@@ -38,7 +38,10 @@ struct MapUnderTest {
 
 MapUnderTest Rotated(LatLon top, double headingDeg, std::int32_t w, std::int32_t h) {
     const RotatedView view{RaiseTopLatitude(DegToRad(-top.lat)), DegToRad(top.lon), DegToRad(headingDeg)};
-    return {"rotated " + std::to_string(w) + "x" + std::to_string(h), w, h, true,
+    return {"rotated " + std::to_string(w) + "x" + std::to_string(h),
+            w,
+            h,
+            true,
             [view](SubsolarPoint sun, Overlay &o) { AddTerminatorToRotated(view, sun, o); },
             [view, w, h](LatLon p) {
                 return PicturePosition(view, {-p.lat * ExactPi / 180, p.lon * ExactPi / 180}, w, h);
@@ -53,9 +56,14 @@ MapUnderTest Rotated(LatLon top, double headingDeg, std::int32_t w, std::int32_t
 
 MapUnderTest Round(LatLon top, double headingDeg, std::int32_t n) {
     const RoundView view{RaiseTopLatitude(DegToRad(-top.lat)), DegToRad(top.lon), DegToRad(headingDeg)};
-    return {"round " + std::to_string(n), n, n, false,
+    return {"round " + std::to_string(n),
+            n,
+            n,
+            false,
             [view](SubsolarPoint sun, Overlay &o) { AddTerminatorToRound(view, sun, o); },
-            [view, n](LatLon p) { return view.Position({-p.lat * ExactPi / 180, p.lon * ExactPi / 180}, n); },
+            [view, n](LatLon p) {
+                return view.Position({-p.lat * ExactPi / 180, p.lon * ExactPi / 180}, n);
+            },
             [view, n](PixelPosition p) {
                 const double c = n / 2.0;
                 const double psi = std::atan2(p.x - c, c - p.y);  // clockwise from up
@@ -66,7 +74,10 @@ MapUnderTest Round(LatLon top, double headingDeg, std::int32_t n) {
 }
 
 MapUnderTest Plain(std::int32_t w, std::int32_t h) {
-    return {"plain " + std::to_string(w), w, h, true,
+    return {"plain " + std::to_string(w),
+            w,
+            h,
+            true,
             [](SubsolarPoint sun, Overlay &o) { AddTerminatorToPlain(sun, o); },
             [w, h](LatLon p) { return PlainPosition(p, w, h); },
             [w, h](PixelPosition p) {
@@ -82,8 +93,10 @@ double TerminatorLatitude(SubsolarPoint sun, double lon) {
     const double atLo = SinSunElevation(sun, lo, lon);
     for (int i = 0; i < 80; ++i) {
         const double mid = (lo + hi) / 2;
-        if ((SinSunElevation(sun, mid, lon) > 0) == (atLo > 0)) lo = mid;
-        else hi = mid;
+        if ((SinSunElevation(sun, mid, lon) > 0) == (atLo > 0))
+            lo = mid;
+        else
+            hi = mid;
     }
     return (lo + hi) / 2;
 }
@@ -92,9 +105,12 @@ TEST(Terminator, FollowsTheSunsHorizonOnEveryMap) {
     // Moments: near the June solstice, in March, an arbitrary afternoon.
     const double moments[] = {1782043200, 1774094400 + 86400 * 5, 1797700000};
     const MapUnderTest maps[] = {
-        Rotated({51.5, -0.12}, 180, 1600, 800), Rotated({-33.9, 151.2}, 37, 500, 250),
-        Rotated({90, 0}, 0, 360, 180),          Round({51.5, -0.12}, 0, 800),
-        Round({10, 100}, 180, 301),             Plain(500, 250),
+        Rotated({51.5, -0.12}, 180, 1600, 800),
+        Rotated({-33.9, 151.2}, 37, 500, 250),
+        Rotated({90, 0}, 0, 360, 180),
+        Round({51.5, -0.12}, 0, 800),
+        Round({10, 100}, 180, 301),
+        Plain(500, 250),
         Plain(1600, 800),
     };
     for (const double t : moments) {
@@ -138,7 +154,8 @@ TEST(Terminator, FollowsTheSunsHorizonOnEveryMap) {
                         for (const double shift : {0.0, -1.0, 1.0}) {
                             if (shift != 0 && !map.wraps) continue;
                             const PixelPosition qs{q.x + shift * map.width, q.y};
-                            nearest = std::min(nearest, SegmentDistance(qs, line.points[i - 1], line.points[i]));
+                            nearest =
+                                std::min(nearest, SegmentDistance(qs, line.points[i - 1], line.points[i]));
                         }
                     }
                 }

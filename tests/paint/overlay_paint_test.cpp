@@ -47,7 +47,8 @@ const Atlas &BundledAtlas() {
 QImage Background(int w, int h, QImage::Format format) {
     QImage image(w, h, format);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 5) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 5) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF));
     }
     return image;
 }
@@ -72,7 +73,8 @@ TEST(OverlayPaint, BandByBandIsThePictureWhole) {
     NeedApplication();
     const int w = 400, h = 200;
     const Overlay overlay = AllLayers(w, h);
-    for (const QImage::Format format : {MapImageFormat, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    for (const QImage::Format format :
+         {MapImageFormat, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
         QImage whole = Background(w, h, format);
         PaintOverlay(whole, overlay);
         for (const int band : {1, 7, 64, 150}) {
@@ -125,7 +127,8 @@ TEST(OverlayPaint, QuickBlendIsWhatAPainterLays) {
             PaintOverlay(painter, overlay);
         }
         QImage previous;
-        for (const QImage::Format format : {MapImageFormat, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const QImage::Format format :
+             {MapImageFormat, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
             QImage quick = Background(w, h, format);
             PaintOverlay(quick, overlay);
             quick = quick.convertToFormat(QImage::Format_RGB32);
@@ -233,7 +236,8 @@ TEST(OverlayPaint, EightPixelsAtATimeIsFourAtATime) {
             UseWideLines(true);
             PaintOverlay(wide, drawn);
             EXPECT_TRUE(SameRows(narrow, 0, wide, 0, c.h))
-                << c.w << " x " << c.h << (drawn.lines.size() > overlay.lines.size() ? ", piece by piece" : "");
+                << c.w << " x " << c.h
+                << (drawn.lines.size() > overlay.lines.size() ? ", piece by piece" : "");
         }
     }
 }

@@ -78,9 +78,10 @@ TEST(PagePdf, ExactSheetWithItsTableIntact) {
 }
 
 TEST(PagePdf, FinishRefusesWhatIsNotQtsLayout) {
-    for (const char *text : {"", "%PDF-1.4\n1 0 obj\n<<\n/Creator ()\n>>\nendobj\n",
-                             "%PDF-1.4\n/MediaBox [0 0 595.000000 842.000000]\nxref\n0 1\n0000000000 65535 f \ntrailer\n",
-                             "%PDF-1.4\n/Creator ()\nxref\n0 1\n0000000000 65535 f \ntrailer\nstartxref\n9\n"}) {
+    for (const char *text :
+         {"", "%PDF-1.4\n1 0 obj\n<<\n/Creator ()\n>>\nendobj\n",
+          "%PDF-1.4\n/MediaBox [0 0 595.000000 842.000000]\nxref\n0 1\n0000000000 65535 f \ntrailer\n",
+          "%PDF-1.4\n/Creator ()\nxref\n0 1\n0000000000 65535 f \ntrailer\nstartxref\n9\n"}) {
         QByteArray pdf(text);
         EXPECT_FALSE(FinishPdf(pdf, 100, 100, QStringLiteral("s"))) << text;
         EXPECT_EQ(pdf, QByteArray(text));
@@ -109,9 +110,9 @@ TEST(PagePoster, LinesAreSizedInPoints) {
     };
     const int at150 = thickness(150), at300 = thickness(300);
     EXPECT_GE(at150, 1);
-    EXPECT_LE(at150, 3);   // 0.8 pt at 150 dpi: 1.7 px
+    EXPECT_LE(at150, 3);  // 0.8 pt at 150 dpi: 1.7 px
     EXPECT_GE(at300, 3);
-    EXPECT_LE(at300, 5);   // 3.3 px
+    EXPECT_LE(at300, 5);  // 3.3 px
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ TEST(GreatCircle, PublishedCityPairs) {
     // Nashville (BNA) to Los Angeles (LAX), the haversine example:
     // 2887.2599506071106 km on a sphere of 6372.8 km, so the same angle on ours.
     const GreatCircle bl = Solve({36.12, -86.67}, {33.94, -118.40});
-    EXPECT_NEAR(ArcLength(bl.sigma, Units::Km), 2887.2599506071106 / 6372.8 * 6371.0088,
-                1e-9);
+    EXPECT_NEAR(ArcLength(bl.sigma, Units::Km), 2887.2599506071106 / 6372.8 * 6371.0088, 1e-9);
 }
 
 // Near-antipodes keep their digits: the law of cosines would give σ = π for
@@ -114,16 +113,14 @@ TEST(GreatCircle, DestinationFollowsThePath) {
         LatLon to;
     };
     const Case cases[] = {
-        {{0, 0}, 90, 90, {0, 90}},
-        {{0, 0}, 90, 180, {0, 180}},
+        {{0, 0}, 90, 90, {0, 90}},     {{0, 0}, 90, 180, {0, 180}},
         {{0, 0}, 90, 270, {0, -90}},   // past the antipode, round the back
         {{0, 0}, 0, 120, {60, -180}},  // over the pole and down the far meridian
-        {{0, 170}, 90, 20, {0, -170}},
-        {{-45, 0}, 180, 45, {-90, 0}},
+        {{0, 170}, 90, 20, {0, -170}}, {{-45, 0}, 180, 45, {-90, 0}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.from.lat << ", " << c.from.lon << " bearing "
-                                          << c.bearing << " for " << c.sigmaDeg << "°");
+        SCOPED_TRACE(::testing::Message() << c.from.lat << ", " << c.from.lon << " bearing " << c.bearing
+                                          << " for " << c.sigmaDeg << "°");
         const LatLon p = Destination(c.from, c.bearing, c.sigmaDeg * ExactPi / 180);
         EXPECT_NEAR(p.lat, c.to.lat, Tight);
         if (std::fabs(c.to.lat) < 90) {
@@ -150,9 +147,8 @@ TEST(GreatCircle, AntipodeAndWrap) {
     struct Case {
         double lon, wrapped;
     };
-    const Case wraps[] = {{0, 0},      {180, -180},   {-180, -180}, {190, -170},
-                          {-190, 170}, {540, -180},   {-0.5, -0.5}, {359.5, -0.5},
-                          {720, 0},    {179.9, 179.9}};
+    const Case wraps[] = {{0, 0},      {180, -180},  {-180, -180},  {190, -170}, {-190, 170},
+                          {540, -180}, {-0.5, -0.5}, {359.5, -0.5}, {720, 0},    {179.9, 179.9}};
     for (const Case &c : wraps) EXPECT_EQ(WrapLongitude(c.lon), c.wrapped) << c.lon;
 
     EXPECT_EQ(Antipode({51.5, -0.12}).lat, -51.5);

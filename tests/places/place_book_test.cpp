@@ -114,7 +114,8 @@ TEST(Cty, DamagedFilesAreRefusedWithTheLine) {
     };
     const std::string good = FixtureCty;
     const Case cases[] = {
-        {good.substr(0, good.size() - 10), "line 17: the record is not ended by ';' (is the file cut short?)"},
+        {good.substr(0, good.size() - 10),
+         "line 17: the record is not ended by ';' (is the file cut short?)"},
         {"", "it holds no country records"},
         {"  \n\n", "it holds no country records"},
         {"<html><body>Not found</body></html>;",
@@ -126,7 +127,8 @@ TEST(Cty, DamagedFilesAreRefusedWithTheLine) {
          "line 1: the position of 'Japan' is not latitude and longitude"},
         {"Japan: 25: 45: AS: 36.40: abc: -9.0: JA: JA;",
          "line 1: the position of 'Japan' is not latitude and longitude"},
-        {"Japan: 25: 45: ASIA: 36.40: 1: -9.0: JA: JA;", "line 1: the continent of 'Japan' is not two letters"},
+        {"Japan: 25: 45: ASIA: 36.40: 1: -9.0: JA: JA;",
+         "line 1: the continent of 'Japan' is not two letters"},
         {"Japan: 25: 45: AS: 36.40: 1: -9.0: JA: JA(4;", "line 1: the prefix 'JA(4' has an unclosed ("},
         {"Japan: 25: 45: AS: 36.40: 1: -9.0: JA: JA<1/x>;",
          "line 1: the position in 'JA<1/x>' is not latitude/longitude"},
@@ -201,8 +203,8 @@ TEST_F(RealBook, NamesPeopleType) {
     struct Case {
         const char *text;
         PlaceKind kind;
-        const char *name;  // the place taken
-        double lat, lon;   // its position, to 0.01°
+        const char *name;        // the place taken
+        double lat, lon;         // its position, to 0.01°
         const char *understood;  // the answer begins so ("" to leave out)
     };
     const Case cases[] = {
@@ -218,11 +220,13 @@ TEST_F(RealBook, NamesPeopleType) {
         {"Czechia", PlaceKind::Country, "Czechia", 0, 0, ""},
         {"Czech Republic", PlaceKind::Country, "Czechia", 0, 0, ""},
         {"czech republic", PlaceKind::Country, "Czechia", 0, 0, ""},
-        {"Tokyo", PlaceKind::City, "Tokyo, Japan", 35.69, 139.69, "Tokyo, Japan (35.69\u00B0 N, 139.69\u00B0 E)"},
+        {"Tokyo", PlaceKind::City, "Tokyo, Japan", 35.69, 139.69,
+         "Tokyo, Japan (35.69\u00B0 N, 139.69\u00B0 E)"},
         {"Mecca", PlaceKind::City, "Mecca, Saudi Arabia", 21.43, 39.83, ""},
         {"S\u00E3o Paulo", PlaceKind::City, "S\u00E3o Paulo, Brazil", -23.55, -46.64, ""},
         {"Sao Paulo", PlaceKind::City, "S\u00E3o Paulo, Brazil", -23.55, -46.64, ""},
-        {"sa\u0303o paulo", PlaceKind::City, "S\u00E3o Paulo, Brazil", -23.55, -46.64, ""},  // combining tilde
+        {"sa\u0303o paulo", PlaceKind::City, "S\u00E3o Paulo, Brazil", -23.55, -46.64,
+         ""},  // combining tilde
         {"Koln", PlaceKind::City, "K\u00F6ln, Germany", 50.93, 6.95, ""},
         // Latin letters beyond Latin-1 that do not decompose, and Turkish İ
         {"Lodz", PlaceKind::City, "\u0141\u00F3d\u017A, Poland", 51.77, 19.47, ""},
@@ -284,7 +288,9 @@ TEST_F(RealBook, RefusalsNameTheCandidates) {
         {"JN18DU56H", "'JN18DU56H' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters"},
         {std::string(300, 'a'), "the text is 300 bytes long; a place has at most 256"},
         {std::string("Lon\0don", 7), "the text holds a control character at byte 4"},
-        {"Lon\xC3" "don", "the text is not valid UTF-8 at byte 4"},
+        {"Lon\xC3"
+         "don",
+         "the text is not valid UTF-8 at byte 4"},
         {"\xED\xA0\x80", "the text is not valid UTF-8 at byte 1"},  // a surrogate
         {"\xC0\xAF", "the text is not valid UTF-8 at byte 1"},      // overlong
     };

@@ -28,11 +28,16 @@ TEST(Night, BandsOfTheSunsElevation) {
         Twilight band;
     };
     const Case cases[] = {
-        {90, Twilight::Day},          {0, Twilight::Day},
-        {-1e-9, Twilight::Civil},     {-6, Twilight::Civil},
-        {-6.0001, Twilight::Nautical}, {-12, Twilight::Nautical},
-        {-12.0001, Twilight::Astronomical}, {-18, Twilight::Astronomical},
-        {-18.0001, Twilight::Night},  {-90, Twilight::Night},
+        {90, Twilight::Day},
+        {0, Twilight::Day},
+        {-1e-9, Twilight::Civil},
+        {-6, Twilight::Civil},
+        {-6.0001, Twilight::Nautical},
+        {-12, Twilight::Nautical},
+        {-12.0001, Twilight::Astronomical},
+        {-18, Twilight::Astronomical},
+        {-18.0001, Twilight::Night},
+        {-90, Twilight::Night},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TwilightOf(std::sin(c.elevationDeg * Degree)), c.band) << c.elevationDeg;

@@ -33,15 +33,15 @@ struct View {
 std::string Describe(const WorldGrid &grid, View v, std::int32_t sw, std::int32_t sh) {
     std::ostringstream out;
     out.precision(17);
-    out << "grid " << grid.lMapWidth << "x" << grid.lMapHeight << ", top point (" << v.latDeg
-        << "°, " << v.lonDeg << "°), offset " << v.offset << ", target " << sw << "x" << sh;
+    out << "grid " << grid.lMapWidth << "x" << grid.lMapHeight << ", top point (" << v.latDeg << "°, "
+        << v.lonDeg << "°), offset " << v.offset << ", target " << sw << "x" << sh;
     return out.str();
 }
 
 // The reference's pixels against RenderMap's and those of the threaded entry
 // with the given thread counts.
-::testing::AssertionResult MatchesReference(const WorldGrid &grid, View v, std::int32_t sw,
-                                            std::int32_t sh, std::vector<int> threadCounts = {1, 3}) {
+::testing::AssertionResult MatchesReference(const WorldGrid &grid, View v, std::int32_t sw, std::int32_t sh,
+                                            std::vector<int> threadCounts = {1, 3}) {
     const double lat = DegToRad(v.latDeg);
     const double lon = DegToRad(v.lonDeg);
     const RotatedView view{lat, lon, v.offset};
@@ -51,33 +51,34 @@ std::string Describe(const WorldGrid &grid, View v, std::int32_t sw, std::int32_
     threadCounts.push_back(0);  // 0: RenderMap itself
     for (const int threads : threadCounts) {
         Image actual(sw, sh);
-        if (threads == 0) RenderMap(grid, view, actual.Target());
-        else RenderMapThreads(grid, view, actual.Target(), {}, threads);
+        if (threads == 0)
+            RenderMap(grid, view, actual.Target());
+        else
+            RenderMapThreads(grid, view, actual.Target(), {}, threads);
         const auto same = SameImage(expected, actual);
         if (!same) {
             return ::testing::AssertionFailure()
-                   << Describe(grid, v, sw, sh) << ", threads " << threads << ": "
-                   << same.message();
+                   << Describe(grid, v, sw, sh) << ", threads " << threads << ": " << same.message();
         }
     }
     return ::testing::AssertionSuccess();
 }
 
 const View SpecialViews[] = {
-    {-90, 0, 0},               // north pole, raised to -88°
-    {90, 0, 0},                // south pole, kept
-    {-88, 0, 0},               // exactly the limit
-    {-88, 180, 0},             // the limit on the date line
-    {-89.99, 45, 0},           // just beyond the limit
-    {89.99, -45, 0},           // just short of the south pole
-    {0, 180, 0},               // the date line from both sides
-    {0, -180, 0},              //
-    {10, 179.9999, 0},         //
-    {-20, -179.9999, 0},       //
-    {-51.5, 0, 0},             // London
-    {33.9, 151.2, 0},          // Sydney
-    {45, 360, 0},              // a longitude beyond the usual range
-    {0, 0, 0},                 //
+    {-90, 0, 0},          // north pole, raised to -88°
+    {90, 0, 0},           // south pole, kept
+    {-88, 0, 0},          // exactly the limit
+    {-88, 180, 0},        // the limit on the date line
+    {-89.99, 45, 0},      // just beyond the limit
+    {89.99, -45, 0},      // just short of the south pole
+    {0, 180, 0},          // the date line from both sides
+    {0, -180, 0},         //
+    {10, 179.9999, 0},    //
+    {-20, -179.9999, 0},  //
+    {-51.5, 0, 0},        // London
+    {33.9, 151.2, 0},     // Sydney
+    {45, 360, 0},         // a longitude beyond the usual range
+    {0, 0, 0},            //
 };
 
 const double Offsets[] = {0, Pi, 0.6544984694978736, -2.5, 9.0};
@@ -85,12 +86,10 @@ const double Offsets[] = {0, Pi, 0.6544984694978736, -2.5, 9.0};
 class RenderExact : public test::AtVectorLevel {};
 
 TEST_P(RenderExact, SmallTargetsAroundSpecialTopPoints) {
-    const std::vector<WorldGrid> grids = {EmptyGrid(),       CodedGrid(0, 0),
-                                          CodedGrid(1, 1),   CodedGrid(3, 2),
-                                          CodedGrid(7, 3),   CodedGrid(360, 180),
+    const std::vector<WorldGrid> grids = {EmptyGrid(),          CodedGrid(0, 0),      CodedGrid(1, 1),
+                                          CodedGrid(3, 2),      CodedGrid(7, 3),      CodedGrid(360, 180),
                                           CodedGrid(1001, 499), CodedGrid(2160, 1080)};
-    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1},  {2, 1},  {3, 2},
-                                                          {7, 5},  {16, 9}, {61, 29}};
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {2, 1}, {3, 2}, {7, 5}, {16, 9}, {61, 29}};
     for (const WorldGrid &grid : grids) {
         for (View v : SpecialViews) {
             for (const double offset : Offsets) {
@@ -103,8 +102,8 @@ TEST_P(RenderExact, SmallTargetsAroundSpecialTopPoints) {
 
 TEST_P(RenderExact, PreviewAndOddSizes) {
     const WorldGrid grid = CodedGrid(2160, 1080);
-    for (const View v : {View{-90, 0, 0}, View{90, 0, 0}, View{-51.5, 0, 0}, View{0, 180, Pi},
-                         View{-88, -180, Pi}}) {
+    for (const View v :
+         {View{-90, 0, 0}, View{90, 0, 0}, View{-51.5, 0, 0}, View{0, 180, Pi}, View{-88, -180, Pi}}) {
         EXPECT_TRUE(MatchesReference(grid, v, 500, 250, {2}));
     }
     EXPECT_TRUE(MatchesReference(CodedGrid(1001, 499), View{12.3, -45.6, 1.0}, 333, 111));
@@ -142,8 +141,8 @@ TEST_P(RenderExact, RandomTopPoints) {
 // can tell the cell.
 TEST_P(RenderExact, PointsOnCellEdges) {
     const WorldGrid grid = CodedGrid(360, 180);
-    for (const View v : {View{0.5, 0.5, 0}, View{-44.5, 10.5, 0}, View{30.5, -179.5, Pi},
-                         View{-0.5, 179.5, 0}}) {
+    for (const View v :
+         {View{0.5, 0.5, 0}, View{-44.5, 10.5, 0}, View{30.5, -179.5, Pi}, View{-0.5, 179.5, 0}}) {
         EXPECT_TRUE(MatchesReference(grid, v, 360, 180, {}));
         EXPECT_TRUE(MatchesReference(grid, v, 720, 90, {}));
     }
@@ -212,8 +211,10 @@ TEST_P(RenderExact, BandsMatchTheWholeMap) {
             for (std::int32_t y = 0; y < bands.NextRow() - first; ++y) {
                 for (std::int32_t x = 0; x < band.stride; ++x) {
                     const std::uint32_t pixel = band.pixels[y * band.stride + x];
-                    if (x < sw) actual.pixels[(first + y) * actual.stride + x] = pixel;
-                    else ASSERT_EQ(pixel, test::Untouched) << "spare column " << x;
+                    if (x < sw)
+                        actual.pixels[(first + y) * actual.stride + x] = pixel;
+                    else
+                        ASSERT_EQ(pixel, test::Untouched) << "spare column " << x;
                 }
             }
         }

@@ -24,8 +24,8 @@ using test::SameImage;
 using test::Untouched;
 
 // Renders with RenderMap; the top point in degrees (screen latitude).
-Image Render(const WorldGrid &grid, double latDeg, double lonDeg, double offset,
-             std::int32_t sw, std::int32_t sh) {
+Image Render(const WorldGrid &grid, double latDeg, double lonDeg, double offset, std::int32_t sw,
+             std::int32_t sh) {
     Image image(sw, sh);
     RenderMap(grid, {DegToRad(latDeg), DegToRad(lonDeg), offset}, image.Target());
     return image;
@@ -261,8 +261,7 @@ TEST(RenderMap, ProgressMayThrowWhileWorkersRun) {
     const WorldGrid grid = CodedGrid(360, 180);
     Image image(400, 200);
     const RenderProgress stop = [](std::int32_t) { throw std::runtime_error("stop"); };
-    EXPECT_THROW(RenderMapThreads(grid, {0, 0, 0}, image.Target(), stop, 2),
-                 std::runtime_error);
+    EXPECT_THROW(RenderMapThreads(grid, {0, 0, 0}, image.Target(), stop, 2), std::runtime_error);
 }
 
 }  // namespace

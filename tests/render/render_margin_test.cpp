@@ -62,9 +62,9 @@ struct Case {
     const char *what;
     Boundary boundary;
     double View::*sought;  // the input that the search moves
-    double gap;    // where the pixel is sought: this far (radians) beyond the boundary
-    double width;  // the search looks this far (radians) from the start, forwards
-                   // when positive, backwards when negative
+    double gap;            // where the pixel is sought: this far (radians) beyond the boundary
+    double width;          // the search looks this far (radians) from the start, forwards
+                           // when positive, backwards when negative
     std::int32_t gridW, gridH;
     std::int32_t sw, sh, x, y;  // the target and the pixel
     View start;
@@ -72,8 +72,8 @@ struct Case {
 
 // The reference's source point for the case's pixel.
 GeoPoint SourcePoint(const Case &c, const View &v) {
-    return FindSourcePoint(std::max(v.lat, TopLatitudeLimit()), v.lon,
-                           PixelDistance(c.y, c.sh), PixelDirection(c.x, c.sw, v.offset));
+    return FindSourcePoint(std::max(v.lat, TopLatitudeLimit()), v.lon, PixelDistance(c.y, c.sh),
+                           PixelDirection(c.x, c.sw, v.offset));
 }
 
 // The source point's grid row and column values before rounding, computed as
@@ -103,8 +103,7 @@ double Beyond(const Case &c, const View &v, double edge) {
     case Boundary::FirstCandidate: break;
     }
     const double a = std::max(v.lat, TopLatitudeLimit());
-    const double test = std::fabs(AngularDistance(a, p.dLat, v.lon, p.dLon) -
-                                  PixelDistance(c.y, c.sh));
+    const double test = std::fabs(AngularDistance(a, p.dLat, v.lon, p.dLon) - PixelDistance(c.y, c.sh));
     return test > CandidateTolerance / 2 ? CandidateTolerance - test : -1;
 }
 
@@ -158,9 +157,8 @@ std::optional<Crossing> Seek(const Case &c) {
 
 std::string Describe(const Case &c, const View &v) {
     std::ostringstream out;
-    out << c.what << ": top point (" << std::hexfloat << v.lat << ", " << v.lon << "), offset "
-        << v.offset << std::defaultfloat << ", pixel (" << c.x << ", " << c.y << ") of " << c.sw
-        << "x" << c.sh;
+    out << c.what << ": top point (" << std::hexfloat << v.lat << ", " << v.lon << "), offset " << v.offset
+        << std::defaultfloat << ", pixel (" << c.x << ", " << c.y << ") of " << c.sw << "x" << c.sh;
     return out.str();
 }
 
@@ -168,8 +166,7 @@ std::string Describe(const Case &c, const View &v) {
 // that the chunk holding the pixel is also the one drawn first) and compares;
 // the shortcut's own answer for the pixel, if it gives one, must be the
 // reference's too.
-::testing::AssertionResult MatchesReference(const Case &c, const WorldGrid &grid,
-                                            const View &v) {
+::testing::AssertionResult MatchesReference(const Case &c, const WorldGrid &grid, const View &v) {
     Image expected(c.sw, c.sh), actual(c.sw, c.sh);
     const RotatedView view{v.lat, v.lon, v.offset};
     RenderMapReference(grid, view, expected.Target());
@@ -179,9 +176,8 @@ std::string Describe(const Case &c, const View &v) {
     }
     const auto shortcut = ShortcutPixelOf(grid, {v.lat, v.lon, v.offset}, c.sw, c.sh, c.x, c.y);
     if (shortcut && *shortcut != expected.At(c.x, c.y)) {
-        return ::testing::AssertionFailure() << Describe(c, v) << ": the shortcut gives 0x"
-                                             << std::hex << *shortcut << ", the reference 0x"
-                                             << expected.At(c.x, c.y);
+        return ::testing::AssertionFailure() << Describe(c, v) << ": the shortcut gives 0x" << std::hex
+                                             << *shortcut << ", the reference 0x" << expected.At(c.x, c.y);
     }
     return ::testing::AssertionSuccess();
 }
@@ -193,45 +189,202 @@ std::string Describe(const Case &c, const View &v) {
 // pole). The search does the rest.
 const Case Cases[] = {
     // what, boundary, sought input, gap, width, grid W x H, target, pixel, start
-    {"row edge, 1° rows", Boundary::GridRow, &View::lat, 0, 0.02, 360, 180, 64, 32, 5, 11,
+    {"row edge, 1° rows", Boundary::GridRow, &View::lat, 0, 0.02, 360, 180, 64, 32, 5, 11, {-0.6, 0.3, 0}},
+    {"row edge, second candidate",
+     Boundary::GridRow,
+     &View::lat,
+     0,
+     0.02,
+     360,
+     180,
+     64,
+     32,
+     30,
+     20,
      {-0.6, 0.3, 0}},
-    {"row edge, second candidate", Boundary::GridRow, &View::lat, 0, 0.02, 360, 180, 64, 32, 30,
-     20, {-0.6, 0.3, 0}},
-    {"row edge, 1/6° rows", Boundary::GridRow, &View::lat, 0, 0.005, 2160, 1080, 64, 32, 5, 11,
+    {"row edge, 1/6° rows",
+     Boundary::GridRow,
+     &View::lat,
+     0,
+     0.005,
+     2160,
+     1080,
+     64,
+     32,
+     5,
+     11,
      {-0.6, 0.3, 0}},
-    {"row edge, odd grid", Boundary::GridRow, &View::lat, 0, 0.02, 1001, 499, 64, 32, 30, 20,
-     {-0.6, 0.3, 0}},
-    {"row edge, half a row from the south pole", Boundary::GridRow, &View::lat, 0, 0.02, 360,
-     180, 90, 180, 1, 6, {1.4574, -2.0, 0}},
-    {"row edge, half a row from the north pole", Boundary::GridRow, &View::lat, 0, -0.02, 360,
-     180, 64, 180, 32, 32, {-1.0, 0.3, 0.01}},
+    {"row edge, odd grid", Boundary::GridRow, &View::lat, 0, 0.02, 1001, 499, 64, 32, 30, 20, {-0.6, 0.3, 0}},
+    {"row edge, half a row from the south pole",
+     Boundary::GridRow,
+     &View::lat,
+     0,
+     0.02,
+     360,
+     180,
+     90,
+     180,
+     1,
+     6,
+     {1.4574, -2.0, 0}},
+    {"row edge, half a row from the north pole",
+     Boundary::GridRow,
+     &View::lat,
+     0,
+     -0.02,
+     360,
+     180,
+     64,
+     180,
+     32,
+     32,
+     {-1.0, 0.3, 0.01}},
 
-    {"column edge, 1° columns", Boundary::GridColumn, &View::lon, 0, 0.02, 360, 180, 64, 32, 5,
-     11, {-0.6, 0.3, 0}},
-    {"column edge, second candidate", Boundary::GridColumn, &View::lon, 0, 0.02, 360, 180, 64,
-     32, 30, 20, {-0.6, 0.3, 0}},
-    {"column edge, 1/6° columns", Boundary::GridColumn, &View::lon, 0, 0.005, 2160, 1080, 64, 32,
-     5, 11, {-0.6, 0.3, 0}},
-    {"column edge, odd grid", Boundary::GridColumn, &View::lon, 0, 0.02, 1001, 499, 64, 32, 30,
-     20, {-0.6, 0.3, 0}},
-    {"column edge, 180° W and E", Boundary::GridColumn, &View::lon, 0, -0.02, 360, 180, 64, 32,
-     30, 20, {-0.6, 0.21, 0}},
-    {"column edge, top longitude near 60 radians", Boundary::GridColumn, &View::lon, 0, 0.02,
-     360, 180, 64, 32, 5, 11, {-0.6, 60.0, 0}},
-    {"column edge, second candidate, top longitude near -60 radians", Boundary::GridColumn,
-     &View::lon, 0, 0.02, 2160, 1080, 64, 32, 30, 20, {-0.6, -60.0, 0}},
+    {"column edge, 1° columns",
+     Boundary::GridColumn,
+     &View::lon,
+     0,
+     0.02,
+     360,
+     180,
+     64,
+     32,
+     5,
+     11,
+     {-0.6, 0.3, 0}},
+    {"column edge, second candidate",
+     Boundary::GridColumn,
+     &View::lon,
+     0,
+     0.02,
+     360,
+     180,
+     64,
+     32,
+     30,
+     20,
+     {-0.6, 0.3, 0}},
+    {"column edge, 1/6° columns",
+     Boundary::GridColumn,
+     &View::lon,
+     0,
+     0.005,
+     2160,
+     1080,
+     64,
+     32,
+     5,
+     11,
+     {-0.6, 0.3, 0}},
+    {"column edge, odd grid",
+     Boundary::GridColumn,
+     &View::lon,
+     0,
+     0.02,
+     1001,
+     499,
+     64,
+     32,
+     30,
+     20,
+     {-0.6, 0.3, 0}},
+    {"column edge, 180° W and E",
+     Boundary::GridColumn,
+     &View::lon,
+     0,
+     -0.02,
+     360,
+     180,
+     64,
+     32,
+     30,
+     20,
+     {-0.6, 0.21, 0}},
+    {"column edge, top longitude near 60 radians",
+     Boundary::GridColumn,
+     &View::lon,
+     0,
+     0.02,
+     360,
+     180,
+     64,
+     32,
+     5,
+     11,
+     {-0.6, 60.0, 0}},
+    {"column edge, second candidate, top longitude near -60 radians",
+     Boundary::GridColumn,
+     &View::lon,
+     0,
+     0.02,
+     2160,
+     1080,
+     64,
+     32,
+     30,
+     20,
+     {-0.6, -60.0, 0}},
 
-    {"first candidate on its tolerance", Boundary::FirstCandidate, &View::offset, 0, 0.1, 360,
-     180, 64, 32, 17, 4, {DegToRad(-87.9), 0.3, 0}},
-    {"first candidate 1e-9 inside its tolerance", Boundary::FirstCandidate, &View::offset, 1e-9,
-     0.1, 360, 180, 64, 32, 17, 4, {DegToRad(-87.9), 0.3, 0}},
+    {"first candidate on its tolerance",
+     Boundary::FirstCandidate,
+     &View::offset,
+     0,
+     0.1,
+     360,
+     180,
+     64,
+     32,
+     17,
+     4,
+     {DegToRad(-87.9), 0.3, 0}},
+    {"first candidate 1e-9 inside its tolerance",
+     Boundary::FirstCandidate,
+     &View::offset,
+     1e-9,
+     0.1,
+     360,
+     180,
+     64,
+     32,
+     17,
+     4,
+     {DegToRad(-87.9), 0.3, 0}},
     {"first candidate on its tolerance, top point near the south pole",
-     Boundary::FirstCandidate, &View::offset, 0, -0.1, 360, 180, 64, 32, 15, 2,
+     Boundary::FirstCandidate,
+     &View::offset,
+     0,
+     -0.1,
+     360,
+     180,
+     64,
+     32,
+     15,
+     2,
      {DegToRad(89.5), 0.3, 0}},
-    {"first candidate 1e-9 inside, top point near the south pole", Boundary::FirstCandidate,
-     &View::offset, 1e-9, -0.1, 360, 180, 64, 32, 15, 2, {DegToRad(89.5), 0.3, 0}},
-    {"first candidate 5e-8 inside, source point 0.003 from the pole", Boundary::FirstCandidate,
-     &View::offset, 5e-8, -0.1, 360, 180, 64, 330, 0, 1, {DegToRad(89.5), 0.3, 0.3}},
+    {"first candidate 1e-9 inside, top point near the south pole",
+     Boundary::FirstCandidate,
+     &View::offset,
+     1e-9,
+     -0.1,
+     360,
+     180,
+     64,
+     32,
+     15,
+     2,
+     {DegToRad(89.5), 0.3, 0}},
+    {"first candidate 5e-8 inside, source point 0.003 from the pole",
+     Boundary::FirstCandidate,
+     &View::offset,
+     5e-8,
+     -0.1,
+     360,
+     180,
+     64,
+     330,
+     0,
+     1,
+     {DegToRad(89.5), 0.3, 0.3}},
 };
 
 // At each level of the vector pass, which decides the first guesses of most
@@ -303,8 +456,8 @@ TEST(RenderMargins, ThresholdsLieOnTheSafeSideOfTheExactValue) {
             (value > exact ? roundedUp : roundedDown) += 1;
             if (SurelyBelow(value) <= exact && SurelyAbove(value) >= exact) continue;
             if (unsafe++ == 0) {
-                first << std::hexfloat << "t = " << t << ": libm gives " << value
-                      << ", the exact value is " << exact;
+                first << std::hexfloat << "t = " << t << ": libm gives " << value << ", the exact value is "
+                      << exact;
             }
         }
     }

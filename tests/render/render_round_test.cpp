@@ -41,8 +41,8 @@ RoundView ViewOf(double latDeg, double lonDeg, double heading) {
 // render_true_place_test for the disc there.)
 TEST(RoundReference, SamplesTheRotatedMap) {
     const WorldGrid grid = CodedGrid(72, 36);
-    for (const RoundView view : {ViewOf(-51.5, 0, 0), ViewOf(20, -100, Pi), ViewOf(-88, 0, 1),
-                                 ViewOf(89, 170, -2.5)}) {
+    for (const RoundView view :
+         {ViewOf(-51.5, 0, 0), ViewOf(20, -100, Pi), ViewOf(-88, 0, 1), ViewOf(89, 170, -2.5)}) {
         for (const std::int32_t n : {1, 2, 7, 16, 33}) {
             SCOPED_TRACE(::testing::Message() << "N " << n << ", heading " << view.heading);
             Image disc(n, n);
@@ -133,23 +133,24 @@ TEST(RoundReference, PixelsWithoutCellRepeatInwards) {
 // RenderRound against the reference.
 // ---------------------------------------------------------------------------
 
-::testing::AssertionResult MatchesReference(const WorldGrid &grid, RoundView view,
-                                            std::int32_t w, std::int32_t h,
-                                            std::vector<int> threadCounts = {1, 3}) {
+::testing::AssertionResult MatchesReference(const WorldGrid &grid, RoundView view, std::int32_t w,
+                                            std::int32_t h, std::vector<int> threadCounts = {1, 3}) {
     Image expected(w, h);
     RenderRoundReference(grid, view, expected.Target(), Grey);
     threadCounts.push_back(0);  // RenderRound itself
     for (const int threads : threadCounts) {
         Image actual(w, h);
-        if (threads == 0) RenderRound(grid, view, actual.Target(), Grey);
-        else RenderRoundThreads(grid, view, actual.Target(), Grey, {}, threads);
+        if (threads == 0)
+            RenderRound(grid, view, actual.Target(), Grey);
+        else
+            RenderRoundThreads(grid, view, actual.Target(), Grey, {}, threads);
         const auto same = SameImage(expected, actual);
         if (!same) {
             std::ostringstream out;
             out.precision(17);
-            out << "grid " << grid.lMapWidth << "x" << grid.lMapHeight << ", top ("
-                << view.topLat << ", " << view.topLon << "), heading " << view.heading
-                << ", target " << w << "x" << h << ", threads " << threads << ": ";
+            out << "grid " << grid.lMapWidth << "x" << grid.lMapHeight << ", top (" << view.topLat << ", "
+                << view.topLon << "), heading " << view.heading << ", target " << w << "x" << h
+                << ", threads " << threads << ": ";
             return ::testing::AssertionFailure() << out.str() << same.message();
         }
     }
@@ -157,17 +158,17 @@ TEST(RoundReference, PixelsWithoutCellRepeatInwards) {
 }
 
 const RoundView SpecialViews[] = {
-    ViewOf(-90, 0, 0),         // north pole, raised to -88°
-    ViewOf(90, 0, 0),          // south pole
-    ViewOf(-88, 180, 0),       // the limit on the date line
-    ViewOf(89.99, -45, 0),     // just short of the south pole
-    ViewOf(0, 180, 0),         // the date line from both sides
-    ViewOf(0, -180, 0),        //
-    ViewOf(10, 179.9999, 0),   //
-    ViewOf(-51.5, 0, 0),       // London
-    ViewOf(33.9, 151.2, 0),    // Sydney
-    ViewOf(45, 360, 0),        // beyond the usual range
-    ViewOf(0.5, 0.5, 0),       // on cell edges of a 1° grid
+    ViewOf(-90, 0, 0),        // north pole, raised to -88°
+    ViewOf(90, 0, 0),         // south pole
+    ViewOf(-88, 180, 0),      // the limit on the date line
+    ViewOf(89.99, -45, 0),    // just short of the south pole
+    ViewOf(0, 180, 0),        // the date line from both sides
+    ViewOf(0, -180, 0),       //
+    ViewOf(10, 179.9999, 0),  //
+    ViewOf(-51.5, 0, 0),      // London
+    ViewOf(33.9, 151.2, 0),   // Sydney
+    ViewOf(45, 360, 0),       // beyond the usual range
+    ViewOf(0.5, 0.5, 0),      // on cell edges of a 1° grid
 };
 
 const double Headings[] = {0, Pi, -Pi, 0.6544984694978736, -2.5, 9.0};
@@ -175,10 +176,10 @@ const double Headings[] = {0, Pi, -Pi, 0.6544984694978736, -2.5, 9.0};
 class RoundExact : public test::AtVectorLevel {};
 
 TEST_P(RoundExact, SmallDiscsAroundSpecialTopPoints) {
-    const std::vector<WorldGrid> grids = {EmptyGrid(), CodedGrid(1, 1), CodedGrid(7, 3),
-                                          CodedGrid(360, 180), CodedGrid(2160, 1080)};
-    const std::pair<std::int32_t, std::int32_t> sizes[] = {
-        {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {16, 16}, {17, 17}, {20, 13}, {9, 30}};
+    const std::vector<WorldGrid> grids = {EmptyGrid(), CodedGrid(1, 1), CodedGrid(7, 3), CodedGrid(360, 180),
+                                          CodedGrid(2160, 1080)};
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1},   {2, 2},   {3, 3},   {4, 4}, {5, 5},
+                                                           {16, 16}, {17, 17}, {20, 13}, {9, 30}};
     for (const WorldGrid &grid : grids) {
         for (RoundView v : SpecialViews) {
             for (const double heading : Headings) {
@@ -191,8 +192,8 @@ TEST_P(RoundExact, SmallDiscsAroundSpecialTopPoints) {
 
 TEST_P(RoundExact, LargerDiscs) {
     const WorldGrid grid = CodedGrid(2160, 1080);
-    for (const RoundView v : {ViewOf(-51.5, 0, 0), ViewOf(-90, 0, Pi), ViewOf(12.3, -45.6, 1.0),
-                              ViewOf(0.25, 0.25, -Pi)}) {
+    for (const RoundView v :
+         {ViewOf(-51.5, 0, 0), ViewOf(-90, 0, Pi), ViewOf(12.3, -45.6, 1.0), ViewOf(0.25, 0.25, -Pi)}) {
         EXPECT_TRUE(MatchesReference(grid, v, 250, 250, {2}));
         EXPECT_TRUE(MatchesReference(grid, v, 251, 251, {}));
     }
@@ -200,8 +201,7 @@ TEST_P(RoundExact, LargerDiscs) {
 }
 
 TEST_P(RoundExact, FullSize) {
-    EXPECT_TRUE(MatchesReference(CodedGrid(2160, 1080), ViewOf(-51.5, -0.1, DegToRad(30)),
-                                 1600, 1600, {}));
+    EXPECT_TRUE(MatchesReference(CodedGrid(2160, 1080), ViewOf(-51.5, -0.1, DegToRad(30)), 1600, 1600, {}));
 }
 
 TEST_P(RoundExact, RandomTopPoints) {
@@ -327,8 +327,8 @@ TEST_P(RoundExact, BandsMakeTheWholePicture) {
         for (const std::int32_t rows : {1, 7, 64, 100, c.height}) {
             for (const int threads : {1, 2}) {
                 SCOPED_TRACE(::testing::Message()
-                             << c.width << "x" << c.height << ", heading " << c.view.heading
-                             << ", bands of " << rows << ", threads " << threads);
+                             << c.width << "x" << c.height << ", heading " << c.view.heading << ", bands of "
+                             << rows << ", threads " << threads);
                 RoundBandRenderer renderer(grid, c.view, c.width, c.height, Grey, threads);
                 Image whole(c.width, c.height);
                 while (renderer.NextRow() < c.height) {
@@ -367,16 +367,17 @@ TEST(RoundRender, ProgressAndItsExceptions) {
             for (const auto &[w, h] : {std::pair{300, 300}, std::pair{301, 320}, std::pair{1, 1}}) {
                 Image image(w, h);
                 std::vector<std::int32_t> calls;
-                RenderRoundThreads(grid, ViewOf(-30, 40, 0), image.Target(), Grey,
-                                   [&](std::int32_t y) { calls.push_back(y); }, threads);
+                RenderRoundThreads(
+                    grid, ViewOf(-30, 40, 0), image.Target(), Grey,
+                    [&](std::int32_t y) { calls.push_back(y); }, threads);
                 ASSERT_FALSE(calls.empty());
                 EXPECT_EQ(calls.back(), h - 1);
                 for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1], calls[i]);
             }
             Image image(200, 200);
-            EXPECT_THROW(RenderRoundThreads(grid, ViewOf(-30, 40, 0), image.Target(), Grey,
-                                            [](std::int32_t) { throw std::runtime_error("stop"); },
-                                            threads),
+            EXPECT_THROW(RenderRoundThreads(
+                             grid, ViewOf(-30, 40, 0), image.Target(), Grey,
+                             [](std::int32_t) { throw std::runtime_error("stop"); }, threads),
                          std::runtime_error);
         }
     }

@@ -23,9 +23,7 @@ inline std::uint32_t CodedCell(std::int32_t x, std::int32_t y) {
 }
 
 // The pixel that shows cell (x, y) of a CodedGrid.
-inline std::uint32_t CodedPixel(std::int32_t x, std::int32_t y) {
-    return PixelOf(CodedCell(x, y));
-}
+inline std::uint32_t CodedPixel(std::int32_t x, std::int32_t y) { return PixelOf(CodedCell(x, y)); }
 
 // A W × H grid (W, H < 4090) whose every cell, margin included, is CodedCell.
 inline WorldGrid CodedGrid(std::int32_t w, std::int32_t h) {
@@ -59,9 +57,10 @@ struct Image {
     std::vector<std::uint32_t> pixels;
 
     Image(std::int32_t w, std::int32_t h, std::int32_t padding = 3)
-        : width(w), height(h), stride(w + padding),
-          pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h > 0 ? h : 0),
-                 Untouched) {}
+        : width(w),
+          height(h),
+          stride(w + padding),
+          pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h > 0 ? h : 0), Untouched) {}
 
     PixelTarget Target() { return PixelTarget{pixels.data(), width, height, stride}; }
     std::uint32_t At(std::int32_t x, std::int32_t y) const {

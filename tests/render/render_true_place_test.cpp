@@ -53,9 +53,8 @@ struct Top {
     double latDeg, lonDeg;
 };
 const Top NearPoles[] = {
-    {90, 0},       {90, -100},   {89.99, -100}, {89.5, 37},    {88.5, -100}, {88, 10},
-    {-88, -100},   {-88.5, 60},  {-89.5, -100}, {-89.9, -100}, {-89.99, -100},
-    {-89.9999, 5}, {-90, -100},  {-90, 0},
+    {90, 0},     {90, -100},    {89.99, -100}, {89.5, 37},     {88.5, -100},  {88, 10},    {-88, -100},
+    {-88.5, 60}, {-89.5, -100}, {-89.9, -100}, {-89.99, -100}, {-89.9999, 5}, {-90, -100}, {-90, 0},
 };
 
 std::string Describe(const char *shape, Top t, std::int32_t x, std::int32_t y, Cell c) {
@@ -83,8 +82,8 @@ TEST(TruePlace, RectangleNearThePoles) {
                 const Cell c = CellOf(fast.At(x, y));
                 const PixelReading r = ReadPixel(view, x, y, sw, sh);
                 if (DegreesApart(c, r.lat, r.lon) > OneCell && wrong++ < 3) {
-                    ADD_FAILURE() << Describe("rectangle", t, x, y, c) << ", its point is ("
-                                  << r.lat << ", " << r.lon << ")";
+                    ADD_FAILURE() << Describe("rectangle", t, x, y, c) << ", its point is (" << r.lat << ", "
+                                  << r.lon << ")";
                 }
             }
         }
@@ -108,8 +107,8 @@ TEST(TruePlace, RoundMapNearThePolesAtTheTopPointGiven) {
                 if (!r) continue;
                 const Cell c = CellOf(fast.At(x, y));
                 if (DegreesApart(c, r->lat, r->lon) > OneCell && wrong++ < 3) {
-                    ADD_FAILURE() << Describe("disc", t, x, y, c) << ", its point is ("
-                                  << r->lat << ", " << r->lon << ")";
+                    ADD_FAILURE() << Describe("disc", t, x, y, c) << ", its point is (" << r->lat << ", "
+                                  << r->lon << ")";
                 }
             }
         }

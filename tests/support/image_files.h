@@ -29,8 +29,8 @@ inline std::string PngHeader(std::uint32_t width, std::uint32_t height) {
     };
     const std::string ihdr = big(width) + big(height) + std::string("\x08\x02\x00\x00\x00", 5);
     const QByteArray zlib = qCompress(QByteArray(1000, '\0')).mid(4);  // without Qt's length
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
-           chunk("IDAT", zlib.toStdString()) + chunk("IEND", "");
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zlib.toStdString()) +
+           chunk("IEND", "");
 }
 
 }  // namespace quillon::test

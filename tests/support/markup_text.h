@@ -13,8 +13,9 @@ namespace quillon::test {
 // Markup that rich text would read: tags that change the letters, a
 // picture from a local file, a link, a heading.
 inline QStringList MarkupTexts() {
-    return {QStringLiteral("<b>bold</b> land"), QStringLiteral("<b>bold land"), QStringLiteral("<img src=icon.png>"),
-            QStringLiteral("<a href=x>link"), QStringLiteral("<h1>big")};
+    return {QStringLiteral("<b>bold</b> land"), QStringLiteral("<b>bold land"),
+            QStringLiteral("<img src=icon.png>"), QStringLiteral("<a href=x>link"),
+            QStringLiteral("<h1>big")};
 }
 
 // The same without a '/', so that each can be a file's name.

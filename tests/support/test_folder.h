@@ -30,9 +30,8 @@ protected:
 
     void SetUp() override {
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() /
-               (prefix_ + "-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / (prefix_ + "-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

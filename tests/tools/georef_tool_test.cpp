@@ -102,9 +102,9 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
         const std::string shape = c.round ? "round" : "rect";
         const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
         SCOPED_TRACE(shape + " " + c.lat + "," + c.lon + " heading " + c.heading + " " + size);
-        const std::vector<std::string> view{render, "--grid", Path("grid.dat"), "--shape", shape,
-                                            "--lat", c.lat, "--lon", c.lon, "--heading", c.heading,
-                                            "--size", size};
+        const std::vector<std::string> view{
+            render,  "--grid", Path("grid.dat"), "--shape", shape,    "--lat", c.lat,
+            "--lon", c.lon,    "--heading",      c.heading, "--size", size};
         const std::string map = Path(std::string("map.") + c.ext);
         std::vector<std::string> draw = view;
         for (const char *a : {"--georef", "-o"}) draw.push_back(a);
@@ -118,8 +118,7 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
         // gdalinfo reads the projection and the transform.
         ASSERT_EQ(RunProgram({"gdalinfo", map}, Path("info")), 0);
         const std::string info = ReadAll(Path("info"));
-        EXPECT_NE(info.find(c.round ? "Azimuthal Equidistant" : "ob_tran"), std::string::npos)
-            << info;
+        EXPECT_NE(info.find(c.round ? "Azimuthal Equidistant" : "ob_tran"), std::string::npos) << info;
         // A turned transform is printed whole, an upright one as its origin.
         EXPECT_TRUE(info.find("Origin = ") != std::string::npos ||
                     info.find("GeoTransform =") != std::string::npos)
@@ -146,8 +145,7 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
             ASSERT_EQ(RunProgram({"gdalinfo", map}, Path("info")), 0);
             const std::string alone = ReadAll(Path("info"));
             EXPECT_NE(alone.find("GTiff/GeoTIFF"), std::string::npos) << alone;
-            EXPECT_NE(alone.find(c.round ? "Azimuthal Equidistant" : "+proj=ob_tran"),
-                      std::string::npos)
+            EXPECT_NE(alone.find(c.round ? "Azimuthal Equidistant" : "+proj=ob_tran"), std::string::npos)
                 << alone;
             EXPECT_TRUE(alone.find("Origin = ") != std::string::npos ||
                         alone.find("GeoTransform =") != std::string::npos)
@@ -173,8 +171,8 @@ TEST_F(GeorefTool, GdalTakesPixelCentresToWhatDescribePrints) {
                 pixels.push_back({k, mid});
             } else {
                 for (const double g : {0.0, 0.3, 0.5, 0.77, 1.0}) {
-                    pixels.push_back({std::int32_t(std::lround(f * (c.w - 1))),
-                                      std::int32_t(std::lround(g * (c.h - 1)))});
+                    pixels.push_back(
+                        {std::int32_t(std::lround(f * (c.w - 1))), std::int32_t(std::lround(g * (c.h - 1)))});
                 }
             }
         }

@@ -25,8 +25,8 @@
 #include "overlay/atlas.h"
 #include "overlay/overlay.h"
 #include "overlay/round_overlay.h"
-#include "overlay/target_overlay.h"
 #include "overlay/sun_symbol.h"
+#include "overlay/target_overlay.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
@@ -100,12 +100,14 @@ protected:
 
     // The common arguments of a 400 × 200 map around London.
     std::vector<std::string> MapArgs(const std::string &out) const {
-        return {"--grid", Path("grid.dat"), "--lat", "51.5", "--lon", "-0.13", "--heading", "30",
-                "--size", "400x200", "-o", Path(out)};
+        return {"--grid", Path("grid.dat"), "--lat",   "51.5", "--lon",  "-0.13", "--heading",
+                "30",     "--size",         "400x200", "-o",   Path(out)};
     }
 };
 
-QImage Load(const std::string &path) { return QImage(QString::fromStdString(path)).convertToFormat(MapImageFormat); }
+QImage Load(const std::string &path) {
+    return QImage(QString::fromStdString(path)).convertToFormat(MapImageFormat);
+}
 
 TEST_F(OverlayTool, EveryPixelAwayFromTheOverlayIsThePlainRender) {
     NeedApplication();
@@ -136,7 +138,8 @@ TEST_F(OverlayTool, EveryPixelAwayFromTheOverlayIsThePlainRender) {
     int away = 0, changed = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 400; ++x) {
-            const bool touched = black.pixel(x, y) != qRgb(0, 0, 0) || white.pixel(x, y) != qRgb(255, 255, 255);
+            const bool touched =
+                black.pixel(x, y) != qRgb(0, 0, 0) || white.pixel(x, y) != qRgb(255, 255, 255);
             if (touched) {
                 changed += overlaid.pixel(x, y) != plainImage.pixel(x, y);
                 continue;
@@ -180,9 +183,9 @@ TEST_F(OverlayTool, LayersAndTargetPaintedBandByBandAreTheWholeMapPainted) {
         const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
         SCOPED_TRACE(size + " " + c.format);
         const std::string out = std::string("map.") + c.format;
-        const ToolRun run = Run({"--grid", Path("grid.dat"), "--lat", "51.5", "--lon", "-0.13",
-                                 "--size", size, "--overlay", "all", "--units", "km",
-                                 "--target", "-32.4, -0.13", "-o", Path(out)});
+        const ToolRun run =
+            Run({"--grid", Path("grid.dat"), "--lat", "51.5", "--lon", "-0.13", "--size", size, "--overlay",
+                 "all", "--units", "km", "--target", "-32.4, -0.13", "-o", Path(out)});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
 
@@ -226,13 +229,17 @@ TEST_F(OverlayTool, RoundLayersPaintedBandByBandAreTheWholeDiscPainted) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + " " + c.format);
         const std::string out = std::string("disc.") + c.format;
-        const std::string target =
-            std::to_string(c.target.lat) + ", " + std::to_string(c.target.lon);
-        const ToolRun run =
-            Run({"--grid", Path("grid.dat"), "--shape", "round", "--lat", std::to_string(c.lat),
-                 "--lon", std::to_string(c.lon), "--heading", std::to_string(c.heading), "--size",
-                 std::to_string(c.n), "--overlay", "all", "--units", "km", "--target", target,
-                 "-o", Path(out)});
+        const std::string target = std::to_string(c.target.lat) + ", " + std::to_string(c.target.lon);
+        const ToolRun run = Run({"--grid",    Path("grid.dat"),
+                                 "--shape",   "round",
+                                 "--lat",     std::to_string(c.lat),
+                                 "--lon",     std::to_string(c.lon),
+                                 "--heading", std::to_string(c.heading),
+                                 "--size",    std::to_string(c.n),
+                                 "--overlay", "all",
+                                 "--units",   "km",
+                                 "--target",  target,
+                                 "-o",        Path(out)});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
 
@@ -318,9 +325,8 @@ TEST_F(OverlayTool, TerminatorIsDrawnForTheMomentOfTheNight) {
     EXPECT_EQ(Load(Path("both.png")), expected);
 
     // The disc: every pixel away from the line is the shaded disc's.
-    const std::vector<std::string> disc{"--grid", Path("grid.dat"), "--shape", "round", "--lat",
-                                        "51.5", "--lon", "-0.13", "--size", "301", "--night",
-                                        moment};
+    const std::vector<std::string> disc{"--grid", Path("grid.dat"), "--shape", "round", "--lat",   "51.5",
+                                        "--lon",  "-0.13",          "--size",  "301",   "--night", moment};
     std::vector<std::string> args = disc;
     args.insert(args.end(), {"-o", Path("disc.png")});
     ASSERT_EQ(Run(args).status, 0);
@@ -340,7 +346,8 @@ TEST_F(OverlayTool, TerminatorIsDrawnForTheMomentOfTheNight) {
     int changed = 0;
     for (int y = 0; y < 301; ++y) {
         for (int x = 0; x < 301; ++x) {
-            const bool touched = black.pixel(x, y) != qRgb(0, 0, 0) || white.pixel(x, y) != qRgb(255, 255, 255);
+            const bool touched =
+                black.pixel(x, y) != qRgb(0, 0, 0) || white.pixel(x, y) != qRgb(255, 255, 255);
             if (touched) {
                 changed += lineDisc.pixel(x, y) != plainDisc.pixel(x, y);
             } else {
@@ -385,8 +392,10 @@ TEST_F(OverlayTool, DescribePrintsWhatAPixelShows) {
         return args;
     };
     const DescribeCase cases[] = {
-        {with({"--describe", "90,45", "--units", "km"}), "0.00\u00B0 N 45.00\u00B0 E \u00B7 5,004 km \u00B7 90\u00B0\n"},
-        {with({"--describe", "180,30", "--units", "mi"}), "30.00\u00B0 N 0.00\u00B0 E \u00B7 2,073 mi \u00B7 0\u00B0\n"},
+        {with({"--describe", "90,45", "--units", "km"}),
+         "0.00\u00B0 N 45.00\u00B0 E \u00B7 5,004 km \u00B7 90\u00B0\n"},
+        {with({"--describe", "180,30", "--units", "mi"}),
+         "30.00\u00B0 N 0.00\u00B0 E \u00B7 2,073 mi \u00B7 0\u00B0\n"},
         {with({"--describe", "90,45", "--units", "km", "--json"}),
          "{\"x\":90,\"y\":45,\"latitude\":0,\"longitude\":45,\"distance\":5003.778611,\"units\":\"km\","
          "\"bearing\":90}\n"},
@@ -408,11 +417,16 @@ TEST_F(OverlayTool, DescribeTakesEveryPixelOfTheMap) {
         int status;
     };
     const Case cases[] = {
-        {"5965232x2", "5965231,1", 0},     {"5965232x5965232", "0,5965231", 0},
-        {"2000000x1000000", "1000000,999999", 0}, {"400x200", "0000399,0199", 0},
-        {"5965232x2", "5965232,1", 2},     {"5965232x2", "1,2", 2},
-        {"400x200", "+5,3", 2},            {"400x200", "5,-3", 2},
-        {"400x200", "99999999999999999999999,1", 2}, {"400x200", "5,3,", 2},
+        {"5965232x2", "5965231,1", 0},
+        {"5965232x5965232", "0,5965231", 0},
+        {"2000000x1000000", "1000000,999999", 0},
+        {"400x200", "0000399,0199", 0},
+        {"5965232x2", "5965232,1", 2},
+        {"5965232x2", "1,2", 2},
+        {"400x200", "+5,3", 2},
+        {"400x200", "5,-3", 2},
+        {"400x200", "99999999999999999999999,1", 2},
+        {"400x200", "5,3,", 2},
     };
     for (const Case &c : cases) {
         const ToolRun run = Run({"--lat", "10", "--lon", "20", "--size", c.size, "--describe", c.pixel});
@@ -466,8 +480,8 @@ struct RingStepCase {
 // those whose powers of ten underflow.
 TEST_F(OverlayTool, RingStepsBelowAPixelOfTheLargestMapAreRefused) {
     const RingStepCase cases[] = {
-        {"km", "5e-324", 2},  {"km", "1e-320", 2},  {"km", "1e-312", 2}, {"km", "1e-311", 2},
-        {"km", "1e-300", 2},  {"km", "0.00335", 2}, {"km", "0.00336", 0}, {"mi", "0.00208", 2},
+        {"km", "5e-324", 2},  {"km", "1e-320", 2},   {"km", "1e-312", 2},   {"km", "1e-311", 2},
+        {"km", "1e-300", 2},  {"km", "0.00335", 2},  {"km", "0.00336", 0},  {"mi", "0.00208", 2},
         {"mi", "0.00209", 0}, {"nmi", "0.00181", 2}, {"nmi", "0.00182", 0}, {"km", "1000", 0},
     };
     for (const RingStepCase &c : cases) {

@@ -77,7 +77,8 @@ protected:
 
     // quillon-render with args; its exit status, stderr in err.
     int Render(std::vector<std::string> args, std::string *err = nullptr) const {
-        args.insert(args.begin(), {QUILLON_RENDER, "--grid", Path("grid.dat"), "--atlas", QUILLON_WORLD_ATLAS});
+        args.insert(args.begin(),
+                    {QUILLON_RENDER, "--grid", Path("grid.dat"), "--atlas", QUILLON_WORLD_ATLAS});
         const int status = RunProgram(args, Path("render.out"), Path("render.err"));
         if (err) *err = ReadAll(Path("render.err"));
         return status;
@@ -107,8 +108,8 @@ TEST_F(PageTool, PdfSheetIsTheExactPaperSizeOnOnePage) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.paper.at(1));
-        std::vector<std::string> args = {"--lat", "51.5", "--lon", "-0.13", "--shape", c.shape, "--dpi",
-                                         "20", "-o", Path("page.pdf")};
+        std::vector<std::string> args = {"--lat", "51.5",  "--lon", "-0.13", "--shape",
+                                         c.shape, "--dpi", "20",    "-o",    Path("page.pdf")};
         args.insert(args.end(), c.paper.begin(), c.paper.end());
         std::string err;
         ASSERT_EQ(Render(args, &err), 0) << err;
@@ -145,8 +146,9 @@ TEST_F(PageTool, PdfTextIsSearchableWithEmbeddedFonts) {
     }
 
     const std::string text = Output({"pdftotext", Path("page.pdf"), "-"});
-    for (const char *wanted : {"G4ABC Radio Club", "IO91wm", "51.52° N, 0.13° W", "2,000 km", "10,000 km", "30°",
-                               "Azimuthal equidistant projection", "Natural Earth", "GeoNames", "km"}) {
+    for (const char *wanted :
+         {"G4ABC Radio Club", "IO91wm", "51.52° N, 0.13° W", "2,000 km", "10,000 km", "30°",
+          "Azimuthal equidistant projection", "Natural Earth", "GeoNames", "km"}) {
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted << " in\n" << text;
     }
 }
@@ -166,7 +168,8 @@ TEST_F(PageTool, PdfTablePagesFollowTheMap) {
     const std::string map = Output({"pdftotext", "-f", "1", "-l", "1", Path("page.pdf"), "-"});
     EXPECT_EQ(map.find("Beam headings"), std::string::npos);
     EXPECT_NE(map.find("iso-codes"), std::string::npos) << map;
-    const std::string table = Output({"pdftotext", "-f", "2", "-l", std::to_string(pages), "-raw", Path("page.pdf"), "-"});
+    const std::string table =
+        Output({"pdftotext", "-f", "2", "-l", std::to_string(pages), "-raw", Path("page.pdf"), "-"});
     EXPECT_NE(table.find("Beam headings from JN18du"), std::string::npos) << table.substr(0, 400);
     // Sorted by distance from Paris: France's neighbours long before Japan,
     // and each country once.
@@ -195,8 +198,8 @@ TEST_F(PageTool, PdfPictureAtTheAskedResolution) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.back());
-        std::vector<std::string> args = {"--lat", "-33.9", "--lon", "151.2", "--paper", "A4",
-                                         "-o", Path("page.pdf")};
+        std::vector<std::string> args = {"--lat",   "-33.9", "--lon", "151.2",
+                                         "--paper", "A4",    "-o",    Path("page.pdf")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::string err;
         ASSERT_EQ(Render(args, &err), 0) << err;
@@ -218,8 +221,8 @@ TEST_F(PageTool, PdfPictureAtTheAskedResolution) {
 TEST_F(PageTool, PdfLinesAreVectors) {
     if (!Have({"pdfimages", "pdftoppm"})) GTEST_SKIP() << "poppler-utils is not installed";
     std::string err;
-    ASSERT_EQ(Render({"--lat", "0", "--lon", "0", "--shape", "round", "--overlay", "coast,rings",
-                      "--style", "print", "--paper", "A4", "-o", Path("page.pdf")},
+    ASSERT_EQ(Render({"--lat", "0", "--lon", "0", "--shape", "round", "--overlay", "coast,rings", "--style",
+                      "print", "--paper", "A4", "-o", Path("page.pdf")},
                      &err),
               0)
         << err;
@@ -257,7 +260,8 @@ TEST_F(PageTool, SvgIsValidAndRenders) {
     EXPECT_NE(svg.find(">W1AW<"), std::string::npos);
     EXPECT_NE(svg.find("FN31pr"), std::string::npos);
     EXPECT_NE(svg.find("<image"), std::string::npos);
-    ASSERT_EQ(RunProgram({"rsvg-convert", "-w", "400", "-o", Path("page.png"), Path("page.svg")}, "/dev/null"), 0);
+    ASSERT_EQ(
+        RunProgram({"rsvg-convert", "-w", "400", "-o", Path("page.png"), Path("page.svg")}, "/dev/null"), 0);
     EXPECT_GT(fs::file_size(Path("page.png")), 1000u);
 }
 
@@ -274,15 +278,16 @@ TEST_F(PageTool, PosterHasTheSheetsPixelsAndResolution) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.at(1));
-        std::vector<std::string> args = {"--lat", "40", "--lon", "-75", "--overlay", "rings", "-o",
-                                         Path("poster.png")};
+        std::vector<std::string> args = {"--lat",     "40",    "--lon", "-75",
+                                         "--overlay", "rings", "-o",    Path("poster.png")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::string err;
         ASSERT_EQ(Render(args, &err), 0) << err;
         const std::string png = ReadAll(Path("poster.png"));
         ASSERT_GT(png.size(), 33u);
         const auto be32 = [&](std::size_t at) {
-            return std::uint32_t(std::uint8_t(png[at])) << 24 | std::uint32_t(std::uint8_t(png[at + 1])) << 16 |
+            return std::uint32_t(std::uint8_t(png[at])) << 24 |
+                   std::uint32_t(std::uint8_t(png[at + 1])) << 16 |
                    std::uint32_t(std::uint8_t(png[at + 2])) << 8 | std::uint32_t(std::uint8_t(png[at + 3]));
         };
         EXPECT_EQ(be32(16), c.width);
@@ -316,8 +321,10 @@ TEST_F(PageTool, BadPageOptionsAreRefusedAndWriteNothing) {
         {{"-o", "page.pdf", "--table", "cities"}, "not prefixes, countries or capitals"},
         {{"-o", "page.pdf", "--sort", "name"}, "--sort belongs to --table"},
         {{"-o", "page.bmp", "--table", "prefixes"}, "--table is for pages"},
-        {{"-o", "page.png", "--paper", "A0", "--dpi", "1200"}, "at 1200 dpi (--dpi) the sheet is 39732x56173"},
-        {{"-o", "page.pdf", "--paper", "2000x1000mm"}, "at 300 dpi (--dpi) the sheet is 23622x11811 pixels, above 20000"},
+        {{"-o", "page.png", "--paper", "A0", "--dpi", "1200"},
+         "at 1200 dpi (--dpi) the sheet is 39732x56173"},
+        {{"-o", "page.pdf", "--paper", "2000x1000mm"},
+         "at 300 dpi (--dpi) the sheet is 23622x11811 pixels, above 20000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.says);

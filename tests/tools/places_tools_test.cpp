@@ -79,7 +79,10 @@ std::vector<std::string> Lines(const std::string &text) {
 }
 
 TEST(PathTool, PrintsTheFiguresOfTheCore) {
-    const PathRun run = RunPath({"IO91wm", "40\xC2\xB0" "42'N 74\xC2\xB0" "0'W"});
+    const PathRun run = RunPath({"IO91wm",
+                                 "40\xC2\xB0"
+                                 "42'N 74\xC2\xB0"
+                                 "0'W"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = Lines(run.out);
@@ -91,7 +94,10 @@ TEST(PathTool, PrintsTheFiguresOfTheCore) {
     const LatLon a = *ReadPlace("IO91wm").position;
     const LatLon b{40 + 42 / 60.0, -74};
     const GreatCircle gc = Solve(a, b);
-    const QJsonObject json = RunJson({"IO91wm", "40\xC2\xB0" "42'N 74\xC2\xB0" "0'W"});
+    const QJsonObject json = RunJson({"IO91wm",
+                                      "40\xC2\xB0"
+                                      "42'N 74\xC2\xB0"
+                                      "0'W"});
     EXPECT_EQ(json["from"]["latitude"].toDouble(), a.lat);
     EXPECT_EQ(json["to"]["latitude"].toDouble(), b.lat);
     EXPECT_EQ(json["short_path"]["distance"].toDouble(), ArcLength(gc.sigma, Units::Km));
@@ -120,10 +126,9 @@ TEST(PathTool, SunTimesAtBothPlaces) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 10u) << run.out;
     const auto dayOf = [&](LatLon p, double t) { return SunDayAt(p.lat, p.lon, t); };
-    EXPECT_EQ(lines[8], "sun at FROM       " +
-                            SunDayText(dayOf(london, date + 43200 - london.lon * 240), date));
-    EXPECT_EQ(lines[9], "sun at TO         " +
-                            SunDayText(dayOf(suva, date + 43200 - suva.lon * 240), date));
+    EXPECT_EQ(lines[8],
+              "sun at FROM       " + SunDayText(dayOf(london, date + 43200 - london.lon * 240), date));
+    EXPECT_EQ(lines[9], "sun at TO         " + SunDayText(dayOf(suva, date + 43200 - suva.lon * 240), date));
     EXPECT_EQ(lines[8],
               "sun at FROM       Sunrise 08:04 UTC, sunset 15:53 UTC, civil dawn 07:23 UTC, "
               "dusk 16:34 UTC");
@@ -135,8 +140,8 @@ TEST(PathTool, SunTimesAtBothPlaces) {
     const QJsonObject sun = json["sun"].toObject();
     EXPECT_EQ(sun["date"].toString(), QStringLiteral("2026-12-21"));
     // The place as the tool read it.
-    const SunDay suvaDay = dayOf({json["to"]["latitude"].toDouble(), json["to"]["longitude"].toDouble()},
-                                 moment);
+    const SunDay suvaDay =
+        dayOf({json["to"]["latitude"].toDouble(), json["to"]["longitude"].toDouble()}, moment);
     EXPECT_EQ(QDateTime::fromString(sun["to"]["sunrise"].toString(), Qt::ISODate).toSecsSinceEpoch(),
               qint64(*suvaDay.sun.rise));
     EXPECT_TRUE(sun["to"]["polar"].isNull());
@@ -192,8 +197,8 @@ TEST(PathTool, UndefinedBearingsAreSaidSo) {
         bool midpoint;
     };
     const Case cases[] = {
-        {"90N 0E", "90S 0E",
-         "undefined: FROM and TO are antipodes, every direction is a shortest path", false},
+        {"90N 0E", "90S 0E", "undefined: FROM and TO are antipodes, every direction is a shortest path",
+         false},
         {"51.5, -0.12", "-51.5, 179.88",
          "undefined: FROM and TO are antipodes, every direction is a shortest path", false},
         {"IO91wm", "io91WM", "undefined: FROM and TO are the same place", true},
@@ -236,8 +241,11 @@ TEST(PathTool, BadInputIsOneLineAndStatus2) {
         {{"IO91w", "IO91"},
          "quillon-path: FROM: 'IO91w' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters\n"},
         {{"IO91", "91N"}, "quillon-path: TO: the latitude '91N' is beyond 90 degrees\n"},
-        {{"51\xC2\xB0" "70'", "IO91"},
-         "quillon-path: FROM: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
+        {{"51\xC2\xB0"
+          "70'",
+          "IO91"},
+         "quillon-path: FROM: the minutes '70' in '51\xC2\xB0"
+         "70'' are not below 60\n"},
         {{"New Zeland", "IO91"},
          "quillon-path: FROM: no place called 'New Zeland' was found; nearest names: New "
          "Zealand\n"},
@@ -268,8 +276,8 @@ TEST(PathTool, CitiesCountriesAndCallSigns) {
               std::string::npos)
         << run.out;
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("quillon-cty-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quillon-cty-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string cty = (dir / "cty.dat").string();
     std::FILE *f = std::fopen(cty.c_str(), "w");
@@ -278,7 +286,8 @@ TEST(PathTool, CitiesCountriesAndCallSigns) {
     std::fclose(f);
     const QJsonObject call = RunJson({"IO91wm", "T9ZAB", "--cty", cty})["to"].toObject();
     EXPECT_EQ(call["kind"].toString(), QStringLiteral("call sign"));
-    EXPECT_EQ(call["understood"].toString(), QStringLiteral("T9ZAB: Testland (cty.dat, 10.00\u00B0 N, 20.00\u00B0 E)"));
+    EXPECT_EQ(call["understood"].toString(),
+              QStringLiteral("T9ZAB: Testland (cty.dat, 10.00\u00B0 N, 20.00\u00B0 E)"));
     EXPECT_EQ(call["cq_zone"].toInt(), 14);
     const std::string missing = (dir / "missing.dat").string();
     const PathRun refused = RunPath({"IO91wm", "JA1ABC", "--cty", missing});
@@ -324,7 +333,8 @@ TEST(PathTool, BeamHeadingTable) {
          "quillon-path: --sort 'size' is not bearing, distance or name\n"},
         {{"IO91wm", "--table", "cities", "--min-population", "-5"},
          "quillon-path: --min-population '-5' is not a number of people\n"},
-        {{"IO91wm", "--table", "cities", "--csv", "--json"}, "quillon-path: --csv cannot be combined with --json\n"},
+        {{"IO91wm", "--table", "cities", "--csv", "--json"},
+         "quillon-path: --csv cannot be combined with --json\n"},
         {{"IO91wm", "IO92", "--csv"}, "quillon-path: --csv belongs to --table\n"},
     };
     for (const Case &c : cases) {
@@ -348,7 +358,6 @@ protected:
         EXPECT_EQ(run.status, 0) << run.err;
         return QImage(QString::fromStdString(out));
     }
-
 };
 
 // The shortest text that reads back as the same double.
@@ -478,10 +487,13 @@ TEST_F(RenderPlaces, BadPlacesAreOneLineAndStatus2) {
     const Case cases[] = {
         {{"--at", "IO91w", "-o", out},
          "quillon-render: --at: 'IO91w' is not a locator: a locator has 2, 4, 6, 8, 10 or 12 characters\n"},
-        {{"--at", "IO91", "--target", "51\xC2\xB0" "70'", "-o", out},
-         "quillon-render: --target: the minutes '70' in '51\xC2\xB0" "70'' are not below 60\n"},
-        {{"--at", "IO91", "--lat", "5", "-o", out},
-         "quillon-render: --at cannot be combined with --lat\n"},
+        {{"--at", "IO91", "--target",
+          "51\xC2\xB0"
+          "70'",
+          "-o", out},
+         "quillon-render: --target: the minutes '70' in '51\xC2\xB0"
+         "70'' are not below 60\n"},
+        {{"--at", "IO91", "--lat", "5", "-o", out}, "quillon-render: --at cannot be combined with --lat\n"},
         {{"--thumbnail", "--target", "IO91", "-o", out},
          "quillon-render: --thumbnail cannot be combined with --target\n"},
     };

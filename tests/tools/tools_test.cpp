@@ -37,6 +37,7 @@
 #include "files/png_writer.h"
 #include "geometry/plain_view.h"
 #include "geometry/sphere.h"
+#include "geometry/sun.h"
 #include "mapdata/bundled_maps.h"
 #include "mapdata/world_grid.h"
 #include "mapimport/map_image.h"
@@ -44,9 +45,8 @@
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
 #include "paths/install_paths.h"
-#include "render/render_map.h"
-#include "geometry/sun.h"
 #include "render/night.h"
+#include "render/render_map.h"
 #include "render/render_round.h"
 #include "support/file_nodes.h"
 #include "support/grid_files.h"
@@ -92,8 +92,7 @@ public:
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        root_ = fs::temp_directory_path() /
-                ("quillon-tools-" + std::to_string(::getpid()) + "-" + name);
+        root_ = fs::temp_directory_path() / ("quillon-tools-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(root_);
         dir_ = root_ / "work";
         fs::create_directories(dir_);
@@ -190,8 +189,8 @@ std::vector<std::uint32_t> PixelsOf(const QImage &image) {
 }
 
 // Pixel-for-pixel equality, reporting how many differ and the first one.
-void ExpectSamePixels(const std::vector<std::uint32_t> &actual,
-                      const std::vector<std::uint32_t> &expected, std::int32_t width) {
+void ExpectSamePixels(const std::vector<std::uint32_t> &actual, const std::vector<std::uint32_t> &expected,
+                      std::int32_t width) {
     ASSERT_EQ(actual.size(), expected.size());
     std::size_t differing = 0, first = 0;
     for (std::size_t i = actual.size(); i-- > 0;) {
@@ -200,15 +199,14 @@ void ExpectSamePixels(const std::vector<std::uint32_t> &actual,
             first = i;
         }
     }
-    EXPECT_EQ(differing, 0u) << "first at x = " << first % width << ", y = " << first / width
-                             << ": " << std::hex << actual[first] << " instead of "
-                             << expected[first];
+    EXPECT_EQ(differing, 0u) << "first at x = " << first % width << ", y = " << first / width << ": "
+                             << std::hex << actual[first] << " instead of " << expected[first];
 }
 
 // The rotated map that RenderMap draws for top point (lat, lon), heading in
 // degrees, exactly as the tool is told to set it up.
-std::vector<std::uint32_t> Rendered(const WorldGrid &grid, double lat, double lon,
-                                    double heading, std::int32_t w, std::int32_t h) {
+std::vector<std::uint32_t> Rendered(const WorldGrid &grid, double lat, double lon, double heading,
+                                    std::int32_t w, std::int32_t h) {
     std::vector<std::uint32_t> px(std::size_t(w) * h);
     const RotatedView view{RaiseTopLatitude(DegToRad(-lat)), DegToRad(lon), DegToRad(heading)};
     RenderMap(grid, view, PixelTarget{px.data(), w, h, w});
@@ -243,7 +241,7 @@ TEST_F(Tools, RenderWritesTheLibrarysPixels) {
     const RenderCase cases[] = {
         {"51.5", 51.5, "0", 0, nullptr, 180, 72, 36, "bmp"},
         {"-33.9", -33.9, "151.2", 151.2, "90", 90, 50, 30, "png"},
-        {"90", 90, "180", 180, "0", 0, 40, 20, "bmp"},          // raised to the limit
+        {"90", 90, "180", 180, "0", 0, 40, 20, "bmp"},              // raised to the limit
         {"-90", -90, "-180", -180, "-45.5", -45.5, 37, 19, "png"},  // odd sizes, south pole
         {"+0.25", 0.25, "-.5", -0.5, "1e2", 100, 1, 1, "bmp"},
         {"10", 10, "20", 20, "-30", -30, 61, 33, "tif"},  // drawn whole, written by Qt
@@ -251,15 +249,17 @@ TEST_F(Tools, RenderWritesTheLibrarysPixels) {
     for (const RenderCase &c : cases) {
         SCOPED_TRACE(std::string(c.lat) + " " + c.lon + " " + c.extension);
         const std::string out = Path(std::string("map.") + c.extension);
-        std::vector<std::string> args{"--grid", gridPath, "--lat", c.lat, "--lon", c.lon,
-                                      "--size", std::to_string(c.w) + "x" + std::to_string(c.h),
-                                      "-o", out};
+        std::vector<std::string> args{
+            "--grid", gridPath, "--lat",  c.lat,
+            "--lon",  c.lon,    "--size", std::to_string(c.w) + "x" + std::to_string(c.h),
+            "-o",     out};
         if (c.heading) args.insert(args.end(), {"--heading", c.heading});
         const ToolRun run = Start(RenderTool, args);
         ASSERT_EQ(run.status, 0) << run.err;
         if (c.latValue > 88) {
-            EXPECT_EQ(run.err, "quillon-render: note: the rectangle is drawn from 88.0\u00B0 N, "
-                               "its northernmost top point\n");
+            EXPECT_EQ(run.err,
+                      "quillon-render: note: the rectangle is drawn from 88.0\u00B0 N, "
+                      "its northernmost top point\n");
         } else {
             EXPECT_EQ(run.err, "");
         }
@@ -267,8 +267,8 @@ TEST_F(Tools, RenderWritesTheLibrarysPixels) {
         const QImage image(QString::fromStdString(out));
         ASSERT_EQ(image.width(), c.w);
         ASSERT_EQ(image.height(), c.h);
-        ExpectSamePixels(PixelsOf(image),
-                         Rendered(grid, c.latValue, c.lonValue, c.headingValue, c.w, c.h), c.w);
+        ExpectSamePixels(PixelsOf(image), Rendered(grid, c.latValue, c.lonValue, c.headingValue, c.w, c.h),
+                         c.w);
     }
 }
 
@@ -297,7 +297,7 @@ TEST_F(Tools, RenderWritesTheBytesOfTheWholeMap) {
         const char *format;
     };
     const Case cases[] = {
-        {1600, 800, "bmp"}, {1600, 800, "png"},  // one band
+        {1600, 800, "bmp"},  {1600, 800, "png"},                        // one band
         {2100, 1001, "bmp"}, {2099, 1100, "png"}, {2099, 2999, "bmp"},  // two and three bands
         {3, 5, "bmp"},
     };
@@ -305,8 +305,8 @@ TEST_F(Tools, RenderWritesTheBytesOfTheWholeMap) {
         const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
         SCOPED_TRACE(size + " " + c.format);
         const std::string out = Path(std::string("map.") + c.format);
-        const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "-12.5", "--lon",
-                                               "33", "--heading", "20", "--size", size, "-o", out});
+        const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "-12.5", "--lon", "33",
+                                               "--heading", "20", "--size", size, "-o", out});
         ASSERT_EQ(run.status, 0) << run.err;
 
         std::vector<std::uint32_t> px = Rendered(grid, -12.5, 33, 20, c.w, c.h);
@@ -349,7 +349,8 @@ TEST_F(Tools, RenderWritesLossyTypesAtTheQualityGiven) {
             double error = 0;
             for (int y = 0; y < 80; ++y) {
                 for (int x = 0; x < 160; ++x) {
-                    const std::uint32_t a = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y))[x];
+                    const std::uint32_t a =
+                        reinterpret_cast<const std::uint32_t *>(image.constScanLine(y))[x];
                     const std::uint32_t b = expected[std::size_t(y) * 160 + std::size_t(x)];
                     for (int shift : {0, 8, 16}) {
                         error += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
@@ -363,8 +364,8 @@ TEST_F(Tools, RenderWritesLossyTypesAtTheQualityGiven) {
 }
 
 TEST_F(Tools, RenderWithoutAGridFileIsBlack) {
-    const ToolRun run = Start(RenderTool, {"--grid", Path("missing.dat"), "--lat", "10", "--lon",
-                                       "20", "--size", "20x10", "-o", Path("black.png")});
+    const ToolRun run = Start(RenderTool, {"--grid", Path("missing.dat"), "--lat", "10", "--lon", "20",
+                                           "--size", "20x10", "-o", Path("black.png")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;  // a note
     const std::vector<std::uint32_t> px = PixelsOf(QImage(QString::fromStdString(Path("black.png"))));
@@ -412,8 +413,8 @@ void ExpectMarginFromTheMap(const WorldGrid &grid) {
 std::uint32_t MeanOfFour(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     std::uint32_t mean = 0;
     for (int shift : {0, 8, 16}) {
-        const int sum = int(a >> shift & 0xFF) + int(b >> shift & 0xFF) + int(c >> shift & 0xFF) +
-                        int(d >> shift & 0xFF);
+        const int sum =
+            int(a >> shift & 0xFF) + int(b >> shift & 0xFF) + int(c >> shift & 0xFF) + int(d >> shift & 0xFF);
         mean |= std::uint32_t(std::nearbyint(sum / 4.0)) << shift;
     }
     return mean;
@@ -458,8 +459,8 @@ TEST_F(Tools, ImportSamplesAtTheCellsPointsAndExportBetweenThem) {
     for (std::int32_t y = 0; y < 5; ++y) {
         for (std::int32_t x = 0; x < 9; ++x) {
             const std::int32_t below = std::min(y + 1, 4);
-            expected.push_back(PixelOf(MeanOfFour(grid.lMap(x, y), grid.lMap(x + 1, y),
-                                                  grid.lMap(x, below), grid.lMap(x + 1, below))));
+            expected.push_back(PixelOf(MeanOfFour(grid.lMap(x, y), grid.lMap(x + 1, y), grid.lMap(x, below),
+                                                  grid.lMap(x + 1, below))));
         }
     }
     // Every lossless type, TIFF among them, whose writer goes back in the
@@ -500,8 +501,7 @@ TEST_F(Tools, ImportThenExportMovesNoFeature) {
     const auto [cx, cy] = Centroid(source);
     for (const char *size : {"72x36", "144x72", "216x108", "36x18", "24x12"}) {
         SCOPED_TRACE(size);
-        ToolRun run = Start(GridTool, {"import", Path("source.png"), "--size", size, "-o",
-                                       Path("grid.dat")});
+        ToolRun run = Start(GridTool, {"import", Path("source.png"), "--size", size, "-o", Path("grid.dat")});
         ASSERT_EQ(run.status, 0) << run.err;
         run = Start(GridTool, {"export", Path("grid.dat"), "-o", Path("back.png")});
         ASSERT_EQ(run.status, 0) << run.err;
@@ -554,7 +554,8 @@ TEST_F(Tools, AShortGridFileCostsWhatItHoldsNotWhatItPromises) {
     };
     const Case cases[] = {
         {"info", GridTool, {"info", Path("lying.dat")}},
-        {"render", RenderTool,
+        {"render",
+         RenderTool,
          {"--grid", Path("lying.dat"), "--lat", "10", "--lon", "10", "--size", "100x50", "-o",
           Path("x.bmp")}},
         {"export", GridTool, {"export", Path("lying.dat"), "-o", Path("x.png")}},
@@ -642,8 +643,8 @@ TEST_F(Tools, BundledMapsAreCompleteGridsOfTheirImages) {
         EXPECT_EQ(grid.lMapHeight, map.height);
         EXPECT_EQ(fs::file_size(path), GridFileBytes(map.width, map.height));  // complete
         WorldGrid expected;
-        const GridError imported = ImportMapImage(SourceData + "/" + images.at(map.shortName),
-                                                  expected, MapImageOptions{map.width, map.height, {}});
+        const GridError imported = ImportMapImage(SourceData + "/" + images.at(map.shortName), expected,
+                                                  MapImageOptions{map.width, map.height, {}});
         ASSERT_FALSE(imported) << imported.message;
         EXPECT_TRUE(grid.cells == expected.cells) << "not the grid of its image";
     }
@@ -653,8 +654,8 @@ TEST_F(Tools, BundledMapsAreCompleteGridsOfTheirImages) {
 TEST_F(Tools, RenderOfEachBundledMapByName) {
     for (const BundledMap &map : BundledMaps()) {
         SCOPED_TRACE(map.shortName);
-        const ToolRun run = Start(RenderTool, {"--map", map.shortName, "--lat", "-33.9", "--lon",
-                                               "151.2", "--size", "96x48", "-o", Path("map.png")});
+        const ToolRun run = Start(RenderTool, {"--map", map.shortName, "--lat", "-33.9", "--lon", "151.2",
+                                               "--size", "96x48", "-o", Path("map.png")});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("map.png")))),
@@ -671,7 +672,10 @@ TEST_F(Tools, RenderOfAnImageIsTheRenderOfItsImportedGrid) {
         const char *format;
     };
     const Case cases[] = {
-        {"map.png", "png"}, {"map.jpg", "jpg"}, {"image-named.dat", "png"}, {"no-extension", "jpg"},
+        {"map.png", "png"},
+        {"map.jpg", "jpg"},
+        {"image-named.dat", "png"},
+        {"no-extension", "jpg"},
     };
     for (const Case &c : cases) ASSERT_TRUE(source.save(QString::fromStdString(Path(c.name)), c.format));
     const std::set<std::string> inputs = Listing();
@@ -680,8 +684,8 @@ TEST_F(Tools, RenderOfAnImageIsTheRenderOfItsImportedGrid) {
         WorldGrid grid;
         const GridError e = ImportMapImage(Path(c.name), grid);
         ASSERT_FALSE(e) << e.message;
-        ToolRun run = Start(RenderTool, {"--grid", Path(c.name), "--lat", "10", "--lon", "20",
-                                         "--heading", "30", "--size", "48x24", "-o", Path("out.png")});
+        ToolRun run = Start(RenderTool, {"--grid", Path(c.name), "--lat", "10", "--lon", "20", "--heading",
+                                         "30", "--size", "48x24", "-o", Path("out.png")});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("out.png")))),
@@ -723,7 +727,7 @@ TEST_F(Tools, ListNamesEachBundledMapWithItsSizeSourceAndFile) {
         SCOPED_TRACE(line);
         EXPECT_EQ(line.substr(0, std::strlen(map.shortName) + 1), map.shortName + std::string(" "));
         for (const std::string &part : {std::to_string(map.width) + "x" + std::to_string(map.height),
-                                       std::string(map.displayName), std::string(map.source)}) {
+                                        std::string(map.displayName), std::string(map.source)}) {
             EXPECT_NE(line.find("  " + part + "  "), std::string::npos) << part;
         }
         const std::string path = BundledMapPath(map);
@@ -749,32 +753,57 @@ TEST_F(Tools, InfoTellsCompleteShortAndUnusableFiles) {
     };
     const InfoCase cases[] = {
         {"complete", [](const Tools &t) { return t.WriteGrid("g.dat", 36, 18); },
-         "width: 36\nheight: 18\nexpected-bytes: 3528\nactual-bytes: 3528\nstatus: complete\n",
-         nullptr, 0},
+         "width: 36\nheight: 18\nexpected-bytes: 3528\nactual-bytes: 3528\nstatus: complete\n", nullptr, 0},
         {"longer", [](const Tools &t) { return t.WriteGrid("g.dat", 36, 18, SIZE_MAX, 12); },
-         "width: 36\nheight: 18\nexpected-bytes: 3528\nactual-bytes: 3540\nstatus: complete\n",
-         nullptr, 0},
+         "width: 36\nheight: 18\nexpected-bytes: 3528\nactual-bytes: 3540\nstatus: complete\n", nullptr, 0},
         {"short", [](const Tools &t) { return t.WriteGrid("g.dat", 36, 18, 100); },
-         "width: 36\nheight: 18\nexpected-bytes: 3528\nactual-bytes: 100\nstatus: short\n",
-         nullptr, 0},
-        {"header only", [&](const Tools &t) { t.WriteBytes("g.dat", header(2, 1)); return t.Path("g.dat"); },
+         "width: 36\nheight: 18\nexpected-bytes: 3528\nactual-bytes: 100\nstatus: short\n", nullptr, 0},
+        {"header only",
+         [&](const Tools &t) {
+             t.WriteBytes("g.dat", header(2, 1));
+             return t.Path("g.dat");
+         },
          "width: 2\nheight: 1\nexpected-bytes: 128\nactual-bytes: 8\nstatus: short\n", nullptr, 0},
-        {"empty", [](const Tools &t) { t.WriteBytes("g.dat", ""); return t.Path("g.dat"); },
+        {"empty",
+         [](const Tools &t) {
+             t.WriteBytes("g.dat", "");
+             return t.Path("g.dat");
+         },
          "width: 0\nheight: 0\nexpected-bytes: 72\nactual-bytes: 0\nstatus: short\n", nullptr, 0},
-        {"negative width", [&](const Tools &t) { t.WriteBytes("g.dat", header(-1, 1)); return t.Path("g.dat"); },
+        {"negative width",
+         [&](const Tools &t) {
+             t.WriteBytes("g.dat", header(-1, 1));
+             return t.Path("g.dat");
+         },
          "width: -1\nheight: 1\nexpected-bytes: none\nactual-bytes: 8\nstatus: unusable\n", "-1", 1},
-        {"overflowing height", [&](const Tools &t) { t.WriteBytes("g.dat", header(1, 2147483647)); return t.Path("g.dat"); },
+        {"overflowing height",
+         [&](const Tools &t) {
+             t.WriteBytes("g.dat", header(1, 2147483647));
+             return t.Path("g.dat");
+         },
          "width: 1\nheight: 2147483647\nexpected-bytes: 42949673028\nactual-bytes: 8\nstatus: unusable\n",
          "2147483647", 1},
-        {"too large", [&](const Tools &t) { t.WriteBytes("g.dat", header(20000, 20000)); return t.Path("g.dat"); },
+        {"too large",
+         [&](const Tools &t) {
+             t.WriteBytes("g.dat", header(20000, 20000));
+             return t.Path("g.dat");
+         },
          "width: 20000\nheight: 20000\nexpected-bytes: 1600640072\nactual-bytes: 8\nstatus: unusable\n",
          "too large", 1},
-        {"too wide for the thumbnail", [&](const Tools &t) { t.WriteBytes("g.dat", header(5000000, 0)); return t.Path("g.dat"); },
+        {"too wide for the thumbnail",
+         [&](const Tools &t) {
+             t.WriteBytes("g.dat", header(5000000, 0));
+             return t.Path("g.dat");
+         },
          "width: 5000000\nheight: 0\nexpected-bytes: 80000072\nactual-bytes: 8\nstatus: unusable\n",
          "thumbnail", 1},
-        {"promising 1 GiB of cells", [&](const Tools &t) { t.WriteBytes("g.dat", header(16380, 16380)); return t.Path("g.dat"); },
-         "width: 16380\nheight: 16380\nexpected-bytes: 1073741832\nactual-bytes: 8\nstatus: short\n",
-         nullptr, 0},
+        {"promising 1 GiB of cells",
+         [&](const Tools &t) {
+             t.WriteBytes("g.dat", header(16380, 16380));
+             return t.Path("g.dat");
+         },
+         "width: 16380\nheight: 16380\nexpected-bytes: 1073741832\nactual-bytes: 8\nstatus: short\n", nullptr,
+         0},
     };
     for (const InfoCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -797,7 +826,7 @@ TEST_F(Tools, InfoTellsCompleteShortAndUnusableFiles) {
 
 struct BadCase {
     const char *what;
-    bool render;  // quillon-render, else quillon-grid
+    bool render;                    // quillon-render, else quillon-grid
     std::vector<std::string> args;  // "@" at the start of an argument: a path in the work folder
 };
 
@@ -816,8 +845,7 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         fs::remove(whole);
     }
     fs::create_directories(dir_ / "folder");
-    const std::vector<std::string> map{"--grid", "@grid.dat", "--lat", "10", "--lon", "20",
-                                       "--size", "8x4"};
+    const std::vector<std::string> map{"--grid", "@grid.dat", "--lat", "10", "--lon", "20", "--size", "8x4"};
     const auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = map;
         args.insert(args.end(), more.begin(), more.end());
@@ -846,12 +874,18 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"quality for a lossless type", true, with({"--quality", "50", "-o", "@out.png"})},
         {"quality 101", true, with({"--quality", "101", "-o", "@out.jpg"})},
         {"quality 2.5", true, with({"--quality", "2.5", "-o", "@out.jpg"})},
-        {"georef of the thumbnail", true, {"--grid", "@grid.dat", "--thumbnail", "--georef", "-o", "@out.png"}},
+        {"georef of the thumbnail",
+         true,
+         {"--grid", "@grid.dat", "--thumbnail", "--georef", "-o", "@out.png"}},
         {"no extension", true, with({"-o", "@out"})},
         {"thumbnail with a latitude", true, {"--thumbnail", "--lat", "1", "-o", "@out.bmp"}},
         {"unreadable grid", true, {"--grid", "@folder", "--lat", "1", "--lon", "1", "-o", "@out.bmp"}},
-        {"negative-width grid", true, {"--grid", "@negative.dat", "--lat", "1", "--lon", "1", "-o", "@out.png"}},
-        {"negative-width grid, thumbnail", true, {"--grid", "@negative.dat", "--thumbnail", "-o", "@out.png"}},
+        {"negative-width grid",
+         true,
+         {"--grid", "@negative.dat", "--lat", "1", "--lon", "1", "-o", "@out.png"}},
+        {"negative-width grid, thumbnail",
+         true,
+         {"--grid", "@negative.dat", "--thumbnail", "-o", "@out.png"}},
         {"output folder missing", true, with({"-o", "@nowhere/out.bmp"})},
         {"map given twice", true, {"--map", "relief", "--map", "satellite", "--thumbnail", "-o", "@out.png"}},
         {"render from a cut JPEG", true, {"--grid", "@cut.jpg", "--thumbnail", "-o", "@out.png"}},
@@ -865,7 +899,9 @@ TEST_F(Tools, BadInputGivesOneErrorLineAndNoFile) {
         {"import of a cut PNG", false, {"import", "@cut.png", "-o", "@out.dat"}},
         {"import of a cut JPEG", false, {"import", "@cut.jpg", "-o", "@out.dat"}},
         {"import size 0x5", false, {"import", "@image.png", "--size", "0x5", "-o", "@out.dat"}},
-        {"import too large for the program", false, {"import", "@image.png", "--size", "20000x20000", "-o", "@out.dat"}},
+        {"import too large for the program",
+         false,
+         {"import", "@image.png", "--size", "20000x20000", "-o", "@out.dat"}},
         {"import with two images", false, {"import", "@image.png", "@image.png", "-o", "@out.dat"}},
         {"export of a negative-width grid", false, {"export", "@negative.dat", "-o", "@out.png"}},
         {"export of a missing grid", false, {"export", "@missing.dat", "-o", "@out.png"}},
@@ -912,45 +948,94 @@ TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
     WriteBytes("huge.png", PngHeader(60000, 30000));
     WriteGrid("grid.dat", 36, 18);
     ASSERT_TRUE(TestImage(8, 8).save(QString::fromStdString(Path("square.png"))));
-    const std::string square = "@square.png: the image is 8 x 8 pixels, not a world map: a plate "
-                               "carrée world map is twice as wide as high (such as 16 x 8)";
+    const std::string square =
+        "@square.png: the image is 8 x 8 pixels, not a world map: a plate "
+        "carrée world map is twice as wide as high (such as 16 x 8)";
     const InputCase cases[] = {
-        {"render from a FIFO", true, {"--grid", "@fifo", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
-         1, "@fifo: is a named pipe (FIFO), not a grid file"},
-        {"thumbnail of a device", true, {"--grid", "/dev/zero", "--thumbnail", "-o", "@out.png"},
-         1, "/dev/zero: is a character device, not a grid file"},
-        {"export of a FIFO", false, {"export", "@fifo", "-o", "@out.png"},
-         1, "@fifo: is a named pipe (FIFO), not a grid file"},
-        {"export of a folder", false, {"export", "@folder", "-o", "@out.png"},
-         1, "@folder: is a folder, not a grid file"},
+        {"render from a FIFO",
+         true,
+         {"--grid", "@fifo", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         1,
+         "@fifo: is a named pipe (FIFO), not a grid file"},
+        {"thumbnail of a device",
+         true,
+         {"--grid", "/dev/zero", "--thumbnail", "-o", "@out.png"},
+         1,
+         "/dev/zero: is a character device, not a grid file"},
+        {"export of a FIFO",
+         false,
+         {"export", "@fifo", "-o", "@out.png"},
+         1,
+         "@fifo: is a named pipe (FIFO), not a grid file"},
+        {"export of a folder",
+         false,
+         {"export", "@folder", "-o", "@out.png"},
+         1,
+         "@folder: is a folder, not a grid file"},
         {"info of a FIFO", false, {"info", "@fifo"}, 1, "@fifo: is a named pipe (FIFO), not a grid file"},
-        {"info of /dev/urandom", false, {"info", "/dev/urandom"},
-         1, "/dev/urandom: is a character device, not a grid file"},
-        {"import of a FIFO", false, {"import", "@fifo", "-o", "@out.dat"},
-         1, "@fifo: is a named pipe (FIFO), not an image"},
-        {"import of a folder", false, {"import", "@folder", "-o", "@out.dat"},
-         1, "@folder: is a folder, not an image"},
-        {"import of a device", false, {"import", "/dev/zero", "-o", "@out.dat"},
-         1, "/dev/zero: is a character device, not an image"},
-        {"import of a 60000 x 30000 PNG", false, {"import", "@huge.png", "-o", "@out.dat"},
-         1, "@huge.png: a grid of 60000 x 30000 cells is too large: it needs 6.8 GiB; "
-            "at most 1 GiB"},
-        {"empty grid name", true, {"--grid", "", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
-         2, "--grid is an empty file name (see --help)"},
-        {"empty grid name, thumbnail", true, {"--grid=", "--thumbnail", "-o", "@out.bmp"},
-         2, "--grid is an empty file name (see --help)"},
-        {"export of an empty name", false, {"export", "", "-o", "@out.png"},
-         2, "FILE is an empty file name (see --help)"},
+        {"info of /dev/urandom",
+         false,
+         {"info", "/dev/urandom"},
+         1,
+         "/dev/urandom: is a character device, not a grid file"},
+        {"import of a FIFO",
+         false,
+         {"import", "@fifo", "-o", "@out.dat"},
+         1,
+         "@fifo: is a named pipe (FIFO), not an image"},
+        {"import of a folder",
+         false,
+         {"import", "@folder", "-o", "@out.dat"},
+         1,
+         "@folder: is a folder, not an image"},
+        {"import of a device",
+         false,
+         {"import", "/dev/zero", "-o", "@out.dat"},
+         1,
+         "/dev/zero: is a character device, not an image"},
+        {"import of a 60000 x 30000 PNG",
+         false,
+         {"import", "@huge.png", "-o", "@out.dat"},
+         1,
+         "@huge.png: a grid of 60000 x 30000 cells is too large: it needs 6.8 GiB; "
+         "at most 1 GiB"},
+        {"empty grid name",
+         true,
+         {"--grid", "", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         2,
+         "--grid is an empty file name (see --help)"},
+        {"empty grid name, thumbnail",
+         true,
+         {"--grid=", "--thumbnail", "-o", "@out.bmp"},
+         2,
+         "--grid is an empty file name (see --help)"},
+        {"export of an empty name",
+         false,
+         {"export", "", "-o", "@out.png"},
+         2,
+         "FILE is an empty file name (see --help)"},
         {"info of an empty name", false, {"info", ""}, 2, "FILE is an empty file name (see --help)"},
-        {"import of an empty name", false, {"import", "", "-o", "@out.dat"},
-         2, "IMAGE is an empty file name (see --help)"},
+        {"import of an empty name",
+         false,
+         {"import", "", "-o", "@out.dat"},
+         2,
+         "IMAGE is an empty file name (see --help)"},
         {"import of a square image", false, {"import", "@square.png", "-o", "@out.dat"}, 1, square},
-        {"render from a square image", true, {"--grid", "@square.png", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
-         1, square},
-        {"render of an unknown map", true, {"--map", "moon", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
-         2, "--map 'moon' is not a bundled map: use one of relief, satellite, city-lights"},
-        {"render from a grid and a map", true, {"--grid", "@grid.dat", "--map", "satellite", "--thumbnail", "-o", "@out.bmp"},
-         2, "--grid and --map cannot be combined: give one map"},
+        {"render from a square image",
+         true,
+         {"--grid", "@square.png", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         1,
+         square},
+        {"render of an unknown map",
+         true,
+         {"--map", "moon", "--lat", "1", "--lon", "1", "-o", "@out.bmp"},
+         2,
+         "--map 'moon' is not a bundled map: use one of relief, satellite, city-lights"},
+        {"render from a grid and a map",
+         true,
+         {"--grid", "@grid.dat", "--map", "satellite", "--thumbnail", "-o", "@out.bmp"},
+         2,
+         "--grid and --map cannot be combined: give one map"},
     };
     const std::set<std::string> before = Listing();
     const auto inWork = [&](const std::string &text) {
@@ -973,8 +1058,8 @@ TEST_F(Tools, InputsThatAreNotWhatTheySeemAreRefusedAtOnce) {
 // black map and an output under another name).
 TEST_F(Tools, FileNamesAreTheBytesGiven) {
     const std::string grid = WriteGrid("grid\xff\xfe.dat", 36, 18);
-    ToolRun run = Start(RenderTool, {"--grid", grid, "--lat", "10", "--lon", "20", "--size",
-                                     "16x8", "-o", Path("map\xe9.png")});
+    ToolRun run = Start(RenderTool, {"--grid", grid, "--lat", "10", "--lon", "20", "--size", "16x8", "-o",
+                                     Path("map\xe9.png")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     // Read by its bytes: QImage would take a QString name.
@@ -982,8 +1067,7 @@ TEST_F(Tools, FileNamesAreTheBytesGiven) {
         const std::string bytes = ReadAll(path);
         return QImage::fromData(QByteArray(bytes.data(), qsizetype(bytes.size())));
     };
-    ExpectSamePixels(PixelsOf(image(Path("map\xe9.png"))), Rendered(Load(grid), 10, 20, 180, 16, 8),
-                     16);
+    ExpectSamePixels(PixelsOf(image(Path("map\xe9.png"))), Rendered(Load(grid), 10, 20, 180, 16, 8), 16);
     // One colour, which the import and the export keep exactly.
     QImage picture(8, 4, QImage::Format_RGB32);
     picture.fill(qRgb(30, 120, 210));
@@ -1004,17 +1088,17 @@ TEST_F(Tools, FileNamesAreTheBytesGiven) {
 TEST_F(Tools, FailedRunLeavesAnExistingOutputAlone) {
     WriteBytes("out.bmp", "old");
     WriteBytes("negative.dat", std::string("\xff\xff\xff\xff\x01\x00\x00\x00", 8));
-    const ToolRun run = Start(RenderTool, {"--grid", Path("negative.dat"), "--lat", "1", "--lon", "1",
-                                       "-o", Path("out.bmp")});
+    const ToolRun run = Start(
+        RenderTool, {"--grid", Path("negative.dat"), "--lat", "1", "--lon", "1", "-o", Path("out.bmp")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReadAll(Path("out.bmp")), "old");
 }
 
 TEST_F(Tools, HelpGoesToStdoutAndSucceeds) {
     const std::pair<bool, std::vector<std::string>> cases[] = {
-        {true, {"--help"}},          {true, {"-h"}},
-        {false, {"--help"}},         {false, {"import", "--help"}},
-        {false, {"export", "-h"}},   {false, {"info", "--help"}},
+        {true, {"--help"}},        {true, {"-h"}},
+        {false, {"--help"}},       {false, {"import", "--help"}},
+        {false, {"export", "-h"}}, {false, {"info", "--help"}},
     };
     for (const auto &[render, args] : cases) {
         SCOPED_TRACE(args.back());
@@ -1058,16 +1142,19 @@ TEST_F(Tools, OutputNotARegularFileIsLeftAlone) {
         if (::mknod(Path("device" + e).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
             fs::create_symlink("device" + e, dir_ / ("link-to-device" + e));
             nodes.push_back({"device" + e, "is a character device, not a file"});
-            nodes.push_back({"link-to-device" + e, "is a symbolic link to a character device, not to a file"});
+            nodes.push_back(
+                {"link-to-device" + e, "is a symbolic link to a character device, not to a file"});
         }
     }
     const std::set<std::string> before = Listing();
     for (const auto &[name, says] : nodes) {
         const bool grid = name.ends_with(".dat");
         const std::vector<std::vector<std::string>> runs =
-            grid ? std::vector<std::vector<std::string>>{{GridTool, "import", Path("image.png"), "-o", Path(name)}}
+            grid ? std::vector<std::vector<std::string>>{{GridTool, "import", Path("image.png"), "-o",
+                                                          Path(name)}}
                  : std::vector<std::vector<std::string>>{
-                       {RenderTool, "--grid", Path("grid.dat"), "--lat", "1", "--lon", "2", "--size", "8x4", "-o", Path(name)},
+                       {RenderTool, "--grid", Path("grid.dat"), "--lat", "1", "--lon", "2", "--size", "8x4",
+                        "-o", Path(name)},
                        {RenderTool, "--grid", Path("grid.dat"), "--thumbnail", "-o", Path(name)},
                        {GridTool, "export", Path("grid.dat"), "-o", Path(name)}};
         for (const std::vector<std::string> &run : runs) {
@@ -1089,8 +1176,8 @@ TEST_F(Tools, OutputThroughALinkReplacesTheFileAndKeepsTheLink) {
     WriteBytes("real/grid.dat", "old grid");
     fs::create_symlink("real/map.png", dir_ / "map.png");
     fs::create_symlink(dir_ / "real" / "grid.dat", dir_ / "new.dat");
-    ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "1", "--lon", "2", "--size", "8x4",
-                                     "-o", Path("map.png")});
+    ToolRun run = Start(
+        RenderTool, {"--grid", gridPath, "--lat", "1", "--lon", "2", "--size", "8x4", "-o", Path("map.png")});
     ASSERT_EQ(run.status, 0) << run.err;
     run = Start(GridTool, {"import", Path("image.png"), "-o", Path("new.dat")});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -1136,7 +1223,8 @@ TEST_F(Tools, OutputThatIsTheInputOrGridDataUnderAnImageNameIsRefused) {
     };
     const std::set<std::string> before = Listing();
     std::vector<std::string> contents;
-    for (const std::string &name : before) contents.push_back(fs::is_symlink(dir_ / name) ? "" : ReadAll(dir_ / name));
+    for (const std::string &name : before)
+        contents.push_back(fs::is_symlink(dir_ / name) ? "" : ReadAll(dir_ / name));
     for (const Case &c : cases) {
         std::vector<std::string> args;
         for (const std::string &a : c.args) args.push_back(a[0] == '@' ? Path(a.substr(1)) : a);
@@ -1145,7 +1233,8 @@ TEST_F(Tools, OutputThatIsTheInputOrGridDataUnderAnImageNameIsRefused) {
         EXPECT_EQ(Listing(), before);
     }
     std::vector<std::string> after;
-    for (const std::string &name : before) after.push_back(fs::is_symlink(dir_ / name) ? "" : ReadAll(dir_ / name));
+    for (const std::string &name : before)
+        after.push_back(fs::is_symlink(dir_ / name) ? "" : ReadAll(dir_ / name));
     EXPECT_TRUE(after == contents) << "an input changed";
     // A plain grid name is fine.
     const ToolRun run = Start(GridTool, {"import", Path("picture"), "-o", Path("picture.dat")});
@@ -1194,15 +1283,15 @@ TEST_F(Tools, ExportRefusesFormatsThatDoNotKeepTheWholeMap) {
     const std::string cannot = "picture cannot hold the whole map";
     for (const char *ext : {"ico", "cur", "icns", "ICO", "pbm", "pgm", "xbm", "wbmp"}) {
         SCOPED_TRACE(ext);
-        ExpectOneLineFailure(Start(GridTool, {"export", Path("grid.dat"), "-o", Path(std::string("x.") + ext)}),
-                             2, cannot);
+        ExpectOneLineFailure(
+            Start(GridTool, {"export", Path("grid.dat"), "-o", Path(std::string("x.") + ext)}), 2, cannot);
         EXPECT_EQ(Listing(), std::set<std::string>{"grid.dat"});
     }
     ExpectOneLineFailure(Start(RenderTool, {"--grid", Path("grid.dat"), "--thumbnail", "-o", Path("x.ico")}),
                          2, cannot);
     // A BMP file holds its length in 32 bits.
-    ExpectOneLineFailure(Start(RenderTool, {"--grid", Path("grid.dat"), "--lat", "1", "--lon", "2",
-                                            "--size", "37838x37838", "-o", Path("x.bmp")}),
+    ExpectOneLineFailure(Start(RenderTool, {"--grid", Path("grid.dat"), "--lat", "1", "--lon", "2", "--size",
+                                            "37838x37838", "-o", Path("x.bmp")}),
                          1, "a .bmp file holds less than 4 GiB");
     EXPECT_EQ(Listing(), std::set<std::string>{"grid.dat"});
 
@@ -1232,15 +1321,20 @@ TEST_F(Tools, OutputPlaceIsCheckedBeforeAnyWork) {
         std::string has;
     };
     const Case cases[] = {
-        {true, {"--grid", "@negative.dat", "--lat", "1", "--lon", "1", "-o", "@nowhere/map.png"},
+        {true,
+         {"--grid", "@negative.dat", "--lat", "1", "--lon", "1", "-o", "@nowhere/map.png"},
          "nowhere/map.png: cannot write: " + missing},
-        {true, {"--grid", "@negative.dat", "--thumbnail", "-o", "@plain/map.bmp"},
+        {true,
+         {"--grid", "@negative.dat", "--thumbnail", "-o", "@plain/map.bmp"},
          "plain/map.bmp: cannot write: " + notFolder},
-        {false, {"import", "@garbage.png", "-o", "@nowhere/grid.dat"},
+        {false,
+         {"import", "@garbage.png", "-o", "@nowhere/grid.dat"},
          "nowhere/grid.dat: cannot write: " + missing},
-        {false, {"import", "@missing.png", "-o", "@nowhere/grid.dat"},
+        {false,
+         {"import", "@missing.png", "-o", "@nowhere/grid.dat"},
          "nowhere/grid.dat: cannot write: " + missing},
-        {false, {"export", "@negative.dat", "-o", "@plain/map.png"},
+        {false,
+         {"export", "@negative.dat", "-o", "@plain/map.png"},
          "plain/map.png: cannot write: " + notFolder},
     };
     const std::set<std::string> before = Listing();
@@ -1266,9 +1360,11 @@ TEST_F(Tools, PathsWithControlCharactersStayOnOneLine) {
     WriteGrid("grid.dat", 36, 18);
     fs::create_directory(dir_ / "a\nfolder.png");
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"export", Path("grid.dat"), "-o", Path("a\nfolder.png")}, "a\\nfolder.png\": cannot write: is a folder"},
+        {{"export", Path("grid.dat"), "-o", Path("a\nfolder.png")},
+         "a\\nfolder.png\": cannot write: is a folder"},
         {{"export", Path("grid.dat"), "-o", Path("no\nwhere/x.png")}, "no\\nwhere/x.png\": cannot write: "},
-        {{"import", Path("map.png"), "-o", Path("tab\there.png")}, "tab\\there.png\": .png is an image extension"},
+        {{"import", Path("map.png"), "-o", Path("tab\there.png")},
+         "tab\\there.png\": .png is an image extension"},
     };
     for (const auto &[args, has] : cases) {
         SCOPED_TRACE(has);
@@ -1296,8 +1392,8 @@ std::vector<std::uint32_t> RgbaPixelsOf(const QImage &image) {
 
 // The round map RenderRound draws for (lat, lon) and a heading in degrees,
 // transparent around the disc.
-std::vector<std::uint32_t> RenderedRound(const WorldGrid &grid, double lat, double lon,
-                                         double heading, std::int32_t n) {
+std::vector<std::uint32_t> RenderedRound(const WorldGrid &grid, double lat, double lon, double heading,
+                                         std::int32_t n) {
     std::vector<std::uint32_t> px(std::size_t(n) * n);
     const RoundView view{DegToRad(-lat), DegToRad(lon), DegToRad(heading)};  // as given
     RenderRound(grid, view, PixelTarget{px.data(), n, n, n}, 0);
@@ -1315,11 +1411,14 @@ TEST_F(Tools, RenderRoundWritesTheLibrarysPixels) {
     };
     const Case cases[] = {
         {{"--lat", "51.5", "--lon", "0"}, 51.5, 0, 0, 800, "png"},  // the default size
-        {{"--lat", "-33.9", "--lon", "151.2", "--size", "61", "--heading", "90"}, -33.9, 151.2,
-         90, 61, "png"},
-        {{"--lat", "90", "--lon", "10", "--size", "40x40"}, 90, 10, 0, 40, "bmp"},
-        {{"--lat", "0", "--lon", "-180", "--size", "1", "--heading", "-45.5"}, 0, -180, -45.5, 1,
+        {{"--lat", "-33.9", "--lon", "151.2", "--size", "61", "--heading", "90"},
+         -33.9,
+         151.2,
+         90,
+         61,
          "png"},
+        {{"--lat", "90", "--lon", "10", "--size", "40x40"}, 90, 10, 0, 40, "bmp"},
+        {{"--lat", "0", "--lon", "-180", "--size", "1", "--heading", "-45.5"}, 0, -180, -45.5, 1, "png"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options[1] + " " + c.options[3] + " " + c.extension);
@@ -1350,9 +1449,9 @@ TEST_F(Tools, RenderRoundWritesTheLibrarysPixels) {
 TEST_F(Tools, RenderRoundWithOverlay) {
     const std::string gridPath = WriteGrid("grid.dat", 72, 36);
     const WorldGrid grid = Load(gridPath);
-    const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "51.5",
-                                           "--lon", "0", "--size", "300", "--overlay",
-                                           "rings,bearings", "-o", Path("disc.png")});
+    const ToolRun run =
+        Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "51.5", "--lon", "0", "--size",
+                           "300", "--overlay", "rings,bearings", "-o", Path("disc.png")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::uint32_t> drawn = RgbaPixelsOf(QImage(QString::fromStdString(Path("disc.png"))));
     const std::vector<std::uint32_t> plain = RenderedRound(grid, 51.5, 0, 0, 300);
@@ -1372,29 +1471,26 @@ TEST_F(Tools, RenderRoundWithOverlay) {
     EXPECT_GT(changed, 1000u);
     // The readout of the disc: its centre is the top point, as given (north
     // of the rectangle's 88° too); a corner lies outside the disc.
-    const ToolRun centre =
-        Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--size", "801", "--lat",
-                           "89.5", "--lon", "2", "--describe", "400,400"});
+    const ToolRun centre = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--size", "801",
+                                              "--lat", "89.5", "--lon", "2", "--describe", "400,400"});
     EXPECT_EQ(centre.status, 0) << centre.err;
-    EXPECT_NE(centre.out.find("89.50\u00B0 N 2.00\u00B0 E \u00B7 0 km"), std::string::npos)
-        << centre.out;
+    EXPECT_NE(centre.out.find("89.50\u00B0 N 2.00\u00B0 E \u00B7 0 km"), std::string::npos) << centre.out;
     EXPECT_EQ(centre.err, "");
-    const ToolRun corner = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat",
-                                              "1", "--lon", "2", "--describe", "3,4"});
+    const ToolRun corner = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "1", "--lon",
+                                              "2", "--describe", "3,4"});
     EXPECT_EQ(corner.status, 2);
     EXPECT_NE(corner.err.find("lies outside the disc of the 800 px round map"), std::string::npos)
         << corner.err;
     // The rectangle of such a top point is drawn from 88° N, and says so.
-    const ToolRun raised = Start(RenderTool, {"--grid", gridPath, "--lat", "89.5", "--lon", "2",
-                                              "--describe", "3,4"});
+    const ToolRun raised =
+        Start(RenderTool, {"--grid", gridPath, "--lat", "89.5", "--lon", "2", "--describe", "3,4"});
     EXPECT_EQ(raised.status, 0);
     EXPECT_NE(raised.err.find("drawn from 88.0\u00B0 N"), std::string::npos) << raised.err;
 }
 
 TEST_F(Tools, RenderRoundAndNightRefuseBadOptions) {
     const std::string grid = WriteGrid("grid.dat", 8, 4);
-    const std::vector<std::string> base{"--grid", grid, "--lat", "1", "--lon", "2", "-o",
-                                        Path("map.png")};
+    const std::vector<std::string> base{"--grid", grid, "--lat", "1", "--lon", "2", "-o", Path("map.png")};
     const struct {
         std::vector<std::string> extra;
         const char *has;
@@ -1437,7 +1533,8 @@ TEST_F(Tools, ValuesStartingWithADashBelongToTheirOption) {
     const std::string out = Path("map.png");
     const DashCase cases[] = {
         {{"--lat", "-10", "--lon", "-20", "--heading", "-90", "-o", out}, 0, ""},
-        {{"--lat", "1", "--lon", "2", "--night", "-5000-01-01T00:00Z", "-o", out}, 2,
+        {{"--lat", "1", "--lon", "2", "--night", "-5000-01-01T00:00Z", "-o", out},
+         2,
          "--night '-5000-01-01T00:00Z' is not a moment"},
         {{"--lat", "1", "--lon", "2", "--night", "-1", "-o", out}, 2, "--night '-1' is not a moment"},
         {{"--lat", "1", "--lon", "2", "--night", "-", "-o", out}, 2, "--night '-' is not a moment"},
@@ -1494,12 +1591,11 @@ TEST_F(Tools, RenderNightShadesTheMap) {
     const double moment = 1782043200;  // 2026-06-21T12:00:00Z
     const WorldGrid shaded = ShadeGrid(grid, lights, SubsolarPointAt(moment));
 
-    for (const char *when : {"2026-06-21T12:00Z", "2026-06-21T14:00+02:00", "2026-06-21T12:00:00",
-                             "2026-06-21T12:00:00.000Z"}) {
+    for (const char *when :
+         {"2026-06-21T12:00Z", "2026-06-21T14:00+02:00", "2026-06-21T12:00:00", "2026-06-21T12:00:00.000Z"}) {
         SCOPED_TRACE(when);
-        const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "10", "--lon", "20",
-                                               "--size", "64x32", "--night", when, "-o",
-                                               Path("night.png")});
+        const ToolRun run = Start(RenderTool, {"--grid", gridPath, "--lat", "10", "--lon", "20", "--size",
+                                               "64x32", "--night", when, "-o", Path("night.png")});
         ASSERT_EQ(run.status, 0) << run.err;
         Overlay sun;
         sun.width = 64;
@@ -1510,29 +1606,26 @@ TEST_F(Tools, RenderNightShadesTheMap) {
                          WithSun(Rendered(shaded, 10, 20, 180, 64, 32), 64, 32, sun, false), 64);
     }
     // The round map and the plain map take the same shaded grid.
-    ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "10",
-                                     "--lon", "20", "--size", "50", "--night",
-                                     "2026-06-21T12:00Z", "-o", Path("disc.png")});
+    ToolRun run = Start(RenderTool, {"--grid", gridPath, "--shape", "round", "--lat", "10", "--lon", "20",
+                                     "--size", "50", "--night", "2026-06-21T12:00Z", "-o", Path("disc.png")});
     ASSERT_EQ(run.status, 0) << run.err;
     Overlay sun;
     sun.width = sun.height = 50;
     AddSunToRound({DegToRad(-10), DegToRad(20), 0}, SubsolarPointAt(moment), sun);
     ExpectSamePixels(RgbaPixelsOf(QImage(QString::fromStdString(Path("disc.png")))),
                      WithSun(RenderedRound(shaded, 10, 20, 0, 50), 50, 50, sun, true), 50);
-    run = Start(RenderTool, {"--grid", gridPath, "--thumbnail", "--night", "2026-06-21T12:00Z",
-                             "-o", Path("thumb.png")});
+    run = Start(RenderTool,
+                {"--grid", gridPath, "--thumbnail", "--night", "2026-06-21T12:00Z", "-o", Path("thumb.png")});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::uint32_t> thumb(std::size_t(PlainMapWidth) * PlainMapHeight);
     DrawThumbnail(shaded, PixelTarget{thumb.data(), PlainMapWidth, PlainMapHeight, PlainMapWidth});
-    ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("thumb.png")))), thumb,
-                     PlainMapWidth);
+    ExpectSamePixels(PixelsOf(QImage(QString::fromStdString(Path("thumb.png")))), thumb, PlainMapWidth);
 
     // Bare: now. Its pixels differ from the day map somewhere (half the globe is night).
     for (const std::vector<std::string> &order :
          {std::vector<std::string>{"--night", "-o", Path("now.png")},
           std::vector<std::string>{"-o", Path("now.png"), "--night"}}) {
-        std::vector<std::string> args{"--grid", gridPath, "--lat", "10", "--lon", "20", "--size",
-                                      "64x32"};
+        std::vector<std::string> args{"--grid", gridPath, "--lat", "10", "--lon", "20", "--size", "64x32"};
         args.insert(args.end(), order.begin(), order.end());
         run = Start(RenderTool, args);
         ASSERT_EQ(run.status, 0) << run.err;

@@ -104,8 +104,8 @@ constexpr double MaxStep = 0.5;
 
 void AddWithoutCuts(const AtlasLine &arc, std::vector<AtlasLine> &out) {
     const auto cut = [](const AtlasPoint &a, const AtlasPoint &b) {
-        const bool dateLine = std::fabs(a.lon) >= 179.9999 && std::fabs(b.lon) >= 179.9999 &&
-                              (a.lon > 0) == (b.lon > 0);
+        const bool dateLine =
+            std::fabs(a.lon) >= 179.9999 && std::fabs(b.lon) >= 179.9999 && (a.lon > 0) == (b.lon > 0);
         const bool southPole = a.lat <= -89.99 && b.lat <= -89.99;
         return dateLine || southPole;
     };
@@ -273,12 +273,8 @@ Atlas MakeAtlas(const QJsonObject &land, const QJsonObject &countries) {
 
     // Borders: the arcs that two different countries use.
     const std::vector<AtlasLine> arcs = DecodeArcs(countries);
-    const QJsonArray geometries = countries.value("objects")
-                                      .toObject()
-                                      .value("countries")
-                                      .toObject()
-                                      .value("geometries")
-                                      .toArray();
+    const QJsonArray geometries =
+        countries.value("objects").toObject().value("countries").toObject().value("geometries").toArray();
     std::vector<std::set<int>> users(arcs.size());
     for (int g = 0; g < geometries.size(); ++g) {
         const QJsonObject geometry = geometries.at(g).toObject();
@@ -297,8 +293,7 @@ Atlas MakeAtlas(const QJsonObject &land, const QJsonObject &countries) {
             }
             if (!rings.empty() && rings[0].size() >= 4) pieces.push_back(std::move(rings));
         }
-        const QString name =
-            geometry.value("properties").toObject().value("name").toString().trimmed();
+        const QString name = geometry.value("properties").toObject().value("name").toString().trimmed();
         const QByteArray utf8 = name.toUtf8();
         if (pieces.empty() || utf8.isEmpty() || utf8.size() > 255) continue;
         atlas.countries.push_back({utf8.toStdString(), LabelPoint(pieces)});

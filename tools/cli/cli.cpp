@@ -15,8 +15,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include "files/save_file.h"
 #include "fileio/file_io.h"
+#include "files/save_file.h"
 
 namespace quillon::cli {
 
@@ -37,9 +37,7 @@ std::string OneLine(std::string text) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string OptionName(const QString &name) {
-    return (name.size() == 1 ? "-" : "--") + name.toStdString();
-}
+std::string OptionName(const QString &name) { return (name.size() == 1 ? "-" : "--") + name.toStdString(); }
 
 }  // namespace
 
@@ -88,8 +86,8 @@ double ParseNumberIn(std::string_view option, std::string_view text, double lo, 
 
 Size ParseSize(std::string_view option, std::string_view text, std::int32_t maxSide) {
     const auto bad = [&]() {
-        UsageError(std::string(option) + " " + Quoted(text) + " is not a size WxH with 1 <= W, H <= " +
-                   std::to_string(maxSide));
+        UsageError(std::string(option) + " " + Quoted(text) +
+                   " is not a size WxH with 1 <= W, H <= " + std::to_string(maxSide));
     };
     const std::size_t cross = text.find('x');
     if (cross == std::string_view::npos) bad();
@@ -99,8 +97,7 @@ Size ParseSize(std::string_view option, std::string_view text, std::int32_t maxS
         std::uint32_t v = 0;
         const char *end = digits.data() + digits.size();
         const auto [ptr, ec] = std::from_chars(digits.data(), end, v);
-        if (digits.empty() || ec != std::errc() || ptr != end || v < 1 ||
-            v > std::uint32_t(maxSide)) {
+        if (digits.empty() || ec != std::errc() || ptr != end || v < 1 || v > std::uint32_t(maxSide)) {
             bad();
         }
         return std::int32_t(v);
@@ -124,8 +121,7 @@ bool Options::Parse(const QStringList &args, const QString &help, int positional
     }
     const QStringList rest = m_parser.positionalArguments();
     if (rest.size() > positionals) {
-        UsageError("unexpected argument " + Quoted(rest[positionals].toStdString()) +
-                   " (see --help)");
+        UsageError("unexpected argument " + Quoted(rest[positionals].toStdString()) + " (see --help)");
     }
     return true;
 }
@@ -222,17 +218,14 @@ bool PathExists(const std::string &path) {
 int OpenInputFile(const std::string &path, const char *what) {
     RegularFile file(path);
     switch (file.status()) {
-        case RegularFile::Status::Opened:
-            return file.release();
-        case RegularFile::Status::Missing:
-            Failure(path + ": no such file");
-        case RegularFile::Status::NotRegular:
-            if (file.failedAfterOpen()) {
-                Failure(path + ": cannot open: " + FileKindName(file.info().st_mode));
-            }
-            Failure(path + ": is " + FileKindName(file.info().st_mode) + ", not " + what);
-        case RegularFile::Status::Failed:
-            break;
+    case RegularFile::Status::Opened: return file.release();
+    case RegularFile::Status::Missing: Failure(path + ": no such file");
+    case RegularFile::Status::NotRegular:
+        if (file.failedAfterOpen()) {
+            Failure(path + ": cannot open: " + FileKindName(file.info().st_mode));
+        }
+        Failure(path + ": is " + FileKindName(file.info().st_mode) + ", not " + what);
+    case RegularFile::Status::Failed: break;
     }
     Failure(path + ": cannot open: " + std::strerror(file.error()));
 }
@@ -285,15 +278,14 @@ std::string Shown(const std::string &path) { return files::QuotedPath(path); }
 
 QByteArray OutputFormat(const QString &path, const QList<QByteArray> &allowed) {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toUtf8();
-    const QList<QByteArray> formats = allowed.isEmpty() ? QImageWriter::supportedImageFormats()
-                                                        : allowed;
+    const QList<QByteArray> formats = allowed.isEmpty() ? QImageWriter::supportedImageFormats() : allowed;
     if (suffix.isEmpty() || !formats.contains(suffix)) {
         std::string list;
         for (const QByteArray &f : formats) list += (list.empty() ? "." : ", .") + f.toStdString();
         const std::string shown = Shown(LocalPath(path));
         if (const char *why = LossyReason(suffix)) {
-            UsageError(shown + ": a ." + suffix.toStdString() +
-                       " picture cannot hold the whole map (" + why + "); use " + list);
+            UsageError(shown + ": a ." + suffix.toStdString() + " picture cannot hold the whole map (" + why +
+                       "); use " + list);
         }
         UsageError(shown + ": unknown image type " +
                    (suffix.isEmpty() ? std::string("(no extension)")
@@ -321,9 +313,9 @@ void CheckFormatHolds(const QByteArray &format, std::int32_t width, std::int32_t
     constexpr Limit limits[] = {{"webp", 16383}, {"jpeg", 65500}, {"jpg", 65500}};
     for (const Limit &l : limits) {
         if (format == l.format && (width > l.side || height > l.side)) {
-            Failure(Shown(path) + ": a ." + l.format + " picture has at most " +
-                    std::to_string(l.side) + " pixels a side, and the map is " +
-                    std::to_string(width) + " x " + std::to_string(height));
+            Failure(Shown(path) + ": a ." + l.format + " picture has at most " + std::to_string(l.side) +
+                    " pixels a side, and the map is " + std::to_string(width) + " x " +
+                    std::to_string(height));
         }
     }
 }
@@ -333,9 +325,10 @@ void CheckOutput(const std::string &path) {
 }
 
 void CheckNotTheInput(const std::string &output, const std::string &input) {
-    struct stat in {}, out {};
-    if (::stat(input.c_str(), &in) == 0 && ::stat(output.c_str(), &out) == 0 &&
-        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    struct stat in {
+    }, out{};
+    if (::stat(input.c_str(), &in) == 0 && ::stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+        in.st_ino == out.st_ino) {
         UsageError(Shown(output) + ": is the input file " + Shown(input) +
                    "; writing it would destroy the input, so choose another output");
     }
@@ -348,10 +341,9 @@ void CheckGridOutputName(const std::string &path) {
     // plugin for.
     QList<QByteArray> images = QImageReader::supportedImageFormats();
     images += QImageWriter::supportedImageFormats();
-    for (const char *common : {"png", "jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "gif", "tif",
-                               "tiff", "webp", "ico", "svg", "svgz", "tga", "heic", "heif",
-                               "avif", "jp2", "jxl", "psd", "exr", "hdr", "pnm", "ppm", "pgm",
-                               "pbm", "xpm", "xbm"}) {
+    for (const char *common : {"png",  "jpg", "jpeg", "jpe",  "jfif", "bmp",  "dib",  "gif",  "tif", "tiff",
+                               "webp", "ico", "svg",  "svgz", "tga",  "heic", "heif", "avif", "jp2", "jxl",
+                               "psd",  "exr", "hdr",  "pnm",  "ppm",  "pgm",  "pbm",  "xpm",  "xbm"}) {
         images.append(common);
     }
     if (images.contains(suffix)) {
@@ -367,8 +359,7 @@ QImage::Format WriteFormat(const QByteArray &format) {
     return format == "bmp" ? QImage::Format_RGB32 : QImage::Format_RGB888;
 }
 
-void SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
-               int quality) {
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format, int quality) {
     const QImage out = image.convertToFormat(WriteFormat(format));
     if (out.isNull()) throw std::bad_alloc();
     if (const files::SaveError e = files::SaveImage(out, path, format, quality)) {
@@ -376,8 +367,7 @@ void SaveImage(const QImage &image, const std::string &path, const QByteArray &f
     }
 }
 
-void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format,
-                   int quality) {
+void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format, int quality) {
     if (const files::SaveError e = files::SaveImage(image, path, format, quality)) {
         CannotWrite(path, e);
     }
@@ -388,14 +378,13 @@ bool IsLossyFormat(const QByteArray &format) {
 }
 
 void SaveGrid(const WorldGrid &grid, const std::string &path) {
-    const files::SaveError e = files::SaveWritten(
-        path, [&](const files::ByteWriter &write) { return WriteWorldGrid(grid, write); });
+    const files::SaveError e =
+        files::SaveWritten(path, [&](const files::ByteWriter &write) { return WriteWorldGrid(grid, write); });
     if (e) CannotWrite(path, e);
 }
 
 Progress::Progress(const char *tool, const char *what)
-    : m_prefix(std::string("\r") + tool + ": " + what + " "),
-      m_enabled(::isatty(STDERR_FILENO) == 1) {}
+    : m_prefix(std::string("\r") + tool + ": " + what + " "), m_enabled(::isatty(STDERR_FILENO) == 1) {}
 
 Progress::~Progress() {
     if (m_enabled && m_shown >= 0) {

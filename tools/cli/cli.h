@@ -31,8 +31,7 @@ inline constexpr int ExitUsage = 2;
 // that a half-written output (QSaveFile) is discarded by its destructor.
 class ToolError : public std::runtime_error {
 public:
-    ToolError(int code, const std::string &message)
-        : std::runtime_error(message), m_code(code) {}
+    ToolError(int code, const std::string &message) : std::runtime_error(message), m_code(code) {}
     int code() const noexcept { return m_code; }
 
 private:
@@ -164,13 +163,11 @@ void CheckGridOutputName(const std::string &path);
 // stays a link) is replaced. A BMP is written with 24 bits per pixel. path is
 // in the file system's own encoding.
 // quality: the lossy formats' (JPEG, WebP), 0 … 100; -1 the writer's default.
-void SaveImage(const QImage &image, const std::string &path, const QByteArray &format,
-               int quality = -1);
+void SaveImage(const QImage &image, const std::string &path, const QByteArray &format, int quality = -1);
 
 // SaveImage without the conversion: image is written in its own format (a
 // PNG with an alpha channel keeps it).
-void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format,
-                   int quality = -1);
+void SaveImageAsIs(const QImage &image, const std::string &path, const QByteArray &format, int quality = -1);
 
 // Whether format is written with loss, so that --quality means something:
 // JPEG and WebP.

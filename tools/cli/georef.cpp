@@ -61,8 +61,7 @@ Georeference RectangleGeoreference(const RotatedView &view, Size size) {
     // Column x's direction at the centre x + 1/2: the picture's left edge
     // lies half a column before column 0's direction.
     const double left = WrapDegrees(Degrees(view.lonOffset) - 180);
-    g.transform = {Metres(left - 180 / w), Metres(360 / w), 0,
-                   Metres(90 + 90 / h), 0, -Metres(180 / h)};
+    g.transform = {Metres(left - 180 / w), Metres(360 / w), 0, Metres(90 + 90 / h), 0, -Metres(180 / h)};
     return g;
 }
 
@@ -70,15 +69,16 @@ Georeference RoundGeoreference(const RoundView &view, std::int32_t n) {
     const double topLat = -Degrees(view.topLat);
     const double topLon = WrapDegrees(Degrees(view.topLon));
     Georeference g;
-    g.proj = "+proj=aeqd +lat_0=" + Number(topLat) + " +lon_0=" + Number(topLon) +
-             " +x_0=0 +y_0=0 " + SphereProj();
-    g.esriWkt = "PROJCS[\"Quillon_Azimuthal_Equidistant\",GEOGCS[\"GCS_Sphere\","
-                "DATUM[\"D_Sphere\",SPHEROID[\"Sphere\"," + Number(GeorefSphereRadius) +
-                ",0.0]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
-                "PROJECTION[\"Azimuthal_Equidistant\"],PARAMETER[\"False_Easting\",0.0],"
-                "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\"," +
-                Number(topLon) + "],PARAMETER[\"Latitude_Of_Origin\"," + Number(topLat) +
-                "],UNIT[\"Meter\",1.0]]";
+    g.proj = "+proj=aeqd +lat_0=" + Number(topLat) + " +lon_0=" + Number(topLon) + " +x_0=0 +y_0=0 " +
+             SphereProj();
+    g.esriWkt =
+        "PROJCS[\"Quillon_Azimuthal_Equidistant\",GEOGCS[\"GCS_Sphere\","
+        "DATUM[\"D_Sphere\",SPHEROID[\"Sphere\"," +
+        Number(GeorefSphereRadius) +
+        ",0.0]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+        "PROJECTION[\"Azimuthal_Equidistant\"],PARAMETER[\"False_Easting\",0.0],"
+        "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\"," +
+        Number(topLon) + "],PARAMETER[\"Latitude_Of_Origin\"," + Number(topLat) + "],UNIT[\"Meter\",1.0]]";
     g.azimuthal = true;
     g.centreLat = topLat;
     g.centreLon = topLon;

@@ -32,8 +32,8 @@
 #include <QByteArray>
 
 #include "cli/cli.h"
-#include "geometry/round_view.h"
 #include "geometry/rotated_view.h"
+#include "geometry/round_view.h"
 
 namespace quillon::cli {
 
@@ -44,8 +44,8 @@ struct Georeference {
     // GDAL's geotransform: projected x = t[0] + px·t[1] + py·t[2],
     // y = t[3] + px·t[4] + py·t[5], with (px, py) picture coordinates.
     std::array<double, 6> transform{};
-    std::string proj;      // the projection as a PROJ string
-    std::string esriWkt;   // the projection as ESRI WKT, "" when it has none
+    std::string proj;     // the projection as a PROJ string
+    std::string esriWkt;  // the projection as ESRI WKT, "" when it has none
     // The round map's: the centre of its azimuthal equidistant projection,
     // geographic degrees; the rectangle's is no GeoTIFF projection.
     bool azimuthal = false;

@@ -47,8 +47,10 @@ struct MemoryFile {
     }
     static toff_t Seek(thandle_t handle, toff_t offset, int whence) {
         MemoryFile &f = Of(handle);
-        if (whence == SEEK_CUR) offset += f.at;
-        else if (whence == SEEK_END) offset += f.bytes.size();
+        if (whence == SEEK_CUR)
+            offset += f.at;
+        else if (whence == SEEK_END)
+            offset += f.bytes.size();
         f.at = offset;
         return f.at;
     }
@@ -77,8 +79,7 @@ const GeoTiffLibrary *GeoTiff() {
         if (handle == nullptr) return nullptr;
         static GeoTiffLibrary l;
         const auto find = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                ::dlsym(handle, name));
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
             return function != nullptr;
         };
         if (!find(l.clientOpen, "XTIFFClientOpen") || !find(l.close, "XTIFFClose") ||
@@ -128,16 +129,15 @@ bool SetGeoKeys(const GeoTiffLibrary &lib, TIFF *tif, const Georeference &georef
 }
 
 // The whole file in memory, or "" when libtiff failed.
-std::string GeoTiffBytes(const GeoTiffLibrary &lib, const QImage &image,
-                         const Georeference &georef) {
+std::string GeoTiffBytes(const GeoTiffLibrary &lib, const QImage &image, const Georeference &georef) {
     MemoryFile file;
-    TIFF *tif = lib.clientOpen("map.tif", "w", &file, MemoryFile::Read, MemoryFile::Write,
-                                MemoryFile::Seek, MemoryFile::Close, MemoryFile::Size,
-                                MemoryFile::Map, MemoryFile::Unmap);
+    TIFF *tif = lib.clientOpen("map.tif", "w", &file, MemoryFile::Read, MemoryFile::Write, MemoryFile::Seek,
+                               MemoryFile::Close, MemoryFile::Size, MemoryFile::Map, MemoryFile::Unmap);
     if (tif == nullptr) return {};
     const std::uint32_t width = std::uint32_t(image.width()), height = std::uint32_t(image.height());
-    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) &&
-              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) &&
+              TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) && TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3) &&
               TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
               TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
               TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&

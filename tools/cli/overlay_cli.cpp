@@ -37,8 +37,7 @@ bool ParsePixel(std::string_view text, Size size, std::int32_t &x, std::int32_t 
         out = std::int32_t(v);
         return true;
     };
-    return whole(text.substr(0, comma), size.width, x) &&
-           whole(text.substr(comma + 1), size.height, y);
+    return whole(text.substr(0, comma), size.width, x) && whole(text.substr(comma + 1), size.height, y);
 }
 
 // text, a comma-separated list of layers, without its "terminator" items
@@ -120,12 +119,11 @@ QString OverlayHelp() {
 }
 
 Units LocaleUnits() {
-    return QLocale::system().measurementSystem() == QLocale::MetricSystem ? Units::Km
-                                                                          : Units::Mi;
+    return QLocale::system().measurementSystem() == QLocale::MetricSystem ? Units::Km : Units::Mi;
 }
 
-OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLineParser &parser,
-                                   bool thumbnail, Size size) {
+OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLineParser &parser, bool thumbnail,
+                                   Size size) {
     OverlayRequest request;
     request.options.units = LocaleUnits();
     if (options.IsSet(QStringLiteral("units"))) {
@@ -148,16 +146,16 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
     }
     if (options.IsSet(QStringLiteral("ring-step"))) {
         if (!request.options.rings) UsageError("--ring-step needs the rings (--overlay rings)");
-        request.options.ringStep = ParseNumberIn(
-            "--ring-step", options.Value(QStringLiteral("ring-step")), 0, MaxRingStep);
+        request.options.ringStep =
+            ParseNumberIn("--ring-step", options.Value(QStringLiteral("ring-step")), 0, MaxRingStep);
         if (!(request.options.ringStep > 0)) UsageError("--ring-step must be above 0");
         // Rings closer than a row of the tallest map the tool draws cannot be
         // told apart on any map.
         const double kmPerUnit = KmPerUnit(request.options.units);
         if (DistanceRow(request.options.ringStep * kmPerUnit, MaxRenderSide) < 1) {
             char smallest[64];
-            std::snprintf(smallest, sizeof smallest, "%.6g %s",
-                          1 / DistanceRow(1, MaxRenderSide) / kmPerUnit, UnitName(request.options.units));
+            std::snprintf(smallest, sizeof smallest, "%.6g %s", 1 / DistanceRow(1, MaxRenderSide) / kmPerUnit,
+                          UnitName(request.options.units));
             UsageError("--ring-step " + options.Value(QStringLiteral("ring-step")) +
                        " is below one pixel of the largest map (" + smallest +
                        "): rings that close cannot be drawn");
@@ -174,8 +172,8 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
         if (options.IsSet(QStringLiteral("o"))) UsageError("--describe writes no map: leave out -o");
         const std::string text = options.Value(QStringLiteral("describe"));
         if (!ParsePixel(text, size, request.x, request.y)) {
-            UsageError("--describe '" + text + "' is not a pixel X,Y of the " +
-                       std::to_string(size.width) + "x" + std::to_string(size.height) + " map");
+            UsageError("--describe '" + text + "' is not a pixel X,Y of the " + std::to_string(size.width) +
+                       "x" + std::to_string(size.height) + " map");
         }
     }
     if (thumbnail && (request.options.Any() || request.terminator)) {
@@ -186,9 +184,8 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
 
 void PrintDescription(const OverlayRequest &request, const RotatedView &view, Size size) {
     const PixelReading reading = ReadPixel(view, request.x, request.y, size.width, size.height);
-    const std::string line = request.json
-                                 ? ReadingJson(request.x, request.y, reading, request.options.units)
-                                 : DescribeReading(reading, request.options.units);
+    const std::string line = request.json ? ReadingJson(request.x, request.y, reading, request.options.units)
+                                          : DescribeReading(reading, request.options.units);
     std::printf("%s\n", line.c_str());
 }
 
@@ -198,9 +195,8 @@ void PrintRoundDescription(const OverlayRequest &request, const RoundView &view,
         UsageError("--describe " + std::to_string(request.x) + "," + std::to_string(request.y) +
                    " lies outside the disc of the " + std::to_string(n) + " px round map");
     }
-    const std::string line = request.json
-                                 ? ReadingJson(request.x, request.y, *reading, request.options.units)
-                                 : DescribeReading(*reading, request.options.units);
+    const std::string line = request.json ? ReadingJson(request.x, request.y, *reading, request.options.units)
+                                          : DescribeReading(*reading, request.options.units);
     std::printf("%s\n", line.c_str());
 }
 

@@ -22,12 +22,12 @@
 namespace quillon::cli {
 
 struct OverlayRequest {
-    OverlayOptions options;        // the layers asked for (none: the plain render)
-    std::string atlasPath;         // where coastlines and borders come from
-    bool describe = false;         // --describe: print, draw nothing
-    std::int32_t x = 0, y = 0;     // the pixel to describe
-    bool json = false;             // --json
-    bool terminator = false;       // the terminator line (needs --night)
+    OverlayOptions options;     // the layers asked for (none: the plain render)
+    std::string atlasPath;      // where coastlines and borders come from
+    bool describe = false;      // --describe: print, draw nothing
+    std::int32_t x = 0, y = 0;  // the pixel to describe
+    bool json = false;          // --json
+    bool terminator = false;    // the terminator line (needs --night)
 };
 
 // The application object of a tool: a QGuiApplication on the offscreen
@@ -50,8 +50,8 @@ Units LocaleUnits();
 // --json without --describe, for --ring-step without the rings and for the
 // terminator without --night. The terminator is a layer of its own, not one
 // of "all" (whose maps stay as they were).
-OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLineParser &parser,
-                                   bool thumbnail, Size size);
+OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLineParser &parser, bool thumbnail,
+                                   Size size);
 
 // Prints the line (or JSON) for the pixel of request on stdout.
 void PrintDescription(const OverlayRequest &request, const RotatedView &view, Size size);
@@ -65,7 +65,6 @@ void PrintRoundDescription(const OverlayRequest &request, const RoundView &view,
 // and borders come from the atlas file; when it cannot be used a note says
 // so on stderr and the rest is built. Empty without layers, so that nothing
 // at all is painted.
-Overlay RequestedOverlay(const RotatedView &view, Size size, const OverlayRequest &request,
-                         const char *tool);
+Overlay RequestedOverlay(const RotatedView &view, Size size, const OverlayRequest &request, const char *tool);
 
 }  // namespace quillon::cli

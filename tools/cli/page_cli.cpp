@@ -9,14 +9,14 @@
 
 #include "cli/views.h"
 #include "files/save_file.h"
+#include "geometry/angles.h"
 #include "geometry/distance_units.h"
 #include "mapdata/bundled_maps.h"
+#include "overlay/number_text.h"
 #include "paint/image_target.h"
 #include "paths/install_paths.h"
-#include "places/place_text.h"
 #include "places/great_circle.h"
-#include "overlay/number_text.h"
-#include "geometry/angles.h"
+#include "places/place_text.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
 
@@ -61,11 +61,15 @@ PageTable BeamTable(const PageRequest &request, LatLon centre, Units units, cons
         Failure("the countries table needs iso-codes: " + PlaceSourceProblems());
     }
     PageTable table;
-    const char *what = list == BeamList::Prefixes ? "prefixes" : list == BeamList::Capitals ? "capitals" : "countries";
-    const char *by = request.sort == BeamSort::Bearing ? "bearing" : request.sort == BeamSort::Distance ? "distance" : "name";
-    table.heading = std::string("Beam headings from ") + Locator(centre, 6) + " (" + FormatLatLonShort(centre) +
-                    "): " + what + " by " + by + ", bearings in degrees from true north, distances in " +
-                    UnitName(units);
+    const char *what = list == BeamList::Prefixes   ? "prefixes"
+                       : list == BeamList::Capitals ? "capitals"
+                                                    : "countries";
+    const char *by = request.sort == BeamSort::Bearing    ? "bearing"
+                     : request.sort == BeamSort::Distance ? "distance"
+                                                          : "name";
+    table.heading = std::string("Beam headings from ") + Locator(centre, 6) + " (" +
+                    FormatLatLonShort(centre) + "): " + what + " by " + by +
+                    ", bearings in degrees from true north, distances in " + UnitName(units);
     const std::string unit = UnitName(units);
     if (list == BeamList::Prefixes) {
         table.header = {"Prefix", "Entity"};
@@ -184,37 +188,44 @@ std::optional<PageRequest> ParsePageRequest(const Options &options, const QStrin
     if (options.IsSet(QStringLiteral("table"))) {
         if (suffix != "pdf") UsageError("--table makes pages after the map: it needs a .pdf output");
         const std::string list = options.Value(QStringLiteral("table"));
-        if (list == "prefixes") request.table = BeamList::Prefixes;
-        else if (list == "countries") request.table = BeamList::Countries;
-        else if (list == "capitals") request.table = BeamList::Capitals;
-        else UsageError("--table '" + list + "' is not prefixes, countries or capitals");
+        if (list == "prefixes")
+            request.table = BeamList::Prefixes;
+        else if (list == "countries")
+            request.table = BeamList::Countries;
+        else if (list == "capitals")
+            request.table = BeamList::Capitals;
+        else
+            UsageError("--table '" + list + "' is not prefixes, countries or capitals");
     }
     if (options.IsSet(QStringLiteral("sort"))) {
         if (!request.table) UsageError("--sort belongs to --table");
         const std::string key = options.Value(QStringLiteral("sort"));
-        if (key == "bearing") request.sort = BeamSort::Bearing;
-        else if (key == "distance") request.sort = BeamSort::Distance;
-        else if (key == "name") request.sort = BeamSort::Name;
-        else UsageError("--sort '" + key + "' is not bearing, distance or name");
+        if (key == "bearing")
+            request.sort = BeamSort::Bearing;
+        else if (key == "distance")
+            request.sort = BeamSort::Distance;
+        else if (key == "name")
+            request.sort = BeamSort::Name;
+        else
+            UsageError("--sort '" + key + "' is not bearing, distance or name");
     }
     // The sheet in pixels must stay within what the tools write.
     const PixelSize sheet = SheetPixels(request.paper, request.landscape, request.dpi);
     if (std::max(sheet.width, sheet.height) > MaxSide) {
         char dpi[64];
         std::snprintf(dpi, sizeof dpi, "%g", request.dpi);
-        UsageError(std::string("at ") + dpi + " dpi (--dpi) the sheet is " + std::to_string(sheet.width) + "x" +
-                   std::to_string(sheet.height) + " pixels, above " + std::to_string(MaxSide) + " a side");
+        UsageError(std::string("at ") + dpi + " dpi (--dpi) the sheet is " + std::to_string(sheet.width) +
+                   "x" + std::to_string(sheet.height) + " pixels, above " + std::to_string(MaxSide) +
+                   " a side");
     }
     return request;
 }
 
 void WriteMapPage(const PageRequest &request, const PageSubject &subject, const WorldGrid &grid,
-                  const RotatedView &view, const RoundView &roundView,
-                  const OverlayRequest &overlay, const PlaceRequest &places, const std::string &path,
-                  const char *tool) {
-    const std::optional<PageLayout> layout = LayOutPage(request.paper, request.landscape,
-                                                        PointsOfMm(request.marginMm),
-                                                        subject.round ? 1.0 : 2.0);
+                  const RotatedView &view, const RoundView &roundView, const OverlayRequest &overlay,
+                  const PlaceRequest &places, const std::string &path, const char *tool) {
+    const std::optional<PageLayout> layout =
+        LayOutPage(request.paper, request.landscape, PointsOfMm(request.marginMm), subject.round ? 1.0 : 2.0);
     if (!layout) {
         char margin[64];
         std::snprintf(margin, sizeof margin, "%g", request.marginMm);
@@ -232,8 +243,8 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     OverlayRequest layers = overlay;
     if (layers.options.rings) {
         const double ringRows = subject.round ? layout->map.height / 2 : layout->map.height;
-        layers.options.ringStep = RingStep(layers.options.units, overlay.options.ringStep,
-                                           PixelsOf(ringRows, ReadingDpi));
+        layers.options.ringStep =
+            RingStep(layers.options.units, overlay.options.ringStep, PixelsOf(ringRows, ReadingDpi));
     }
     const double layerDpi = std::min(request.dpi, LayerDpi);
     const std::int32_t layerWidth = PixelsOf(layout->map.width, layerDpi);
@@ -280,7 +291,8 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
         subject.round ? "Azimuthal equidistant projection: distances and directions from the centre are true"
                       : "Rotated equirectangular projection: each row is one great-circle distance from the "
                         "top point, each column one direction from it; distances down every column are true");
-    std::string date = "Drawn " + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    std::string date =
+        "Drawn " + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     if (subject.night) date += "; day and night at " + MomentText(*subject.night);
     page.text.lines.push_back(date);
     page.text.units = UnitName(overlay.options.units);
@@ -311,8 +323,8 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
         const QByteArray svg = SvgOfPage(page, title, description);
         e = files::SaveBytes(svg.constData(), std::size_t(svg.size()), path);
     } else {
-        const QImage poster = PosterOfPage(page, SheetPixels(request.paper, request.landscape, request.dpi),
-                                           request.dpi);
+        const QImage poster =
+            PosterOfPage(page, SheetPixels(request.paper, request.landscape, request.dpi), request.dpi);
         if (poster.isNull()) throw std::bad_alloc();
         e = files::SaveImage(poster, path, QByteArrayLiteral("png"));
     }

@@ -33,7 +33,7 @@ struct PageRequest {
     double dpi = 300;
     std::string title;  // "" for the centre's name or locator
     PageLook look = PageLook::Screen;
-    std::optional<BeamList> table;  // --table: beam headings after the map
+    std::optional<BeamList> table;   // --table: beam headings after the map
     BeamSort sort = BeamSort::Name;  // --sort
 };
 
@@ -68,8 +68,7 @@ std::string MapCredit(const std::string &path);
 // sheet of request with the layers of overlay and places, and writes it to
 // path.
 void WriteMapPage(const PageRequest &request, const PageSubject &subject, const WorldGrid &grid,
-                  const RotatedView &view, const RoundView &roundView,
-                  const OverlayRequest &overlay, const PlaceRequest &places, const std::string &path,
-                  const char *tool);
+                  const RotatedView &view, const RoundView &roundView, const OverlayRequest &overlay,
+                  const PlaceRequest &places, const std::string &path, const char *tool);
 
 }  // namespace quillon::cli

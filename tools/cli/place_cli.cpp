@@ -49,13 +49,12 @@ const PlaceBook &Places(const std::string &atlasPath) {
     static std::map<std::string, PlaceBook> read;
     if (const auto found = read.find(atlasPath); found != read.end()) return found->second;
     return read
-        .emplace(atlasPath, LoadPlaceBook(AtlasPlaces(atlasPath), DefaultIsoCountriesPath,
-                                          DefaultCityPath(), CtyPath(), Problems()))
+        .emplace(atlasPath, LoadPlaceBook(AtlasPlaces(atlasPath), DefaultIsoCountriesPath, DefaultCityPath(),
+                                          CtyPath(), Problems()))
         .first->second;
 }
 
-PlaceReading PlaceArgument(std::string_view what, const std::string &text,
-                           const std::string &atlasPath) {
+PlaceReading PlaceArgument(std::string_view what, const std::string &text, const std::string &atlasPath) {
     // Degrees and locators (but a two-letter text, which may be a country
     // code) need none of the files.
     PlaceReading r = ReadPlace(text);
@@ -88,21 +87,20 @@ QList<QCommandLineOption> PlaceCommandOptions() {
 
 QString PlaceHelp() {
     return QStringLiteral(
-        "  --at PLACE     the top point as a place, instead of --lat and --lon:\n"
-        "                 decimal degrees (\"51.5, -0.12\"), degrees, minutes and\n"
-        "                 seconds (\"51 30 26 N 0 7 39 W\"), a Maidenhead locator\n"
-        "                 (\"IO91wm\", 2 to 12 characters), a country by any name or\n"
-        "                 code (\"New Zealand\", \"USA\", \"UK\"), a city (\"Tokyo\",\n"
-        "                 \"London, Canada\", \"Paris, TX\") or a call sign or prefix\n"
-        "                 (\"JA1ABC\", \"VK9X\")\n"
-        "  --target PLACE draw a marker at PLACE, the short great-circle path to it\n"
-        "                 (its bearing column, from the top edge down to it; on the\n"
-        "                 round map the radius out to it) and, dashed, the long path\n") +
+               "  --at PLACE     the top point as a place, instead of --lat and --lon:\n"
+               "                 decimal degrees (\"51.5, -0.12\"), degrees, minutes and\n"
+               "                 seconds (\"51 30 26 N 0 7 39 W\"), a Maidenhead locator\n"
+               "                 (\"IO91wm\", 2 to 12 characters), a country by any name or\n"
+               "                 code (\"New Zealand\", \"USA\", \"UK\"), a city (\"Tokyo\",\n"
+               "                 \"London, Canada\", \"Paris, TX\") or a call sign or prefix\n"
+               "                 (\"JA1ABC\", \"VK9X\")\n"
+               "  --target PLACE draw a marker at PLACE, the short great-circle path to it\n"
+               "                 (its bearing column, from the top edge down to it; on the\n"
+               "                 round map the radius out to it) and, dashed, the long path\n") +
            CtyHelp();
 }
 
-PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
-                               const std::string &atlasPath) {
+PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail, const std::string &atlasPath) {
     PlaceRequest request;
     if (options.IsSet(QStringLiteral("cty"))) SetCtyPath(options.Value(QStringLiteral("cty")));
     for (const char *name : {"at", "target"}) {

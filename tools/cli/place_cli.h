@@ -16,8 +16,8 @@
 #include "cli/cli.h"
 #include "geometry/rotated_view.h"
 #include "geometry/round_view.h"
-#include "paths/install_paths.h"
 #include "overlay/overlay.h"
+#include "paths/install_paths.h"
 #include "places/place_book.h"
 #include "places/place_text.h"
 
@@ -65,8 +65,7 @@ struct PlaceRequest {
 
 // Reads --at and --target; a UsageError for text that is not a place, for
 // --at with --lat or --lon, and for either with --thumbnail.
-PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail,
-                               const std::string &atlasPath);
+PlaceRequest ParsePlaceRequest(const Options &options, bool thumbnail, const std::string &atlasPath);
 
 // The target of request and its paths over the size.width × size.height map
 // of view, to be painted with PaintOverlay over the whole map or band by

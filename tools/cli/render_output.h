@@ -71,9 +71,8 @@ bool WrittenInBands(const QByteArray &format);
 // shows the share of pixels drawn. With georef, a TIFF is written as a
 // GeoTIFF that carries it (SaveGeoTiff); other formats are written as
 // without it.
-void SaveRenderedMap(const WorldGrid &grid, const RotatedView &view, Size size,
-                     const QByteArray &format, const std::string &path, Progress *progress,
-                     const BandHook &hook = {}, int quality = -1,
+void SaveRenderedMap(const WorldGrid &grid, const RotatedView &view, Size size, const QByteArray &format,
+                     const std::string &path, Progress *progress, const BandHook &hook = {}, int quality = -1,
                      const Georeference *georef = nullptr);
 
 // The round map of view in a size.width × size.height picture (RenderRound's
@@ -83,9 +82,8 @@ void SaveRenderedMap(const WorldGrid &grid, const RotatedView &view, Size size,
 // The files are those of the whole picture written by SaveImageWithAlpha.
 // hook, progress and georef as for SaveRenderedMap (the band in
 // MapImageFormat, its top byte the opacity: 0 outside the disc).
-void SaveRenderedRound(const WorldGrid &grid, const RoundView &view, Size size,
-                       const QByteArray &format, const std::string &path, Progress *progress,
-                       const BandHook &hook = {}, int quality = -1,
-                       const Georeference *georef = nullptr);
+void SaveRenderedRound(const WorldGrid &grid, const RoundView &view, Size size, const QByteArray &format,
+                       const std::string &path, Progress *progress, const BandHook &hook = {},
+                       int quality = -1, const Georeference *georef = nullptr);
 
 }  // namespace quillon::cli

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -29,8 +29,7 @@ std::int32_t ParseDiscSize(std::string_view option, std::string_view text) {
         std::uint32_t v = 0;
         const char *end = digits.data() + digits.size();
         const auto [ptr, ec] = std::from_chars(digits.data(), end, v);
-        if (digits.empty() || ec != std::errc() || ptr != end || v < 1 ||
-            v > std::uint32_t(MaxSide)) {
+        if (digits.empty() || ec != std::errc() || ptr != end || v < 1 || v > std::uint32_t(MaxSide)) {
             bad();
         }
         return std::int32_t(v);
@@ -76,8 +75,7 @@ QStringList WithDefaultValue(QStringList args, const QString &option, const QStr
     return args;
 }
 
-void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format,
-                        int quality) {
+void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format, int quality) {
     if (format != "png") {
         // A BMP has no alpha: transparent pixels (0x00000000) are black.
         image.reinterpretAsFormat(QImage::Format_RGBX8888);

@@ -41,8 +41,7 @@ QStringList WithDefaultValue(QStringList args, const QString &option, const QStr
 // SaveImage does, keeping the transparency where the format has it: PNG as
 // RGBA, the others (BMP, JPEG, …) as RGB with transparent pixels black;
 // quality as SaveImage's.
-void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format,
-                        int quality = -1);
+void SaveImageWithAlpha(QImage image, const std::string &path, const QByteArray &format, int quality = -1);
 
 // The layers of request over the N × N round map of view (rings as circles,
 // bearings as radii: overlay/round_overlay.h), with the lines and labels of
