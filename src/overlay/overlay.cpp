@@ -426,6 +426,34 @@ private:
     std::vector<PixelPosition> m_pixels;     // and their pixels
 };
 
+// Where the label placer may move a ring's label at the edge x (on the ring
+// at picture row y) when its own spot is taken: below the ring, then along
+// it by step and twice and three times that, above and below.
+std::vector<LabelSpot> RingLabelSpots(double x, double y, double step, HAlign align) {
+    std::vector<LabelSpot> spots{{{x, y + 1}, align, VAlign::Top}};
+    for (int k = 1; k <= 3; ++k) {
+        spots.push_back({{x + k * step, y - 1}, align, VAlign::Bottom});
+        spots.push_back({{x + k * step, y + 1}, align, VAlign::Top});
+    }
+    return spots;
+}
+
+// Where the label placer may move a bearing's label at column x, row y (at
+// the top or bottom edge, by align) when its own spot is taken: beside the
+// line, then a line and up to four lines further in from the edge.
+std::vector<LabelSpot> BearingLabelSpots(double x, double y, VAlign align) {
+    constexpr double Line = 18;
+    const double inward = align == VAlign::Top ? Line : -Line;
+    std::vector<LabelSpot> spots;
+    for (int k = 0; k <= 4; ++k) {
+        const double row = y + k * inward;
+        if (k > 0) spots.push_back({{x, row}, HAlign::Center, align});
+        spots.push_back({{x + 3, row}, HAlign::Left, align});
+        spots.push_back({{x - 3, row}, HAlign::Right, align});
+    }
+    return spots;
+}
+
 void AddRings(const OverlayOptions &options, std::int32_t width, std::int32_t height,
               Overlay &overlay) {
     const double w = width, h = height;
@@ -437,9 +465,10 @@ void AddRings(const OverlayOptions &options, std::int32_t width, std::int32_t he
         [&](double row, const std::string &text) {
             const double y = row + PixelCentre;
             overlay.lines.push_back({LineKind::Ring, {{0, y}, {w, y}}});
-            overlay.labels.push_back({LabelKind::Ring, {3, y - 1}, text, HAlign::Left, VAlign::Bottom});
-            overlay.labels.push_back(
-                {LabelKind::Ring, {w - 3, y - 1}, text, HAlign::Right, VAlign::Bottom});
+            overlay.labels.push_back({LabelKind::Ring, {3, y - 1}, text, HAlign::Left, VAlign::Bottom,
+                                      RingLabelSpots(3, y, w / 16, HAlign::Left)});
+            overlay.labels.push_back({LabelKind::Ring, {w - 3, y - 1}, text, HAlign::Right, VAlign::Bottom,
+                                      RingLabelSpots(w - 3, y, -w / 16, HAlign::Right)});
         });
 }
 
@@ -456,9 +485,10 @@ void AddBearings(const RotatedView &view, std::int32_t width, std::int32_t heigh
         if (x > width - EdgeReach) overlay.lines.push_back({kind, {{x - width, 0}, {x - width, h}}});
         if (!major) continue;
         const std::string text = BearingText(bearing);
-        overlay.labels.push_back({LabelKind::Bearing, {x, 3}, text, HAlign::Center, VAlign::Top});
-        overlay.labels.push_back(
-            {LabelKind::Bearing, {x, h - 3}, text, HAlign::Center, VAlign::Bottom});
+        overlay.labels.push_back({LabelKind::Bearing, {x, 3}, text, HAlign::Center, VAlign::Top,
+                                  BearingLabelSpots(x, 3, VAlign::Top)});
+        overlay.labels.push_back({LabelKind::Bearing, {x, h - 3}, text, HAlign::Center, VAlign::Bottom,
+                                  BearingLabelSpots(x, h - 3, VAlign::Bottom)});
     }
 }
 
@@ -607,6 +637,14 @@ bool ParseLayers(const std::string &list, OverlayOptions &options) {
             result.coast = true;
         } else if (name == "borders") {
             result.borders = true;
+        } else if (name == "names") {
+            result.names = true;
+        } else if (name == "cities") {
+            result.cities = true;
+        } else if (name == "prefixes") {
+            result.prefixes = true;
+        } else if (name == "grid") {
+            result.grid = true;
         } else {
             return false;
         }

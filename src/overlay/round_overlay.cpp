@@ -94,8 +94,16 @@ void AddRings(const OverlayOptions &options, std::int32_t n, Overlay &overlay) {
         [&](double r, const std::string &text) {
             overlay.lines.push_back(Circle(LineKind::Ring, c, c, r));
             // Just right of the top of the circle, and mirrored at its bottom.
-            overlay.labels.push_back({LabelKind::Ring, {c + 3, c - r - 1}, text, HAlign::Left, VAlign::Bottom});
-            overlay.labels.push_back({LabelKind::Ring, {c + 3, c + r + 1}, text, HAlign::Left, VAlign::Top});
+            // The label placer may move them to the left of the line, and
+            // inside the circle.
+            overlay.labels.push_back({LabelKind::Ring, {c + 3, c - r - 1}, text, HAlign::Left, VAlign::Bottom,
+                                      {{{c - 3, c - r - 1}, HAlign::Right, VAlign::Bottom},
+                                       {{c + 3, c - r + 1}, HAlign::Left, VAlign::Top},
+                                       {{c - 3, c - r + 1}, HAlign::Right, VAlign::Top}}});
+            overlay.labels.push_back({LabelKind::Ring, {c + 3, c + r + 1}, text, HAlign::Left, VAlign::Top,
+                                      {{{c - 3, c + r + 1}, HAlign::Right, VAlign::Top},
+                                       {{c + 3, c + r - 1}, HAlign::Left, VAlign::Bottom},
+                                       {{c - 3, c + r - 1}, HAlign::Right, VAlign::Bottom}}});
         });
 }
 
@@ -108,9 +116,15 @@ void AddBearings(const RoundView &view, std::int32_t n, Overlay &overlay) {
         const PixelPosition outer = BearingPoint(view, bearing, rim, n);
         overlay.lines.push_back(
             {major ? LineKind::BearingMajor : LineKind::Bearing, {inner, outer}});
-        if (!major) continue;
-        overlay.labels.push_back({LabelKind::Bearing, BearingPoint(view, bearing, rim - 12, n),
-                                  BearingText(bearing), HAlign::Center, VAlign::Middle});
+        // Every 10° inside the rim, the label placer keeping those that fit
+        // (every 30° first), moved further in where their spot is taken.
+        OverlayLabel label{LabelKind::Bearing, BearingPoint(view, bearing, rim - 12, n), BearingText(bearing),
+                           HAlign::Center, VAlign::Middle};
+        for (int k = 1; k <= 3; ++k) {
+            label.others.push_back({BearingPoint(view, bearing, rim - 12 - 14 * k, n), HAlign::Center, VAlign::Middle});
+        }
+        label.importance = major ? 1 : 0;
+        overlay.labels.push_back(std::move(label));
     }
 }
 
