@@ -29,6 +29,11 @@ int KindRank(LabelKind kind) noexcept {
 // its width: the halo (0.7 px), the edge's smoothing and a pixel to spare.
 constexpr double MarkerReach = 3;
 
+// Where the picture wraps, labels on either side of the seam keep this much
+// farther apart, so that two of them do not read as one ("5,000 km 5,000
+// km").
+constexpr double SeamGap = 24;
+
 // The boxes taken so far, in square cells of the picture, so that a box is
 // tested only against those near it.
 class TakenBoxes {
@@ -140,7 +145,11 @@ void PlaceLabels(Overlay &overlay, const LabelMeasure &measure, const PlacerOpti
     for (const LabelBox &box : MarkerBoxes(overlay.lines)) taken.Add(box);
     const auto hits = [&](const LabelBox &box) {
         if (taken.Hits(box)) return true;
-        return options.wraps && (taken.Hits(Shifted(box, width)) || taken.Hits(Shifted(box, -width)));
+        if (!options.wraps) return false;
+        LabelBox wide = box;
+        wide.left -= SeamGap;
+        wide.right += SeamGap;
+        return taken.Hits(Shifted(wide, width)) || taken.Hits(Shifted(wide, -width));
     };
     const auto inside = [&](const LabelBox &box) {
         return box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height;

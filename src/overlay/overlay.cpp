@@ -428,10 +428,10 @@ private:
 
 // Where the label placer may move a ring's label at the edge x (on the ring
 // at picture row y) when its own spot is taken: below the ring, then along
-// it by step and twice and three times that, above and below.
+// it by step and up to seven times that, above and below.
 std::vector<LabelSpot> RingLabelSpots(double x, double y, double step, HAlign align) {
     std::vector<LabelSpot> spots{{{x, y + 1}, align, VAlign::Top}};
-    for (int k = 1; k <= 3; ++k) {
+    for (int k = 1; k <= 7; ++k) {
         spots.push_back({{x + k * step, y - 1}, align, VAlign::Bottom});
         spots.push_back({{x + k * step, y + 1}, align, VAlign::Top});
     }
