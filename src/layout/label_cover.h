@@ -5,6 +5,7 @@
 // and the main window's preview, a strip that wraps, whose frame cuts it at
 // one column.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,17 +14,21 @@
 
 namespace quillon::layout {
 
-// The boxes of a width × height export (rectangle or disc) that the export
-// window's Save image and Round map buttons cover where its 1000 × 500
-// preview shows the export (scaled down to fit, from the top left corner),
-// with a pixel to spare round them.
-inline std::vector<LabelBox> ExportButtonCover(std::int32_t width, std::int32_t height) {
-    const double scale = std::max(double(width) / LargePreview.width(), double(height) / LargePreview.height());
+// The boxes of a width × height export that the export window's Save image
+// and Round map buttons cover where its 1000 × 500 preview shows it, with a
+// pixel to spare round them: the rectangle scaled to fill the preview, the
+// disc (round, width = height) as high as the preview at its middle.
+inline std::vector<LabelBox> ExportButtonCover(std::int32_t width, std::int32_t height, bool round = false) {
+    const int side = std::min(LargePreview.height(), height);
+    const double left = round ? (LargePreview.width() - side) / 2 : 0;
+    const double scale = round ? double(height) / side
+                               : std::max(double(width) / LargePreview.width(),
+                                          double(height) / LargePreview.height());
     std::vector<LabelBox> boxes;
     for (const QRect &button : {SaveButton, RoundButton}) {
         const QRect r = button.translated(-LargePreview.topLeft());
-        boxes.push_back({(r.left() - 1) * scale, (r.top() - 1) * scale, (r.left() + r.width() + 1) * scale,
-                         (r.top() + r.height() + 1) * scale});
+        boxes.push_back({(r.left() - 1 - left) * scale, (r.top() - 1) * scale,
+                         (r.left() + r.width() + 1 - left) * scale, (r.top() + r.height() + 1) * scale});
     }
     return boxes;
 }

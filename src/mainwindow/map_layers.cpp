@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "geometry/rotated_view.h"
+#include "layout/label_cover.h"
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
 #include "overlay/sun_symbol.h"
@@ -45,7 +46,10 @@ void Form1::ShowPreview() {
     // Drawn on the unscrolled render, so the layers slide with the strip.
     QImage shown = m_previewRender;
     const RotatedView view{dTopLat, dTopLon, 0};
-    PaintOverlay(shown, Layers(view, shown.width(), shown.height()));
+    Overlay layers = Layers(view, shown.width(), shown.height());
+    // The strip wraps, and the frame cuts it where the heading scrolls it.
+    PlaceLabels(layers, PaintedLabels(), layout::PreviewCover(PlainMap().StripScroll(dHeading), shown.height()));
+    PaintOverlay(shown, layers);
     pctNew->PaintPicture(shown, shown.rect(), shown.rect());
     pctTwo->SetPicture(shown);
 }

@@ -203,7 +203,7 @@ TEST(LabelPaint, TheWindowsCollisionsAreGone) {
                              MapCase{"1000 export", 52.5, 13.4, false, 1000, 500},
                              MapCase{"1600 export disc", 52.5, 13.4, true, 800, 800}}) {
         PlacerOptions buttons;
-        buttons.covered = layout::ExportButtonCover(c.width, c.height);
+        buttons.covered = layout::ExportButtonCover(c.width, c.height, c.round);
         const Overlay overlay = EveryLabel(c, buttons);
         ExpectApart(overlay, buttons.covered, c.name);
         // The labels the buttons covered are moved, not left out.
