@@ -289,7 +289,7 @@ int Main(const QStringList &args) {
         AddRoundTerminator(view, size.width, overlay, night, more);
         Overlay layers = RoundOverlayOf(view, size.width, overlay, more, Tool);
         AddNames(RoundProjection(view, size.width), overlay, layers);
-        PlaceLabels(layers, PaintedLabels());
+        PlaceLabels(layers, PaintedLabels(), DiscPlacer());
         if (!labelsPath.empty()) WriteLabels(layers, labelsPath);
         BandHook hook;
         if (!layers.Empty()) {

@@ -291,18 +291,23 @@ void Form1::AddLayerAndUnitSections() {
     mnuGraticule = NewMenuAction(tr("&Graticule"), Qt::Key_G, true);
     mnuCoast = NewMenuAction(tr("&Coastlines"), Qt::Key_C, true);
     mnuBorders = NewMenuAction(tr("Country b&orders"), Qt::Key_O, true);
+    mnuNames = NewMenuAction(tr("Country n&ames"), Qt::Key_A, true);
+    mnuCities = NewMenuAction(tr("C&ities"), Qt::Key_I, true);
+    mnuPrefixes = NewMenuAction(tr("Call-sign &prefixes"), Qt::Key_P, true);
+    mnuGrid = NewMenuAction(tr("Maid&enhead locator grid"), Qt::Key_E, true);
     mnuKilometres = NewMenuAction(tr("&Kilometres"), Qt::Key_K, true);
     mnuMiles = NewMenuAction(tr("&Miles"), Qt::Key_M, true);
     mnuNauticalMiles = NewMenuAction(tr("&Nautical miles"), Qt::Key_N, true);
     m_unitGroup = new QActionGroup(this);
     for (QAction *unit : {mnuKilometres, mnuMiles, mnuNauticalMiles}) m_unitGroup->addAction(unit);
 
-    for (QAction *action : {mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders,
-                            mnuKilometres, mnuMiles, mnuNauticalMiles}) {
+    for (QAction *action : {mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders, mnuNames, mnuCities,
+                            mnuPrefixes, mnuGrid, mnuKilometres, mnuMiles, mnuNauticalMiles}) {
         connect(action, &QAction::triggered, this, [this] { ChoicesChanged(); });
     }
     previewMenuSections.Add([this](QMenu &menu) {
-        menu.addActions({mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders});
+        menu.addActions({mnuRings, mnuBearings, mnuGraticule, mnuCoast, mnuBorders, mnuNames, mnuCities,
+                         mnuPrefixes, mnuGrid});
     });
     previewMenuSections.Add([this](QMenu &menu) {
         menu.addActions({mnuKilometres, mnuMiles, mnuNauticalMiles});
@@ -315,6 +320,10 @@ void Form1::SyncMenuChecks() {
     mnuGraticule->setChecked(choices.graticule);
     mnuCoast->setChecked(choices.coast);
     mnuBorders->setChecked(choices.borders);
+    mnuNames->setChecked(choices.names);
+    mnuCities->setChecked(choices.cities);
+    mnuPrefixes->setChecked(choices.prefixes);
+    mnuGrid->setChecked(choices.grid);
     mnuKilometres->setChecked(choices.units == Units::Km);
     mnuMiles->setChecked(choices.units == Units::Mi);
     mnuNauticalMiles->setChecked(choices.units == Units::Nmi);
@@ -334,6 +343,10 @@ void Form1::ChoicesChanged() {
     next.graticule = mnuGraticule->isChecked();
     next.coast = mnuCoast->isChecked();
     next.borders = mnuBorders->isChecked();
+    next.names = mnuNames->isChecked();
+    next.cities = mnuCities->isChecked();
+    next.prefixes = mnuPrefixes->isChecked();
+    next.grid = mnuGrid->isChecked();
     const Units units = mnuMiles->isChecked()         ? Units::Mi
                                : mnuNauticalMiles->isChecked() ? Units::Nmi
                                                                : Units::Km;

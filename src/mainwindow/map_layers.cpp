@@ -9,6 +9,10 @@
 
 #include "geometry/rotated_view.h"
 #include "layout/label_cover.h"
+#include "mainwindow/target_controls.h"
+#include "paths/install_paths.h"
+#include "places/cty.h"
+#include "places/gazetteer.h"
 #include "mainwindow/form1.h"
 #include "overlay/readout.h"
 #include "overlay/sun_symbol.h"
@@ -23,6 +27,7 @@ Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t 
     if (options.Any()) overlay = BuildOverlay(view, width, height, options, LayerAtlas(options));
     overlay.width = width;
     overlay.height = height;
+    AddLayerNames(RotatedProjection(view, width, height), options, overlay);
     if (const std::optional<double> moment = TerminatorMoment()) {
         AddTerminatorToRotated(view, SubsolarPointAt(*moment), overlay);
     }
@@ -40,6 +45,29 @@ const Atlas *Form1::LayerAtlas(const OverlayOptions &options) {
     if (m_atlasError.empty()) return &m_atlas;
     ShowNotice(QString::fromStdString(m_atlasError));
     return nullptr;
+}
+
+const NameSources &Form1::LayerNames(const OverlayOptions &options) {
+    const int choice = (options.names ? 1 : 0) | (options.cities ? 2 : 0) | (options.prefixes ? 4 : 0);
+    if (m_namesRead != choice) {
+        m_namesRead = choice;
+        Atlas atlas;
+        if (options.names) LoadAtlas(atlasPath, atlas);
+        std::vector<City> cities;
+        if (options.cities) {
+            std::string text;
+            if (ReadSmallFile(DefaultCityPath(), MaxCityBytes, text).empty()) ReadCities(text, cities);
+        }
+        CtyFile cty;
+        if (options.prefixes) LoadCty(WindowCtyPath(), cty);
+        m_names = PrepareNameSources(options.names ? &atlas : nullptr, options.cities ? &cities : nullptr,
+                                     options.prefixes ? &cty : nullptr);
+    }
+    return m_names;
+}
+
+void Form1::AddLayerNames(const MapProjection &map, const OverlayOptions &options, Overlay &overlay) {
+    if (options.AnyNames()) AddNameLayers(map, options, LayerNames(options), overlay);
 }
 
 void Form1::ShowPreview() {

@@ -101,10 +101,11 @@ QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::i
     Overlay layers;
     if (options.Any()) layers = BuildRoundOverlay(view, n, options, LayerAtlas(options));
     layers.width = layers.height = n;
+    AddLayerNames(RoundProjection(view, n), options, layers);
     if (terminator) AddTerminatorToRound(view, SubsolarPointAt(*terminator), layers);
     targetControls->AddToRound(view, layers);
     if (sun) AddSunToRound(view, SubsolarPointAt(*sun), layers);
-    PlaceLabels(layers, PaintedLabels(), {layout::ExportButtonCover(n, n, true)});
+    PlaceLabels(layers, PaintedLabels(), DiscPlacer(layout::ExportButtonCover(n, n, true)));
     if (!layers.Empty()) {
         // Painted with the alpha channel, so that the outside stays clear.
         disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);

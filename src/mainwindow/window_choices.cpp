@@ -12,6 +12,10 @@ const QString BearingsKey = QStringLiteral("layers/bearings");
 const QString GraticuleKey = QStringLiteral("layers/graticule");
 const QString CoastKey = QStringLiteral("layers/coast");
 const QString BordersKey = QStringLiteral("layers/borders");
+const QString NamesKey = QStringLiteral("layers/names");
+const QString CitiesKey = QStringLiteral("layers/cities");
+const QString PrefixesKey = QStringLiteral("layers/prefixes");
+const QString GridKey = QStringLiteral("layers/grid");
 const QString UnitsKey = QStringLiteral("units");
 const QString MapKey = QStringLiteral("map/name");
 const QString MapFileKey = QStringLiteral("map/file");
@@ -56,6 +60,10 @@ OverlayOptions WindowChoices::Overlay() const {
     o.graticule = graticule;
     o.coast = coast;
     o.borders = borders;
+    o.names = names;
+    o.cities = cities;
+    o.prefixes = prefixes;
+    o.grid = grid;
     o.units = units;
     return o;
 }
@@ -68,6 +76,10 @@ WindowChoices LoadWindowChoices(const QLocale &locale) {
     c.graticule = ReadSwitch(settings, GraticuleKey);
     c.coast = ReadSwitch(settings, CoastKey);
     c.borders = ReadSwitch(settings, BordersKey);
+    c.names = ReadSwitch(settings, NamesKey);
+    c.cities = ReadSwitch(settings, CitiesKey);
+    c.prefixes = ReadSwitch(settings, PrefixesKey);
+    c.grid = ReadSwitch(settings, GridKey);
 
     c.units = LocaleUnit(locale);
     const QString units = settings.value(UnitsKey).toString();
@@ -98,6 +110,10 @@ void SaveWindowChoices(const WindowChoices &c) {
     settings.setValue(GraticuleKey, c.graticule);
     settings.setValue(CoastKey, c.coast);
     settings.setValue(BordersKey, c.borders);
+    settings.setValue(NamesKey, c.names);
+    settings.setValue(CitiesKey, c.cities);
+    settings.setValue(PrefixesKey, c.prefixes);
+    settings.setValue(GridKey, c.grid);
     settings.setValue(NightKey, c.night);
     settings.setValue(TerminatorKey, c.terminator);
     settings.setValue(TurnDiscKey, c.turnDiscWithDial);

@@ -27,6 +27,11 @@ struct WindowChoices {
     bool graticule = false;
     bool coast = false;
     bool borders = false;
+    // The names: countries, cities, call-sign prefixes, the locator grid.
+    bool names = false;
+    bool cities = false;
+    bool prefixes = false;
+    bool grid = false;
     Units units = Units::Km;
     // Whether units were picked by the user; until then they follow the
     // locale and are not stored.
@@ -54,7 +59,9 @@ struct WindowChoices {
     // ("Turn with the dial"); off at first: north up, as on the command line.
     bool turnDiscWithDial = false;
 
-    bool AnyLayer() const { return rings || bearings || graticule || coast || borders; }
+    bool AnyLayer() const {
+        return rings || bearings || graticule || coast || borders || names || cities || prefixes || grid;
+    }
     // The layers and units as the overlay takes them (default ring step).
     OverlayOptions Overlay() const;
     friend bool operator==(const WindowChoices &, const WindowChoices &) = default;

@@ -151,8 +151,12 @@ void PlaceLabels(Overlay &overlay, const LabelMeasure &measure, const PlacerOpti
         wide.right += SeamGap;
         return taken.Hits(Shifted(wide, width)) || taken.Hits(Shifted(wide, -width));
     };
+    const double cx = width / 2, cy = height / 2, rim2 = cx * cx;
+    const auto inDisc = [&](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rim2; };
     const auto inside = [&](const LabelBox &box) {
-        return box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height;
+        if (!(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height)) return false;
+        return !options.disc || (inDisc(box.left, box.top) && inDisc(box.right, box.top) &&
+                                 inDisc(box.left, box.bottom) && inDisc(box.right, box.bottom));
     };
 
     std::vector<std::size_t> order(overlay.labels.size());

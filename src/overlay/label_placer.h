@@ -80,13 +80,25 @@ struct PlacerOptions {
     std::vector<LabelBox> covered;
     // The picture is one turn of a strip that repeats sideways (the main
     // window's preview): a box near one side edge meets the boxes near the
-    // other.
+    // other, and keeps a wider gap from them, so that two labels across the
+    // seam do not read as one.
     bool wraps = false;
+    // The picture shows a disc as wide as the picture (the round map): a
+    // box lies wholly inside it, never over its rim.
+    bool disc = false;
 };
 
 // The boxes of the markers among lines (the target's marker, the sun's
 // symbol), with the reach of their halo.
 std::vector<LabelBox> MarkerBoxes(const std::vector<OverlayLine> &lines);
+
+// The options of a round map's labels: inside its disc, clear of covered.
+inline PlacerOptions DiscPlacer(std::vector<LabelBox> covered = {}) {
+    PlacerOptions options;
+    options.covered = std::move(covered);
+    options.disc = true;
+    return options;
+}
 
 // Places the labels of overlay (see above): each kept label's anchor and
 // alignment become those of the spot it was placed at, its others are

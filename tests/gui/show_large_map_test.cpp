@@ -330,7 +330,7 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
             if (c.layers) overlay = BuildRoundOverlay(view, n, main->choices.Overlay(), nullptr);
             overlay.width = overlay.height = n;
             if (c.target) AddTargetToRound(view, {-41.3, 174.8}, overlay);
-            PlaceLabels(overlay, PaintedLabels(), {layout::ExportButtonCover(n, n, true)});
+            PlaceLabels(overlay, PaintedLabels(), DiscPlacer(layout::ExportButtonCover(n, n, true)));
             const QImage plain = disc;
             disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
             PaintOverlay(disc, overlay);

@@ -89,6 +89,8 @@ TEST(LabelPlacer, KeepsMovesAndLeavesOutByPriority) {
         {"the target's marker is kept clear",
          {TopLeft(LabelKind::Ring, 10, 10, "AB", {TopLeftSpot(10, 50)})}, {},
          {{LineKind::TargetMarker, {{20, 15}, {22, 17}, {20, 19}}}}, {{"AB", 10, 50}}},
+        {"on a disc, never over its rim",
+         {TopLeft(LabelKind::Ring, 2, 2, "AB", {TopLeftSpot(60, 40)})}, DiscPlacer(), {}, {{"AB", 60, 40}}},
         {"other lines are not",
          {TopLeft(LabelKind::Ring, 10, 10, "AB")}, {},
          {{LineKind::Coast, {{0, 15}, {200, 15}}}}, {{"AB", 10, 10}}},

@@ -104,7 +104,9 @@ Overlay EveryLabel(const MapCase &c, const PlacerOptions &options = {}, const La
         if (target) AddTargetToRotated(view, *target, overlay);
         AddNameLayers(RotatedProjection(view, c.width, c.height), EveryLayer(), Sources(), overlay);
     }
-    PlaceLabels(overlay, PaintedLabels(), options);
+    PlacerOptions placer = options;
+    placer.disc = c.round;
+    PlaceLabels(overlay, PaintedLabels(), placer);
     return overlay;
 }
 
@@ -136,6 +138,17 @@ TEST(LabelPaint, NoTwoLabelsOverlapOnAnyMap) {
     for (const MapCase &c : Maps) {
         const Overlay overlay = EveryLabel(c);
         EXPECT_GT(overlay.labels.size(), 20u) << c.name;
+        if (c.round) {
+            // On the disc every box lies inside the rim.
+            const double r = c.width / 2.0;
+            for (const LabelBox &box : LabelBoxes(overlay, PaintedLabels())) {
+                for (double x : {box.left, box.right}) {
+                    for (double y : {box.top, box.bottom}) {
+                        EXPECT_LE(std::hypot(x - r, y - r), r) << c.name << " " << x << "," << y;
+                    }
+                }
+            }
+        }
         for (LabelKind kind : {LabelKind::Ring, LabelKind::Bearing, LabelKind::Country, LabelKind::Grid}) {
             EXPECT_TRUE(std::any_of(overlay.labels.begin(), overlay.labels.end(),
                                     [kind](const OverlayLabel &l) { return l.kind == kind; }))
@@ -176,7 +189,7 @@ TEST(LabelPaint, CityDotLiesOnItsPixel) {
                                         c.width, c.height);
             AddNameLayers(map, cities, Sources(), overlay);
         }
-        PlaceLabels(overlay, PaintedLabels());
+        PlaceLabels(overlay, PaintedLabels(), c.round ? DiscPlacer() : PlacerOptions{});
         ASSERT_FALSE(overlay.labels.empty()) << c.name;
         QImage image(c.width, c.height, QImage::Format_RGB32);
         image.fill(Qt::black);
