@@ -10,19 +10,21 @@ namespace quillon {
 
 namespace {
 
-// The order of the kinds: bearings and rings first (they say how to read
-// the map; a bearing at the edge before a ring that reaches it), then the names, the larger places first.
-int KindRank(LabelKind kind) noexcept {
-    switch (kind) {
-    case LabelKind::Bearing: return 0;
+// The order of the labels by kind: bearings and rings first (they say how
+// to read the map; a bearing at the edge before a ring that reaches it, a
+// bearing of less than no importance, such as the disc's every 10°, after
+// the rings), then the names, the larger places first.
+int KindRank(const OverlayLabel &label) noexcept {
+    switch (label.kind) {
+    case LabelKind::Bearing: return label.importance < 0 ? 2 : 0;
     case LabelKind::Ring: return 1;
-    case LabelKind::Place: return 2;
-    case LabelKind::Country: return 3;
-    case LabelKind::City: return 4;
-    case LabelKind::Prefix: return 5;
-    case LabelKind::Grid: return 6;
+    case LabelKind::Place: return 3;
+    case LabelKind::Country: return 4;
+    case LabelKind::City: return 5;
+    case LabelKind::Prefix: return 6;
+    case LabelKind::Grid: return 7;
     }
-    return 7;
+    return 8;
 }
 
 // How far a marker's halo reaches beyond its line's middle, besides half
@@ -163,7 +165,7 @@ void PlaceLabels(Overlay &overlay, const LabelMeasure &measure, const PlacerOpti
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const OverlayLabel &la = overlay.labels[a], &lb = overlay.labels[b];
-        const int ra = KindRank(la.kind), rb = KindRank(lb.kind);
+        const int ra = KindRank(la), rb = KindRank(lb);
         if (ra != rb) return ra < rb;
         return la.importance > lb.importance;
     });

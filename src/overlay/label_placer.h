@@ -2,7 +2,9 @@
 
 // One placer for every label of a map: ring and bearing labels, country and
 // city names, call-sign prefixes and locator names. Labels are taken by
-// priority (their kind, then their importance, then their order), each tried
+// priority (their kind: bearings, rings, bearings of less than no
+// importance, named points, countries, cities, prefixes, locator names;
+// then their importance, then their order), each tried
 // at its own spot and then at the spots it offers instead (OverlayLabel::
 // others), and kept at the first spot where its box lies wholly inside the
 // picture and overlaps no box already taken: a label placed before, a

@@ -116,14 +116,16 @@ void AddBearings(const RoundView &view, std::int32_t n, Overlay &overlay) {
         const PixelPosition outer = BearingPoint(view, bearing, rim, n);
         overlay.lines.push_back(
             {major ? LineKind::BearingMajor : LineKind::Bearing, {inner, outer}});
-        // Every 10° inside the rim, the label placer keeping those that fit
-        // (every 30° first), moved further in where their spot is taken.
+        // Every 10° inside the rim, moved in by steps of 4 px until it lies
+        // wholly inside the disc and clear of the labels placed before it:
+        // every 30° first (up to 36 px in), the others after the rings'
+        // labels (up to 12 px in), where they fit (label_placer.h).
         OverlayLabel label{LabelKind::Bearing, BearingPoint(view, bearing, rim - 12, n), BearingText(bearing),
                            HAlign::Center, VAlign::Middle};
-        for (int k = 1; k <= 3; ++k) {
-            label.others.push_back({BearingPoint(view, bearing, rim - 12 - 14 * k, n), HAlign::Center, VAlign::Middle});
+        for (int k = 1; k <= (major ? 6 : 3); ++k) {
+            label.others.push_back({BearingPoint(view, bearing, rim - 12 - 4 * k, n), HAlign::Center, VAlign::Middle});
         }
-        label.importance = major ? 1 : 0;
+        if (!major) label.importance = -1;
         overlay.labels.push_back(std::move(label));
     }
 }
