@@ -52,6 +52,8 @@ PageLineStyle ScreenStyle(LineKind kind) {
     case LineKind::TargetMarker: return {0xFF50FF78, 0.8, true};
     case LineKind::Terminator: return {0xFFFF8C1A, 0.7, true};
     case LineKind::Sun: return {0xFFFFE040, 0.6, true};
+    case LineKind::GridField: return {0xFF009B6E, 0.3, false};
+    case LineKind::GridSquare: return {0xFF009B6E, 0.2, false};
     }
     return {0xFFFFFFFF, 0.5, true};
 }
@@ -73,6 +75,8 @@ PageLineStyle PrintStyle(LineKind kind) {
     case LineKind::TargetMarker: return {0xFF000000, 0.8, false};
     case LineKind::Terminator: return {0xFF303030, 0.7, false, Qt::DashDotLine};
     case LineKind::Sun: return {0xFF000000, 0.6, false};
+    case LineKind::GridField: return {0xFFB0B0B0, 0.3, false, Qt::DashDotDotLine};
+    case LineKind::GridSquare: return {0xFFC8C8C8, 0.2, false, Qt::DotLine};
     }
     return {0xFF000000, 0.5, false};
 }
@@ -116,19 +120,21 @@ constexpr double MinStepPt = 0.1;
 // rings over coasts, the target and the sun over everything.
 int RankOf(LineKind kind) {
     switch (kind) {
-    case LineKind::Graticule: return 1;
-    case LineKind::Bearing: return 2;
-    case LineKind::BearingMajor: return 3;
-    case LineKind::Border: return 4;
-    case LineKind::Coast: return 5;
-    case LineKind::Ring: return 6;
-    case LineKind::TopEdge: return 7;
-    case LineKind::Antipode: return 8;
-    case LineKind::Terminator: return 9;
-    case LineKind::TargetLong: return 10;
-    case LineKind::TargetShort: return 11;
-    case LineKind::TargetMarker: return 12;
-    case LineKind::Sun: return 13;
+    case LineKind::GridSquare: return 1;
+    case LineKind::GridField: return 2;
+    case LineKind::Graticule: return 3;
+    case LineKind::Bearing: return 4;
+    case LineKind::BearingMajor: return 5;
+    case LineKind::Border: return 6;
+    case LineKind::Coast: return 7;
+    case LineKind::Ring: return 8;
+    case LineKind::TopEdge: return 9;
+    case LineKind::Antipode: return 10;
+    case LineKind::Terminator: return 11;
+    case LineKind::TargetLong: return 12;
+    case LineKind::TargetShort: return 13;
+    case LineKind::TargetMarker: return 14;
+    case LineKind::Sun: return 15;
     }
     return 0;
 }
