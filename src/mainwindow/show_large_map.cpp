@@ -77,9 +77,10 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     };
 
     // Print… and Save PDF… of the map shown, with what the page tells of it.
+    const WindowChoices &choices = session.Choices();
     WindowPageSubject page;
-    page.latDeg = -m_topLatDeg;
-    page.lonDeg = m_topLonDeg;
+    page.latDeg = -session.Top().LatitudeDegrees();
+    page.lonDeg = session.Top().LongitudeDegrees();
     page.units = units;
     const BundledMap *bundled = choices.map.isEmpty() ? &DefaultBundledMap() : FindBundledMap(choices.map.toStdString());
     page.mapCredit = choices.imageFile || !bundled ? QFileInfo(choices.map).fileName() : QString::fromUtf8(bundled->source);
