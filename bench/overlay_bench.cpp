@@ -19,10 +19,14 @@
 #include <QImage>
 
 #include "overlay/atlas.h"
+#include "overlay/label_placer.h"
+#include "overlay/name_layers.h"
 #include "overlay/overlay.h"
 #include "overlay/round_overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
+#include "places/cty.h"
+#include "places/gazetteer.h"
 #include "render/render_map.h"
 #include "render/render_round.h"
 #include "testing/test_hooks.h"
@@ -184,6 +188,68 @@ void DiscOverlayAll(benchmark::State &state) {
     }
 }
 
+// Every layer with the names on (countries, cities, prefixes when Debian's
+// cty.dat is installed, the locator grid), their labels placed, built and
+// painted over the rendered map: beside OverlayAll and DiscOverlayAll (whose
+// labels are not placed), what the names add. Budget: at most 5 ms more
+// than today's layers at the preview sizes (500 × 250, a 500 disc), 50 ms
+// more at 1600 × 800.
+const NameSources &Names() {
+    static const NameSources sources = [] {
+        Atlas atlas;
+        LoadAtlas(QUILLON_WORLD_ATLAS, atlas);
+        std::string text;
+        std::vector<City> cities;
+        if (ReadSmallFile(QUILLON_CITIES, MaxCityBytes, text).empty()) ReadCities(text, cities);
+        CtyFile cty;
+        LoadCty("/usr/share/hamradio-files/cty.dat", cty);
+        return PrepareNameSources(&atlas, &cities, &cty);
+    }();
+    return sources;
+}
+
+OverlayOptions EveryLayer() {
+    OverlayOptions o = AllLayers();
+    o.names = o.cities = o.prefixes = o.grid = true;
+    return o;
+}
+
+void NamesAll(benchmark::State &state) {
+    const Case c = CaseOf(state);
+    const OverlayOptions options = EveryLayer();
+    Names();
+    QImage image = NewMapImage(c.width, c.height);
+    RenderMap(SyntheticGrid(), c.view, ImageTarget(image));
+    std::size_t labels = 0;
+    for (auto _ : state) {
+        Overlay overlay = BuildOverlay(c.view, c.width, c.height, options, &BundledAtlas());
+        AddNameLayers(RotatedProjection(c.view, c.width, c.height), options, Names(), overlay);
+        PlaceLabels(overlay, PaintedLabels());
+        labels = overlay.labels.size();
+        PaintOverlay(image, overlay);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["labels"] = double(labels);
+}
+
+void DiscNamesAll(benchmark::State &state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const OverlayOptions options = EveryLayer();
+    Names();
+    QImage image = NewMapImage(n, n);
+    RenderRound(SyntheticGrid(), DiscView(), ImageTarget(image), 0);
+    std::size_t labels = 0;
+    for (auto _ : state) {
+        Overlay overlay = BuildRoundOverlay(DiscView(), n, options, &BundledAtlas());
+        AddNameLayers(RoundProjection(DiscView(), n), options, Names(), overlay);
+        PlaceLabels(overlay, PaintedLabels());
+        labels = overlay.labels.size();
+        PaintOverlay(image, overlay);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["labels"] = double(labels);
+}
+
 void AtlasLoad(benchmark::State &state) {
     for (auto _ : state) {
         Atlas atlas;
@@ -244,7 +310,24 @@ BENCHMARK(RenderWithOverlay)
     ->MeasureProcessCPUTime();
 BENCHMARK(PlainDisc)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(DiscOverlayBuild)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(DiscOverlayAll)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(NamesAll)
+    ->Arg(500)
+    ->Arg(1600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(DiscNamesAll)
+    ->Arg(500)
+    ->Arg(1600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(DiscOverlayAll)
+    ->Arg(500)
+    ->Arg(1600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(AtlasLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TraceZigZag)->RangeMultiplier(4)->Range(10000, 160000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -21,6 +21,8 @@
 #include "geometry/sphere.h"
 #include "geometry/top_point.h"
 #include "mapdata/bundled_maps.h"
+#include "overlay/label_placer.h"
+#include "overlay/name_layers.h"
 #include "overlay/readout.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
@@ -71,6 +73,9 @@ QString Help() {
                "                 2026-06-21T12:00Z (no zone: UTC), in twilight bands at sun\n"
                "                 elevations 0, -6, -12 and -18 degrees, with the city lights,\n"
                "                 and a sun symbol at the subsolar point; without TIME: now\n"
+               "  --labels FILE  also write every label drawn to FILE as JSON: its text, kind,\n"
+               "                 box [left, top, right, bottom] in the picture's pixels and\n"
+               "                 the point it names [x, y] (null for ring and bearing labels)\n"
                "  --thumbnail    write the %3 x %4 plain map of the grid instead\n"
                "  -o OUT         output file: OUT.bmp (24-bit BMP), OUT.png, or any other type\n"
                "                 Qt writes whole (OUT.jpg, OUT.webp, OUT.tif, ...)\n"
@@ -99,6 +104,22 @@ QString Help() {
         .arg(PageHelp());
 }
 
+// The name layers of request over map, added to layers.
+void AddNames(const MapProjection &map, const OverlayRequest &request, Overlay &layers) {
+    if (!request.options.AnyNames()) return;
+    layers.width = std::int32_t(map.Width());
+    layers.height = std::int32_t(map.Height());
+    AddNameLayers(map, request.options, NameSourcesFor(request.options, request.atlasPath, Tool), layers);
+}
+
+// The labels of layers as JSON, written whole to path.
+void WriteLabels(const Overlay &layers, const std::string &path) {
+    const std::string json = LabelsJson(layers, PaintedLabels());
+    if (const files::SaveError e = files::SaveBytes(json.data(), json.size(), path)) {
+        Failure(files::QuotedPath(path) + ": cannot write: " + e.reason);
+    }
+}
+
 // An image as a pixel target; an image that could not be allocated ends the
 // tool.
 PixelTarget TargetOf(QImage &image) {
@@ -123,6 +144,7 @@ int Main(const QStringList &args) {
         {QStringLiteral("o"), QString(), QStringLiteral("OUT")},
         {QStringLiteral("georef"), QString()},
         {QStringLiteral("quality"), QString(), QStringLiteral("Q")},
+        {QStringLiteral("labels"), QString(), QStringLiteral("FILE")},
     });
     parser.addOptions(OverlayCommandOptions());
     parser.addOptions(PlaceCommandOptions());
@@ -243,6 +265,13 @@ int Main(const QStringList &args) {
             CheckOutput(path);
         }
     }
+    std::string labelsPath;
+    if (options.IsSet(QStringLiteral("labels"))) {
+        if (thumbnail) UsageError("--labels cannot be combined with --thumbnail");
+        if (page) UsageError("--labels cannot be combined with a page (PDF, SVG or --paper)");
+        labelsPath = PathArgument("--labels", parser.value(QStringLiteral("labels")));
+        CheckOutput(labelsPath);
+    }
     if (!thumbnail && !page && WrittenInBands(format)) {
         CheckBandedOutput(format, size.width, size.height, outPath);
     }
@@ -276,7 +305,10 @@ int Main(const QStringList &args) {
         const RoundView &view = roundView;
         Overlay more = RoundTargetOverlay(view, size.width, places);
         AddRoundTerminator(view, size.width, overlay, night, more);
-        const Overlay layers = RoundOverlayOf(view, size.width, overlay, more, Tool);
+        Overlay layers = RoundOverlayOf(view, size.width, overlay, more, Tool);
+        AddNames(RoundProjection(view, size.width), overlay, layers);
+        PlaceLabels(layers, PaintedLabels(), DiscPlacer());
+        if (!labelsPath.empty()) WriteLabels(layers, labelsPath);
         BandHook hook;
         if (!layers.Empty()) {
             hook = [&](QImage &band, std::int32_t firstRow) { PaintRoundOverlay(band, layers, firstRow); };
@@ -292,9 +324,18 @@ int Main(const QStringList &args) {
         // Drawn and written band by band; the layers and the target are built
         // once for the whole map and painted onto each band, which gives the
         // picture painted whole.
-        const Overlay layers = RequestedOverlay(view, size, overlay, Tool);
+        Overlay layers = RequestedOverlay(view, size, overlay, Tool);
         const Overlay targetLayer = TargetOverlay(view, size, places);
         const Overlay terminator = TerminatorOverlay(view, size, overlay, night);
+        AddNames(RotatedProjection(view, size.width, size.height), overlay, layers);
+        // The target's marker and the sun's symbol are in overlays of their
+        // own, painted over the layers: the labels keep clear of them.
+        PlacerOptions around;
+        around.covered = MarkerBoxes(targetLayer.lines);
+        const std::vector<LabelBox> sun = MarkerBoxes(terminator.lines);
+        around.covered.insert(around.covered.end(), sun.begin(), sun.end());
+        PlaceLabels(layers, PaintedLabels(), around);
+        if (!labelsPath.empty()) WriteLabels(layers, labelsPath);
         BandHook hook;
         if (!layers.Empty() || !targetLayer.Empty() || !terminator.Empty()) {
             hook = [&](QImage &band, std::int32_t firstRow) {

@@ -44,7 +44,8 @@ _quillon_render() {
             # A comma-separated list: complete the name after the last comma.
             local done=""
             [[ $cur == *,* ]] && done=${cur%,*},
-            COMPREPLY=($(compgen -P "$done" -W 'all rings bearings graticule coast borders terminator' \
+            COMPREPLY=($(compgen -P "$done" \
+                -W 'all rings bearings graticule coast borders terminator names cities prefixes grid' \
                 -- "${cur##*,}"))
             return ;;
         --units)
@@ -56,12 +57,15 @@ _quillon_render() {
         --cty)
             _filedir
             return ;;
+        --labels)
+            _filedir json
+            return ;;
         --ring-step | --describe)
             return ;;
     esac
     COMPREPLY=($(compgen -W '--grid --map --lat --lon --heading --size --thumbnail -o
         --overlay --units --ring-step --atlas --describe --json
-        --at --target --cty --shape --night --georef --quality
+        --at --target --cty --shape --night --georef --quality --labels
         --paper --landscape --margin --dpi --title --style --table --sort
         --help --version' -- "$cur"))
 }
@@ -136,6 +140,9 @@ _quillon_path() {
             return ;;
         --cty)
             _filedir
+            return ;;
+        --labels)
+            _filedir json
             return ;;
         --min-population|--at)
             return ;;

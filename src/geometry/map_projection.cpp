@@ -112,10 +112,47 @@ PictureLine RotatedProjection::RingLine(double radius) const {
     return {{0, y}, {double(m_width), y}};
 }
 
+namespace {
+
+// Where a ring's label at the edge x (on the ring at picture row y) may move
+// when its own spot is taken: below the ring, then along it by step and up
+// to seven times that, above and below.
+std::vector<LabelSpot> RingLabelSpots(double x, double y, double step, HAlign align) {
+    std::vector<LabelSpot> spots{{{x, y + 1}, align, VAlign::Top}};
+    for (int k = 1; k <= 7; ++k) {
+        spots.push_back({{x + k * step, y - 1}, align, VAlign::Bottom});
+        spots.push_back({{x + k * step, y + 1}, align, VAlign::Top});
+    }
+    return spots;
+}
+
+// Where a bearing's label at column x, row y (at the top or bottom edge, by
+// align) may move when its own spot is taken: beside the line, then a line
+// and up to four lines further in from the edge.
+std::vector<LabelSpot> BearingLabelSpots(double x, double y, VAlign align) {
+    constexpr double Line = 18;
+    const double inward = align == VAlign::Top ? Line : -Line;
+    std::vector<LabelSpot> spots;
+    for (int k = 0; k <= 4; ++k) {
+        const double row = y + k * inward;
+        if (k > 0) spots.push_back({{x, row}, HAlign::Center, align});
+        spots.push_back({{x + 3, row}, HAlign::Left, align});
+        spots.push_back({{x - 3, row}, HAlign::Right, align});
+    }
+    return spots;
+}
+
+// Whether bearing (whole degrees) is one of the 30° marks.
+bool MajorBearing(double bearingDeg) noexcept { return std::fmod(bearingDeg, 30) == 0; }
+
+}  // namespace
+
 std::vector<LabelPlace> RotatedProjection::RingLabelPlaces(double radius) const {
     const double y = radius + PixelCentre;
-    return {{{3, y - 1}, HAlign::Left, VAlign::Bottom},
-            {{m_width - 3.0, y - 1}, HAlign::Right, VAlign::Bottom}};
+    const double w = m_width;
+    return {
+        {{3, y - 1}, HAlign::Left, VAlign::Bottom, RingLabelSpots(3, y, w / 16, HAlign::Left)},
+        {{w - 3, y - 1}, HAlign::Right, VAlign::Bottom, RingLabelSpots(w - 3, y, -w / 16, HAlign::Right)}};
 }
 
 PictureLine RotatedProjection::TopPointLine() const { return {{0, 0.5}, {double(m_width), 0.5}}; }
@@ -136,9 +173,12 @@ std::vector<PictureLine> RotatedProjection::BearingLines(double bearingDeg) cons
 }
 
 std::vector<LabelPlace> RotatedProjection::BearingLabelPlaces(double bearingDeg) const {
+    if (!MajorBearing(bearingDeg)) return {};
     double x = BearingColumn(bearingDeg) + PixelCentre;
     if (x >= m_width) x -= m_width;
-    return {{{x, 3}, HAlign::Center, VAlign::Top}, {{x, m_height - 3.0}, HAlign::Center, VAlign::Bottom}};
+    const double h = m_height;
+    return {{{x, 3}, HAlign::Center, VAlign::Top, BearingLabelSpots(x, 3, VAlign::Top)},
+            {{x, h - 3}, HAlign::Center, VAlign::Bottom, BearingLabelSpots(x, h - 3, VAlign::Bottom)}};
 }
 
 void RotatedProjection::TopPathLines(double latDeg, double lonDeg, const GlobePath &, const GlobePath &,
@@ -186,10 +226,21 @@ PictureLine RoundProjection::Circle(double r) const {
 PictureLine RoundProjection::RingLine(double radius) const { return Circle(radius); }
 
 std::vector<LabelPlace> RoundProjection::RingLabelPlaces(double radius) const {
-    // Just right of the top of the circle, and mirrored at its bottom.
-    const double c = m_n / 2.0;
-    return {{{c + 3, c - radius - 1}, HAlign::Left, VAlign::Bottom},
-            {{c + 3, c + radius + 1}, HAlign::Left, VAlign::Top}};
+    // Just right of the top of the circle, and mirrored at its bottom; a
+    // placer may move them to the left of the line, and inside the circle.
+    const double c = m_n / 2.0, r = radius;
+    return {{{c + 3, c - r - 1},
+             HAlign::Left,
+             VAlign::Bottom,
+             {{{c - 3, c - r - 1}, HAlign::Right, VAlign::Bottom},
+              {{c + 3, c - r + 1}, HAlign::Left, VAlign::Top},
+              {{c - 3, c - r + 1}, HAlign::Right, VAlign::Top}}},
+            {{c + 3, c + r + 1},
+             HAlign::Left,
+             VAlign::Top,
+             {{{c - 3, c + r + 1}, HAlign::Right, VAlign::Top},
+              {{c + 3, c + r - 1}, HAlign::Left, VAlign::Bottom},
+              {{c - 3, c + r - 1}, HAlign::Right, VAlign::Bottom}}}};
 }
 
 PictureLine RoundProjection::TopPointLine() const { return Circle(std::min(3.0, m_n / 2.0)); }
@@ -203,7 +254,18 @@ std::vector<PictureLine> RoundProjection::BearingLines(double bearingDeg) const 
 }
 
 std::vector<LabelPlace> RoundProjection::BearingLabelPlaces(double bearingDeg) const {
-    return {{BearingPoint(bearingDeg, m_n / 2.0 - 12), HAlign::Center, VAlign::Middle}};
+    // Every 10° inside the rim, moved in by steps of 4 px until it lies
+    // wholly inside the disc and clear of the labels placed before it:
+    // every 30° first (up to 36 px in), the others after the rings' labels
+    // (up to 24 px in), where they fit.
+    const bool major = MajorBearing(bearingDeg);
+    const double rim = m_n / 2.0;
+    LabelPlace place{BearingPoint(bearingDeg, rim - 12), HAlign::Center, VAlign::Middle};
+    for (int k = 1; k <= (major ? 6 : 3); ++k) {
+        place.others.push_back({BearingPoint(bearingDeg, rim - 12 - 4 * k), HAlign::Center, VAlign::Middle});
+    }
+    if (!major) place.importance = -1;
+    return {std::move(place)};
 }
 
 void RoundProjection::TopPathLines(double latDeg, double lonDeg, const GlobePath &, const GlobePath &,
@@ -316,7 +378,10 @@ std::vector<PictureLine> PlacedProjection::OnSheet(std::vector<PictureLine> line
 }
 
 std::vector<LabelPlace> PlacedProjection::OnSheet(std::vector<LabelPlace> places) const {
-    for (LabelPlace &place : places) place.anchor = OnSheet(place.anchor);
+    for (LabelPlace &place : places) {
+        place.anchor = OnSheet(place.anchor);
+        for (LabelSpot &spot : place.others) spot.anchor = OnSheet(spot.anchor);
+    }
     return places;
 }
 

@@ -124,7 +124,8 @@ public:
     virtual PictureLine TopPointLine() const { return {}; }
     virtual PictureLine AntipodeLine() const { return {}; }
     // The lines of compass bearing bearingDeg (degrees clockwise from north
-    // at T), and where its labels go.
+    // at T), and where its labels go (none where the map labels no such
+    // bearing).
     virtual std::vector<PictureLine> BearingLines(double /*bearingDeg*/) const { return {}; }
     virtual std::vector<LabelPlace> BearingLabelPlaces(double /*bearingDeg*/) const { return {}; }
 
@@ -188,10 +189,14 @@ public:
     double DistanceRow(double km) const noexcept;
 
     // Rings are whole rows, labelled at both side edges, spaced for SH;
-    // the top edge and the bottom row mark T and its antipode. Bearings are
-    // whole columns (drawn again beyond the other side edge when they lie
-    // within 2 px of one), labelled at the top and bottom edges. A path
-    // from T runs down the middle of a whole pixel column.
+    // a label taken may move below its ring, then along it by SW/16 and up
+    // to seven times that, above and below. The top edge and the bottom row
+    // mark T and its antipode. Bearings are whole columns (drawn again
+    // beyond the other side edge when they lie within 2 px of one),
+    // labelled every 30° at the top and bottom edges; a label taken may
+    // move beside its line, then one and up to four lines of 18 px further
+    // in from the edge. A path from T runs down the middle of a whole pixel
+    // column.
     std::int32_t RingSpacingHeight() const noexcept override { return m_height; }
     double RingRadius(double km) const noexcept override { return DistanceRow(km); }
     double AntipodeRadius() const noexcept override { return m_height; }
@@ -239,10 +244,14 @@ public:
 
     // Rings are circles around the centre (in chords within the
     // tolerance) spaced as on a rotated map as high as the radius, N/2 (at
-    // least 1), labelled just right of their top and bottom; a small circle
-    // at the centre marks T, the rim its antipode. Bearings are radii from
-    // 6 px off the centre to the rim, labelled 12 px inside it. A path from
-    // T is a radius in the exact direction of the point.
+    // least 1), labelled just right of their top and bottom (a label taken
+    // may move left of the line, and inside the circle); a small circle at
+    // the centre marks T, the rim its antipode. Bearings are radii from
+    // 6 px off the centre to the rim, labelled every 10° 12 px inside it; a
+    // label taken moves in by steps of 4 px, up to 36 px in every 30° and
+    // up to 24 px in between, where those are of less than no importance
+    // (placed after the rings' labels, where they fit). A path from T is a
+    // radius in the exact direction of the point.
     std::int32_t RingSpacingHeight() const noexcept override { return m_n / 2 > 1 ? m_n / 2 : 1; }
     double RingRadius(double km) const noexcept override { return DistanceRadius(km); }
     double AntipodeRadius() const noexcept override { return m_n / 2.0; }

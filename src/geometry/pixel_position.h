@@ -23,11 +23,23 @@ using PictureLine = std::vector<PixelPosition>;
 enum class HAlign : std::uint8_t { Left, Center, Right };
 enum class VAlign : std::uint8_t { Top, Middle, Bottom };
 
-// Where a label goes on a picture: its anchor and where that lies on its box.
+// Where a label may stand: its anchor and how the text lies on it.
+struct LabelSpot {
+    PixelPosition anchor;
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+};
+
+// Where a label goes on a picture: its anchor and where that lies on its
+// box, the spots a label placer may move it to, in order, where that one is
+// taken, and its importance among the labels of its kind (a placer takes
+// the more important first).
 struct LabelPlace {
     PixelPosition anchor;
     HAlign hAlign;
     VAlign vAlign;
+    std::vector<LabelSpot> others = {};
+    double importance = 0;
 };
 
 // The distance of p from the segment a-b, pixels (from a when a and b are

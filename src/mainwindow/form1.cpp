@@ -298,6 +298,10 @@ void Form1::AddLayerAndUnitSections() {
     mnuGraticule = LayerAction(&WindowChoices::graticule);
     mnuCoast = LayerAction(&WindowChoices::coast);
     mnuBorders = LayerAction(&WindowChoices::borders);
+    mnuNames = LayerAction(&WindowChoices::names);
+    mnuCities = LayerAction(&WindowChoices::cities);
+    mnuPrefixes = LayerAction(&WindowChoices::prefixes);
+    mnuGrid = LayerAction(&WindowChoices::grid);
     mnuKilometres = NewMenuAction(tr("&Kilometres"), Qt::Key_K, true);
     mnuMiles = NewMenuAction(tr("&Miles"), Qt::Key_M, true);
     mnuNauticalMiles = NewMenuAction(tr("&Nautical miles"), Qt::Key_N, true);

@@ -45,6 +45,7 @@
 #include "forms/skinned_form.h"
 #include "forms/sprite_button.h"
 #include "forms/text_box.h"
+#include "geometry/map_projection.h"
 #include "geometry/plain_view.h"
 #include "geometry/round_view.h"
 #include "mainwindow/menu_sections.h"
@@ -55,6 +56,7 @@
 #include "mapdata/bundled_maps.h"
 #include "mapdata/world_grid.h"
 #include "overlay/atlas.h"
+#include "overlay/name_layers.h"
 #include "overlay/overlay.h"
 #include "paths/install_paths.h"
 
@@ -180,7 +182,7 @@ public:
     // Layer toggles and units, checkable; triggering one changes the
     // session's choices, which are stored and the maps redrawn. Defined in
     // form1.cpp. mnuLayers holds a toggle for each of LayerSwitches(), in
-    // its order; the first five are named too.
+    // its order; each is named too.
     std::vector<QAction *> mnuLayers;
     // The toggle of the layer switch on, or nullptr.
     QAction *LayerAction(bool WindowChoices::*on) const;
@@ -189,6 +191,10 @@ public:
     QAction *mnuGraticule;
     QAction *mnuCoast;
     QAction *mnuBorders;
+    QAction *mnuNames;
+    QAction *mnuCities;
+    QAction *mnuPrefixes;
+    QAction *mnuGrid;
     QAction *mnuKilometres;
     QAction *mnuMiles;
     QAction *mnuNauticalMiles;
@@ -422,6 +428,11 @@ private:
     // The atlas when options draw coasts or borders and it can be read
     // (read once), else nullptr; its problem goes to the readout groove.
     const Atlas *LayerAtlas(const OverlayOptions &options);
+    // What the name layers of options draw: the atlas's countries, the
+    // bundled cities, cty.dat's prefixes, read once for each choice of them.
+    const NameSources &LayerNames(const OverlayOptions &options);
+    // The name layers of options over map, added to overlay.
+    void AddLayerNames(const MapProjection &map, const OverlayOptions &options, Overlay &overlay);
 
     // The readout for the pointer at (x, y) of pctNormal or of the strip.
     QString PlainReadout(float x, float y) const;
@@ -464,6 +475,8 @@ private:
     QActionGroup *m_mapGroup;
     QAction *m_ownImage;  // shows the user's own image as the chosen map
     Atlas m_atlas;
+    NameSources m_names;
+    int m_namesRead = -1;      // the choice of name layers m_names holds, -1 none
     bool m_atlasRead = false;  // tried once, whether it worked or not
     std::string m_atlasError;
     QActionGroup *m_unitGroup;

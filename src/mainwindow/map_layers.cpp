@@ -8,11 +8,16 @@
 #include <algorithm>
 
 #include "geometry/rotated_view.h"
+#include "layout/label_cover.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/target_controls.h"
 #include "overlay/readout.h"
 #include "overlay/sun_symbol.h"
 #include "overlay/terminator_overlay.h"
 #include "paint/overlay_painter.h"
+#include "paths/install_paths.h"
+#include "places/cty.h"
+#include "places/gazetteer.h"
 
 namespace quillon {
 
@@ -22,6 +27,7 @@ Overlay Form1::Layers(const RotatedView &view, std::int32_t width, std::int32_t 
     if (options.Any()) overlay = BuildOverlay(view, width, height, options, LayerAtlas(options));
     overlay.width = width;
     overlay.height = height;
+    AddLayerNames(RotatedProjection(view, width, height), options, overlay);
     if (const std::optional<double> moment = TerminatorMoment()) {
         AddTerminatorToRotated(view, SubsolarPointAt(*moment), overlay);
     }
@@ -43,11 +49,38 @@ const Atlas *Form1::LayerAtlas(const OverlayOptions &options) {
     return nullptr;
 }
 
+const NameSources &Form1::LayerNames(const OverlayOptions &options) {
+    const int choice = (options.names ? 1 : 0) | (options.cities ? 2 : 0) | (options.prefixes ? 4 : 0);
+    if (m_namesRead != choice) {
+        m_namesRead = choice;
+        Atlas atlas;
+        if (options.names) LoadAtlas(atlasPath, atlas);
+        std::vector<City> cities;
+        if (options.cities) {
+            std::string text;
+            if (ReadSmallFile(DefaultCityPath(), MaxCityBytes, text).empty()) ReadCities(text, cities);
+        }
+        CtyFile cty;
+        if (options.prefixes) LoadCty(WindowCtyPath(), cty);
+        m_names = PrepareNameSources(options.names ? &atlas : nullptr, options.cities ? &cities : nullptr,
+                                     options.prefixes ? &cty : nullptr);
+    }
+    return m_names;
+}
+
+void Form1::AddLayerNames(const MapProjection &map, const OverlayOptions &options, Overlay &overlay) {
+    if (options.AnyNames()) AddNameLayers(map, options, LayerNames(options), overlay);
+}
+
 void Form1::ShowPreview() {
     // Drawn on the unscrolled render, so the layers slide with the strip.
     QImage shown = m_previewRender;
     const RotatedView view = session.Top().Rotated();
-    PaintOverlay(shown, Layers(view, shown.width(), shown.height()));
+    Overlay layers = Layers(view, shown.width(), shown.height());
+    // The strip wraps, and the frame cuts it where the heading scrolls it.
+    PlaceLabels(layers, PaintedLabels(),
+                layout::PreviewCover(PlainMap().StripScroll(session.dHeading()), shown.height()));
+    PaintOverlay(shown, layers);
     pctNew->PaintPicture(shown, shown.rect(), shown.rect());
     pctTwo->SetPicture(shown);
 }

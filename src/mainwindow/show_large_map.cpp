@@ -5,6 +5,7 @@
 
 #include "export/form_large.h"
 #include "export/page_print.h"
+#include "layout/label_cover.h"
 #include "mainwindow/form1.h"
 #include "mapdata/bundled_maps.h"
 #include "overlay/readout.h"
@@ -31,7 +32,8 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
 
     // The layers that are on, over the render: what is shown is what is
     // saved. With every layer off Picture1 stays exactly the render.
-    const Overlay layers = Layers(view, width, height);
+    Overlay layers = Layers(view, width, height);
+    PlaceLabels(layers, PaintedLabels(), {layout::ExportButtonCover(width, height)});
     if (!layers.Empty()) {
         QImage withLayers = formLarge.Picture1->Image();
         PaintOverlay(withLayers, layers);
@@ -75,6 +77,7 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     };
 
     // Print… and Save PDF… of the map shown, with what the page tells of it.
+    const WindowChoices &choices = session.Choices();
     WindowPageSubject page;
     page.latDeg = -session.Top().LatitudeDegrees();
     page.lonDeg = session.Top().LongitudeDegrees();
@@ -116,9 +119,11 @@ QImage Form1::RoundLargeMap(const WorldGrid &grid, const RoundView &view, std::i
     Overlay layers;
     if (options.Any()) layers = BuildRoundOverlay(view, n, options, LayerAtlas(options));
     layers.width = layers.height = n;
+    AddLayerNames(RoundProjection(view, n), options, layers);
     if (terminator) AddTerminatorToRound(view, SubsolarPointAt(*terminator), layers);
     targetControls->AddToRound(view, layers);
     if (sun) AddSunToRound(view, SubsolarPointAt(*sun), layers);
+    PlaceLabels(layers, PaintedLabels(), DiscPlacer(layout::ExportButtonCover(n, n, true)));
     if (!layers.Empty()) {
         // Painted with the alpha channel, so that the outside stays clear.
         disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);

@@ -75,6 +75,10 @@ private:
 // call signs, read once for each atlas.
 const PlaceBook &WindowPlaces(const std::string &atlasPath);
 
+// The country file cty.dat the window reads call signs from: the one chosen
+// (Country file…), else Debian's.
+std::string WindowCtyPath();
+
 class BeamDialog;
 
 class TargetControls : public QObject {

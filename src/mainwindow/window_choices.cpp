@@ -18,6 +18,14 @@ constexpr LayerSwitch Layers[] = {
      Qt::Key_C},
     {&WindowChoices::borders, "layers/borders", &OverlayOptions::borders,
      QT_TRANSLATE_NOOP("Form1", "Country b&orders"), Qt::Key_O},
+    {&WindowChoices::names, "layers/names", &OverlayOptions::names,
+     QT_TRANSLATE_NOOP("Form1", "Country n&ames"), Qt::Key_A},
+    {&WindowChoices::cities, "layers/cities", &OverlayOptions::cities, QT_TRANSLATE_NOOP("Form1", "C&ities"),
+     Qt::Key_I},
+    {&WindowChoices::prefixes, "layers/prefixes", &OverlayOptions::prefixes,
+     QT_TRANSLATE_NOOP("Form1", "Call-sign &prefixes"), Qt::Key_P},
+    {&WindowChoices::grid, "layers/grid", &OverlayOptions::grid,
+     QT_TRANSLATE_NOOP("Form1", "Maid&enhead locator grid"), Qt::Key_E},
 };
 
 // Keys and values as stored; the unit names are those of the tools' --units.

@@ -28,6 +28,11 @@ struct WindowChoices {
     bool graticule = false;
     bool coast = false;
     bool borders = false;
+    // The names: countries, cities, call-sign prefixes, the locator grid.
+    bool names = false;
+    bool cities = false;
+    bool prefixes = false;
+    bool grid = false;
     Units units = Units::Km;
     // Whether units were picked by the user; until then they follow the
     // locale and are not stored.

@@ -21,6 +21,7 @@ constexpr std::uint32_t Terminator = 0xFF8C1A;
 constexpr std::uint32_t Target = 0xE866FF;
 constexpr std::uint32_t TopPoint = 0xE63C22;
 constexpr std::uint32_t Sun = 0xFFE040;
+constexpr std::uint32_t Grid = 0x009B6E;
 
 constexpr std::uint32_t Opaque(std::uint32_t rgb, std::uint32_t alpha = 0xFF) { return alpha << 24 | rgb; }
 
@@ -47,25 +48,31 @@ LineStyle StyleOf(LineKind kind, std::int32_t height) noexcept {
     case LineKind::TargetShort: return {Opaque(Target), std::max(2.0, 3 * (height / ReferenceRows)), 190};
     case LineKind::TargetMarker: return {Opaque(Target), 2.0, 190};
     case LineKind::Sun: return {Opaque(Sun), 1.4, 170};
+    // The locator grid, under every other line: its fields clear, its
+    // squares fainter.
+    case LineKind::GridField: return {Opaque(Grid, 0xB0), 0.9, 70};
+    case LineKind::GridSquare: return {Opaque(Grid, 0x70), 0.6, 40};
     }
     return {Opaque(Coasts), 1.0, 140};
 }
 
 int RankOf(LineKind kind) noexcept {
     switch (kind) {
-    case LineKind::Graticule: return 1;
-    case LineKind::Bearing: return 2;
-    case LineKind::BearingMajor: return 3;
-    case LineKind::Border: return 4;
-    case LineKind::Coast: return 5;
-    case LineKind::Ring: return 6;
-    case LineKind::TopEdge: return 7;
-    case LineKind::Antipode: return 8;
-    case LineKind::Terminator: return 9;
-    case LineKind::TargetLong: return 10;
-    case LineKind::TargetShort: return 11;
-    case LineKind::TargetMarker: return 12;
-    case LineKind::Sun: return 13;
+    case LineKind::GridSquare: return 1;
+    case LineKind::GridField: return 2;
+    case LineKind::Graticule: return 3;
+    case LineKind::Bearing: return 4;
+    case LineKind::BearingMajor: return 5;
+    case LineKind::Border: return 6;
+    case LineKind::Coast: return 7;
+    case LineKind::Ring: return 8;
+    case LineKind::TopEdge: return 9;
+    case LineKind::Antipode: return 10;
+    case LineKind::Terminator: return 11;
+    case LineKind::TargetLong: return 12;
+    case LineKind::TargetShort: return 13;
+    case LineKind::TargetMarker: return 14;
+    case LineKind::Sun: return 15;
     }
     return 1;
 }

@@ -22,6 +22,8 @@
 //                               target's marker is a diamond, the top
 //                               point's marks round (or its edge)
 //   sun         yellow
+//   grid        jade            the locator grid, under every other line:
+//                               its fields clear, its squares fainter
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +52,7 @@ LineStyle StyleOf(LineKind kind, std::int32_t height) noexcept;
 // The order in which kinds lie over each other: a kind of higher rank is
 // drawn over one of lower rank. Ranks are 1 … MaxLineRank.
 int RankOf(LineKind kind) noexcept;
-inline constexpr int MaxLineRank = 13;
+inline constexpr int MaxLineRank = 15;
 
 // The lengths of a dashed kind's dashes and of the gaps between them, along
 // the line in pixels, on a picture of height rows; both 0 for a solid kind.

@@ -34,13 +34,14 @@ void AddRings(const MapProjection &map, const OverlayOptions &options, Overlay &
         [&map](double km) { return map.RingRadius(km); },
         [&](double radius, const std::string &text) {
             add(LineKind::Ring, map.RingLine(radius));
-            for (const LabelPlace &place : map.RingLabelPlaces(radius)) {
-                overlay.labels.push_back({LabelKind::Ring, place.anchor, text, place.hAlign, place.vAlign});
+            for (LabelPlace &place : map.RingLabelPlaces(radius)) {
+                overlay.labels.push_back({LabelKind::Ring, place.anchor, text, place.hAlign, place.vAlign,
+                                          std::move(place.others), place.importance});
             }
         });
 }
 
-// A bearing line every 10°, bolder and labelled every 30°.
+// A bearing line every 10°, bolder every 30°, labelled where the map says.
 void AddBearings(const MapProjection &map, Overlay &overlay) {
     for (int bearing = 0; bearing < 360; bearing += 10) {
         const bool major = bearing % 30 == 0;
@@ -48,10 +49,12 @@ void AddBearings(const MapProjection &map, Overlay &overlay) {
         for (PictureLine &line : map.BearingLines(bearing)) {
             if (line.size() >= 2) overlay.lines.push_back({kind, std::move(line)});
         }
-        if (!major) continue;
+        std::vector<LabelPlace> places = map.BearingLabelPlaces(bearing);
+        if (places.empty()) continue;
         const std::string text = BearingText(bearing);
-        for (const LabelPlace &place : map.BearingLabelPlaces(bearing)) {
-            overlay.labels.push_back({LabelKind::Bearing, place.anchor, text, place.hAlign, place.vAlign});
+        for (LabelPlace &place : places) {
+            overlay.labels.push_back({LabelKind::Bearing, place.anchor, text, place.hAlign, place.vAlign,
+                                      std::move(place.others), place.importance});
         }
     }
 }
@@ -88,6 +91,14 @@ bool ParseLayers(const std::string &list, OverlayOptions &options) {
             result.coast = true;
         } else if (name == "borders") {
             result.borders = true;
+        } else if (name == "names") {
+            result.names = true;
+        } else if (name == "cities") {
+            result.cities = true;
+        } else if (name == "prefixes") {
+            result.prefixes = true;
+        } else if (name == "grid") {
+            result.grid = true;
         } else {
             return false;
         }

@@ -40,12 +40,19 @@ struct OverlayOptions {
     bool borders = false;    // country borders (needs an atlas)
     Units units = Units::Km;
     double ringStep = 0;  // in units; 0 = the default step (see RingStep)
+    // The names (name_layers.h), each a layer of its own, not one of "all".
+    bool names = false;     // country names at their label points
+    bool cities = false;    // cities, capitals first, a dot and a name
+    bool prefixes = false;  // the primary call-sign prefix of each entity of cty.dat
+    bool grid = false;      // the Maidenhead locator grid with its names
 
-    bool Any() const noexcept { return rings || bearings || graticule || coast || borders; }
+    bool Any() const noexcept { return rings || bearings || graticule || coast || borders || AnyNames(); }
+    bool AnyNames() const noexcept { return names || cities || prefixes || grid; }
 };
 
 // The layers named in a comma-separated list of "rings", "bearings",
-// "graticule", "coast", "borders" or "all" (no blanks, not empty, no name
+// "graticule", "coast", "borders", "all" (these five), "names", "cities",
+// "prefixes" or "grid" (no blanks, not empty, no name
 // twice is not required). False for an unknown name; options untouched then.
 bool ParseLayers(const std::string &list, OverlayOptions &options);
 
@@ -70,16 +77,22 @@ enum class LineKind : std::uint8_t {
     TargetMarker,  // the diamond round the target
     Terminator,    // the line between day and night (terminator_overlay.h)
     Sun,           // the sun's symbol at the subsolar point (sun_symbol.h)
+    GridField,     // a line of the locator grid's fields (20° × 10°)
+    GridSquare,    // a line of its squares (2° × 1°)
 };
 
 enum class LabelKind : std::uint8_t {
     Ring,     // a ring's distance, at the left and right edges
     Bearing,  // a bearing, at the top and bottom edges ("N", "30°", …)
     Place,    // a named point
+    Country,  // a country's name at its label point
+    City,     // a city's name beside its dot
+    Prefix,   // a call-sign prefix at its entity's reference point
+    Grid,     // a locator field's or square's name
 };
 
-// Where the anchor lies on the label's box: HAlign and VAlign
-// (geometry/pixel_position.h).
+// Where the anchor lies on the label's box: HAlign and VAlign; where else a
+// label may stand: LabelSpot (geometry/pixel_position.h).
 
 struct OverlayLine {
     LineKind kind;
@@ -92,6 +105,17 @@ struct OverlayLabel {
     std::string text;  // UTF-8
     HAlign hAlign = HAlign::Center;
     VAlign vAlign = VAlign::Middle;
+    // The spots the label placer (label_placer.h) tries, in order, where the
+    // anchor's is taken.
+    std::vector<LabelSpot> others = {};
+    // Of two labels of a kind, the placer takes the more important first.
+    double importance = 0;
+    // The lettering's size in pixels; 0: the map's default
+    // (DefaultLabelPixels).
+    int pixelSize = 0;
+    // The point the label names (a city's dot, a country's label point).
+    bool hasPlace = false;
+    PixelPosition place = {};
 };
 
 struct Overlay {

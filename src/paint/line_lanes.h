@@ -112,7 +112,7 @@ struct CoverageLanes {
         const F lc = V::Min(V::Max(V::Sub(lineOuter, d), zero), lineFull);
         const I h = V::Truncate(V::Add(V::Mul(hc, haloScale), half));
         const I l = V::Truncate(V::Add(V::Mul(lc, V::Set(255.0f)), half));
-        // l > 0 ? rankKey | l : 0, at most 12 << 8 | 255.
+        // l > 0 ? rankKey | l : 0, at most 15 << 8 | 255.
         V::Keep(halo, key, h, V::KeyOf(l, rankKey));
     }
 

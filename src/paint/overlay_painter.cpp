@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -81,9 +82,10 @@ const std::array<QRgb, (MaxLineRank + 1) << 8> &ColourTable() {
     static const std::array<QRgb, (MaxLineRank + 1) << 8> table = [] {
         std::array<QRgb, (MaxLineRank + 1) << 8> t{};
         for (LineKind kind :
-             {LineKind::Graticule, LineKind::Bearing, LineKind::BearingMajor, LineKind::Border,
-              LineKind::Coast, LineKind::Ring, LineKind::TopEdge, LineKind::Antipode, LineKind::Terminator,
-              LineKind::TargetLong, LineKind::TargetShort, LineKind::TargetMarker, LineKind::Sun}) {
+             {LineKind::GridSquare, LineKind::GridField, LineKind::Graticule, LineKind::Bearing,
+              LineKind::BearingMajor, LineKind::Border, LineKind::Coast, LineKind::Ring, LineKind::TopEdge,
+              LineKind::Antipode, LineKind::Terminator, LineKind::TargetLong, LineKind::TargetShort,
+              LineKind::TargetMarker, LineKind::Sun}) {
             const QRgb c = StyleOf(kind, 1).colour;
             for (int coverage = 1; coverage < 256; ++coverage) {
                 const int a = (qAlpha(c) * coverage + 127) / 255;
@@ -328,34 +330,60 @@ private:
     LineRows m_rows;        // the buffers above, for drawing lines into
 };
 
-// Lettering that fits the map: larger on the large exports.
-QFont LabelFont(const Overlay &overlay) {
+// How a kind of label is lettered: the ring and bearing labels (and named
+// points) in bold white, the names each in a style of their own (the
+// locator names in a light tint of the grid's lines, line_style.h).
+struct LabelStyle {
+    int id;  // one for each style, for the caches
+    bool bold;
+    QRgb colour;
+};
+
+LabelStyle LabelStyleOf(LabelKind kind) {
+    switch (kind) {
+    case LabelKind::Ring:
+    case LabelKind::Bearing:
+    case LabelKind::Place: return {0, true, LabelColour};
+    case LabelKind::Country: return {1, true, 0xFFFFF0C8};
+    case LabelKind::City: return {2, false, 0xFFFFFFFF};
+    case LabelKind::Prefix: return {3, true, 0xFFFFB464};
+    case LabelKind::Grid: return {4, false, 0xFFA0E6CD};
+    }
+    return {0, true, LabelColour};
+}
+
+// The lettering of a label style at a size.
+QFont LabelFont(const LabelStyle &style, int pixelSize) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(overlay.height < 400 ? 10 : 13);
-    font.setBold(true);
+    font.setPixelSize(pixelSize);
+    font.setBold(style.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
 // A label's text drawn once over its halo (the same text shifted by one
-// pixel in eight directions), with its advance, cached by text and size:
-// laying out text is the slow part of drawing it, and of measuring it. The
-// baseline starts at (Margin, baseline).
+// pixel in eight directions), with its advance, cached by text, size and
+// style: laying out text is the slow part of drawing it, and of measuring
+// it. The baseline starts at (LabelMargin, baseline).
 struct LabelSprite {
     QImage image;
     int baseline;
     double advance;
 };
 
-constexpr int Margin = 2;
+constexpr int Margin = LabelMargin;
 
-const LabelSprite &SpriteOf(const std::string &utf8, const QFont &font) {
-    thread_local std::map<std::pair<std::string, int>, LabelSprite> cache;
-    auto key = std::make_pair(utf8, font.pixelSize());
+// What a sprite is cached by: text, pixel size, style.
+using SpriteKey = std::tuple<std::string, int, int>;
+
+const LabelSprite &SpriteOf(const std::string &utf8, const LabelStyle &style, int pixelSize) {
+    thread_local std::map<SpriteKey, LabelSprite> cache;
+    SpriteKey key{utf8, pixelSize, style.id};
     const auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    if (cache.size() > 512) cache.clear();
+    if (cache.size() > 4096) cache.clear();
+    const QFont font = LabelFont(style, pixelSize);
     const QFontMetricsF metrics(font);
     const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     const double advance = metrics.horizontalAdvance(text);
@@ -374,43 +402,78 @@ const LabelSprite &SpriteOf(const std::string &utf8, const QFont &font) {
                 if (dx != 0 || dy != 0) painter.drawText(QPointF(Margin + dx, baseline + dy), text);
             }
         }
-        painter.setPen(QColor::fromRgba(LabelColour));
+        painter.setPen(QColor::fromRgba(style.colour));
         painter.drawText(QPointF(Margin, baseline), text);
     }
     return cache.emplace(std::move(key), LabelSprite{std::move(image), baseline, advance}).first->second;
 }
 
-// The ascent and descent of the lettering of a size, measured once per
-// thread.
+// The ascent and descent of the lettering of a style and size, measured
+// once per thread.
 struct Lettering {
     double ascent, descent;
 };
 
-Lettering LetteringOf(const QFont &font) {
-    thread_local std::map<int, Lettering> cache;
-    const auto found = cache.find(font.pixelSize());
+Lettering LetteringOf(const LabelStyle &style, int pixelSize) {
+    thread_local std::map<std::pair<int, int>, Lettering> cache;
+    const std::pair<int, int> key{pixelSize, style.id};
+    const auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    const QFontMetricsF metrics(font);
-    return cache.emplace(font.pixelSize(), Lettering{metrics.ascent(), metrics.descent()}).first->second;
+    const QFontMetricsF metrics(LabelFont(style, pixelSize));
+    return cache.emplace(key, Lettering{metrics.ascent(), metrics.descent()}).first->second;
 }
 
-// The labels, at whole pixels, kept inside the map's width.
+// The advance of a text in a style and size, measured once per thread
+// (without drawing it: most names measured are never drawn).
+double AdvanceOf(const std::string &utf8, const LabelStyle &style, int pixelSize) {
+    thread_local std::map<SpriteKey, double> cache;
+    SpriteKey key{utf8, pixelSize, style.id};
+    const auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    if (cache.size() > 16384) cache.clear();
+    const QFontMetricsF metrics(LabelFont(style, pixelSize));
+    const double advance = metrics.horizontalAdvance(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    return cache.emplace(std::move(key), advance).first->second;
+}
+
+// A city's dot: a white disc of three pixels across over a dark ring, drawn
+// with its centre on the middle of the pixel that holds the city.
+const QImage &DotSprite() {
+    thread_local const QImage dot = [] {
+        QImage image(5, 5, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const int ring = std::max(std::abs(x - 2), std::abs(y - 2));
+                const bool corner = std::abs(x - 2) == 2 && std::abs(y - 2) == 2;
+                QRgb pixel = 0;
+                if (ring <= 1) {
+                    pixel =
+                        ring == 1 && std::abs(x - 2) == 1 && std::abs(y - 2) == 1 ? 0xFFB4B4B4 : 0xFFFFFFFF;
+                } else if (!corner) {
+                    pixel = qPremultiply(qRgba(0, 0, 0, 190));
+                }
+                image.setPixel(x, y, pixel);
+            }
+        }
+        return image;
+    }();
+    return dot;
+}
+
+// The labels, at whole pixels, kept inside the map's width (LabelOrigin).
 void DrawLabels(QPainter &painter, const Overlay &overlay) {
-    const QFont font = LabelFont(overlay);
-    const Lettering lettering = LetteringOf(font);
     for (const OverlayLabel &label : overlay.labels) {
-        const LabelSprite &sprite = SpriteOf(label.text, font);
-        const double w = sprite.advance;
-        double x = label.anchor.x;
-        if (label.hAlign == HAlign::Center) x -= w / 2;
-        if (label.hAlign == HAlign::Right) x -= w;
-        x = std::clamp(x, 2.0, std::max(2.0, overlay.width - 2 - w));
-        double y = label.anchor.y;  // the baseline
-        if (label.vAlign == VAlign::Top) y += lettering.ascent;
-        if (label.vAlign == VAlign::Middle) y += (lettering.ascent - lettering.descent) / 2;
-        if (label.vAlign == VAlign::Bottom) y -= lettering.descent;
-        painter.drawImage(QPoint(int(std::lround(x)) - Margin, int(std::lround(y)) - sprite.baseline),
-                          sprite.image);
+        const LabelStyle style = LabelStyleOf(label.kind);
+        const int pixelSize = LabelPixels(label, overlay.height);
+        const LabelSprite &sprite = SpriteOf(label.text, style, pixelSize);
+        const Lettering lettering = LetteringOf(style, pixelSize);
+        const PixelPosition origin =
+            LabelOrigin(label, {sprite.advance, lettering.ascent, lettering.descent}, overlay.width);
+        if (label.kind == LabelKind::City && label.hasPlace) {
+            const LabelBox dot = DotBox(label.place);
+            painter.drawImage(QPoint(int(dot.left), int(dot.top)), DotSprite());
+        }
+        painter.drawImage(QPoint(int(origin.x) - Margin, int(origin.y) - sprite.baseline), sprite.image);
     }
 }
 
@@ -704,6 +767,12 @@ void PaintLabels(QPainter &painter, const Overlay &overlay, int bandTop) {
 }
 
 }  // namespace
+
+LabelLettering PaintedLabels::Measure(const std::string &text, LabelKind kind, int pixelSize) const {
+    const LabelStyle style = LabelStyleOf(kind);
+    const Lettering lettering = LetteringOf(style, pixelSize);
+    return {AdvanceOf(text, style, pixelSize), lettering.ascent, lettering.descent};
+}
 
 bool UseWideLines(bool wide) noexcept {
     WideLinesWanted().store(wide, std::memory_order_relaxed);

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 
+#include "overlay/label_placer.h"
 #include "overlay/overlay.h"
 
 namespace quillon {
@@ -26,5 +27,13 @@ void PaintOverlay(QPainter &painter, const Overlay &overlay, int bandTop = 0);
 // way); others go through the QPainter overload. Does nothing for an empty
 // overlay, so that the pixels stay exactly as they are.
 void PaintOverlay(QImage &image, const Overlay &overlay, int bandTop = 0);
+
+// Measures labels as PaintOverlay draws them (its fonts, QFontMetricsF), for
+// the label placer: a label's box is exactly where its lettering and halo
+// are drawn. Measures on the calling thread's caches.
+class PaintedLabels final : public LabelMeasure {
+public:
+    LabelLettering Measure(const std::string &text, LabelKind kind, int pixelSize) const override;
+};
 
 }  // namespace quillon

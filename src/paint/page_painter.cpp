@@ -55,6 +55,8 @@ PageLineStyle ScreenStyle(LineKind kind) {
     case LineKind::TargetMarker: return {colour, 0.8, true};
     case LineKind::Terminator: return {colour, 0.7, true};
     case LineKind::Sun: return {colour, 0.6, true};
+    case LineKind::GridField: return {colour, 0.3, false};
+    case LineKind::GridSquare: return {colour, 0.2, false};
     }
     return {colour, 0.5, true};
 }
@@ -76,6 +78,8 @@ PageLineStyle PrintStyle(LineKind kind) {
     case LineKind::TargetMarker: return {0xFF000000, 0.8, false};
     case LineKind::Terminator: return {0xFF303030, 0.7, false, Qt::DashDotLine};
     case LineKind::Sun: return {0xFF000000, 0.6, false};
+    case LineKind::GridField: return {0xFFB0B0B0, 0.3, false, Qt::DashDotDotLine};
+    case LineKind::GridSquare: return {0xFFC8C8C8, 0.2, false, Qt::DotLine};
     }
     return {0xFF000000, 0.5, false};
 }

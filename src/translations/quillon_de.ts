@@ -242,6 +242,22 @@ Nach einem Klick drehen Links und Rechts um 1° (Umschalt: 10°)</translation>
         <translation>Landesgren&amp;zen</translation>
     </message>
     <message>
+        <source>Country n&amp;ames</source>
+        <translation>Länder&amp;beschriftung</translation>
+    </message>
+    <message>
+        <source>C&amp;ities</source>
+        <translation>&amp;Orte</translation>
+    </message>
+    <message>
+        <source>Call-sign &amp;prefixes</source>
+        <translation>R&amp;ufzeichenpräfixe</translation>
+    </message>
+    <message>
+        <source>Maid&amp;enhead locator grid</source>
+        <translation>Lo&amp;cator-Gitter (Maidenhead)</translation>
+    </message>
+    <message>
         <source>&amp;Kilometres</source>
         <translation>&amp;Kilometer</translation>
     </message>

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/label_cover.h"
+
 namespace quillon {
 namespace {
 
@@ -30,10 +32,16 @@ protected:
         RenderMap(form.worldGrid, {form.session.dTopLat(), form.session.dTopLon(), 0}, ImageTarget(image));
         return image;
     }
+    // How the window's preview covers its labels (layout/label_cover.h).
+    static PlacerOptions PreviewCover(const Form1 &window) {
+        return layout::PreviewCover(MainPlainView.StripScroll(window.session.dHeading()), PlainMapHeight);
+    }
     QImage WithLayers(const OverlayOptions &options, const Atlas *atlas = nullptr) const {
         QImage image = Render();
-        PaintOverlay(image, BuildOverlay({form.session.dTopLat(), form.session.dTopLon(), 0}, PlainMapWidth,
-                                         PlainMapHeight, options, atlas));
+        Overlay overlay = BuildOverlay({form.session.dTopLat(), form.session.dTopLon(), 0}, PlainMapWidth,
+                                       PlainMapHeight, options, atlas);
+        PlaceLabels(overlay, PaintedLabels(), PreviewCover(form));
+        PaintOverlay(image, overlay);
         return image;
     }
     void ExpectPreview(const QImage &expected) const {
@@ -120,8 +128,9 @@ TEST_F(Layers, CoastsComeFromTheAtlasBesideTheGridOrAreNamedMissing) {
     again.mnuBorders->trigger();
     on.coast = on.borders = true;
     QImage expected = Render();
-    PaintOverlay(expected,
-                 BuildOverlay({again.session.dTopLat(), again.session.dTopLon(), 0}, 500, 250, on, &read));
+    Overlay placed = BuildOverlay({again.session.dTopLat(), again.session.dTopLon(), 0}, 500, 250, on, &read);
+    PlaceLabels(placed, PaintedLabels(), PreviewCover(again));
+    PaintOverlay(expected, placed);
     EXPECT_EQ(Rgbx(again.pctNew->Image()), Rgbx(expected));
     EXPECT_NE(Rgbx(expected), Rgbx(WithLayers([&] {
                   OverlayOptions rings;

@@ -40,9 +40,10 @@ TEST_F(PreviewMenu, RightButtonOnEitherCopyOfTheStripOpensTheMenu) {
         RightClickPreview(strip);
         EXPECT_TRUE(form.mnuPreview->isVisible());
         const QStringList texts = Texts(*form.mnuPreview);
-        EXPECT_EQ(texts.mid(0, 9),
-                  QStringList({"Distance &rings", "&Bearing lines", "&Graticule", "&Coastlines",
-                               "Country b&orders", "--", "&Kilometres", "&Miles", "&Nautical miles"}));
+        EXPECT_EQ(texts.mid(0, 13), QStringList({"Distance &rings", "&Bearing lines", "&Graticule",
+                                                 "&Coastlines", "Country b&orders", "Country n&ames",
+                                                 "C&ities", "Call-sign &prefixes", "Maid&enhead locator grid",
+                                                 "--", "&Kilometres", "&Miles", "&Nautical miles"}));
         form.mnuPreview->hide();
     }
     // Left clicks on the strip open nothing and render nothing.
@@ -54,7 +55,8 @@ TEST_F(PreviewMenu, RightButtonOnEitherCopyOfTheStripOpensTheMenu) {
 
 TEST_F(PreviewMenu, EveryLayerStartsOffAndUnitsFollowTheLocale) {
     for (const QAction *a :
-         {form.mnuRings, form.mnuBearings, form.mnuGraticule, form.mnuCoast, form.mnuBorders}) {
+         {form.mnuRings, form.mnuBearings, form.mnuGraticule, form.mnuCoast, form.mnuBorders, form.mnuNames,
+          form.mnuCities, form.mnuPrefixes, form.mnuGrid}) {
         EXPECT_TRUE(a->isCheckable());
         EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
     }
@@ -84,6 +86,10 @@ TEST_F(PreviewMenu, ShortcutsToggleChoicesThatPersist) {
         {Qt::Key_G, &WindowChoices::graticule, {}},
         {Qt::Key_C, &WindowChoices::coast, {}},
         {Qt::Key_O, &WindowChoices::borders, {}},
+        {Qt::Key_A, &WindowChoices::names, {}},
+        {Qt::Key_I, &WindowChoices::cities, {}},
+        {Qt::Key_P, &WindowChoices::prefixes, {}},
+        {Qt::Key_E, &WindowChoices::grid, {}},
         {Qt::Key_N, nullptr, Units::Nmi},
         {Qt::Key_M, nullptr, Units::Mi},
         {Qt::Key_K, nullptr, Units::Km},

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/label_cover.h"
+
 #include "export/form_large.h"
 #include "geometry/sphere.h"
 #include "gui_support.h"
@@ -280,7 +282,9 @@ TEST_F(Exports, LayersThatAreOnAreShownAndSaved) {
         options.units = Units::Nmi;
         QImage expected = CoreRender(c.width, c.height, main->session.dHeading());
         const QImage render = expected;
-        PaintOverlay(expected, BuildOverlay(view, c.width, c.height, options, nullptr));
+        Overlay overlay = BuildOverlay(view, c.width, c.height, options, nullptr);
+        PlaceLabels(overlay, PaintedLabels(), {layout::ExportButtonCover(c.width, c.height)});
+        PaintOverlay(expected, overlay);
         ASSERT_NE(expected, render);
         EXPECT_EQ(seen.picture1, expected);
         EXPECT_EQ(Rgbx(QImage(F, "png")), expected) << "the saved file is the shown picture";
@@ -329,6 +333,7 @@ TEST_F(Exports, RoundMapIsTheCoresDiscOfTheExport) {
             if (c.layers) overlay = BuildRoundOverlay(view, n, main->session.Choices().Overlay(), nullptr);
             overlay.width = overlay.height = n;
             if (c.target) AddTargetToRound(view, {-41.3, 174.8}, overlay);
+            PlaceLabels(overlay, PaintedLabels(), DiscPlacer(layout::ExportButtonCover(n, n, true)));
             const QImage plain = disc;
             disc = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
             PaintOverlay(disc, overlay);

@@ -3,6 +3,7 @@
 // otherwise, and followed through Forward, never across the placed picture),
 // and a map without a top point draws no rings or bearings.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -98,8 +99,9 @@ TEST(MapOverlay, RoundMapPlacedAsItIsDrawsTheRoundMapsLayers) {
 // A rectangle placed on a sheet, scaled and moved: its curves are followed
 // through Forward, cut at the placed picture's side edges (no piece runs
 // across it) and kept inside it; rings, bearings, the target's paths and
-// their labels are the rectangle's own, scaled and moved; the sun near a
-// side edge is drawn again at the placed picture's other edge.
+// their labels are the rectangle's own, scaled and moved (the long path
+// dashed for the placed picture's rows); the sun near a side edge is drawn
+// again at the placed picture's other edge.
 TEST(MapOverlay, PlacedRectangleDrawsEveryLayerOnItsPlace) {
     const Atlas atlas = SmallAtlas();
     const RotatedView view{-51.5 * Degree, -0.12 * Degree, ExactPi};
@@ -145,8 +147,8 @@ TEST(MapOverlay, PlacedRectangleDrawsEveryLayerOnItsPlace) {
         // Rings, bearings and the target's paths and marker: the rectangle's
         // own, placed.
         for (const OverlayLine &line : plain.lines) {
-            // The marker keeps its size in pixels, and the long path's dashes
-            // are cut for the picture they are drawn on.
+            // The marker keeps its size in pixels; the long path's dashes are
+            // as long as the placed picture's rows make them (below).
             if (line.kind == LineKind::Graticule || line.kind == LineKind::TargetMarker ||
                 line.kind == LineKind::TargetLong) {
                 continue;
@@ -165,6 +167,28 @@ TEST(MapOverlay, PlacedRectangleDrawsEveryLayerOnItsPlace) {
             EXPECT_TRUE(found) << "line of kind " << int(line.kind) << " at scale " << c.scale;
         }
         EXPECT_GT(straight, 40);
+        // The long path's dashes lie on the rectangle's own long path, placed:
+        // in the same columns (scaled and moved), inside the placed picture.
+        std::vector<double> columns, placedColumns;
+        for (const OverlayLine &line : plain.lines) {
+            if (line.kind != LineKind::TargetLong) continue;
+            for (const PixelPosition &p : line.points) columns.push_back(c.offset.x + p.x * c.scale);
+        }
+        for (const OverlayLine &line : overlay.lines) {
+            if (line.kind != LineKind::TargetLong) continue;
+            for (const PixelPosition &p : line.points) {
+                placedColumns.push_back(p.x);
+                EXPECT_GE(p.y, top) << c.scale;
+                EXPECT_LE(p.y, bottom) << c.scale;
+            }
+        }
+        const auto distinct = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            v.erase(std::unique(v.begin(), v.end()), v.end());
+            return v;
+        };
+        EXPECT_FALSE(placedColumns.empty()) << c.scale;
+        EXPECT_EQ(distinct(placedColumns), distinct(columns)) << c.scale;
         ASSERT_EQ(overlay.labels.size(), plain.labels.size());
         for (std::size_t i = 0; i < plain.labels.size(); ++i) {
             EXPECT_EQ(overlay.labels[i].anchor.x, c.offset.x + plain.labels[i].anchor.x * c.scale);

@@ -25,7 +25,7 @@ constexpr LineKind AllKinds[] = {
     LineKind::Ring,         LineKind::TopEdge,    LineKind::Antipode,     LineKind::Bearing,
     LineKind::BearingMajor, LineKind::Graticule,  LineKind::Coast,        LineKind::Border,
     LineKind::TargetShort,  LineKind::TargetLong, LineKind::TargetMarker, LineKind::Terminator,
-    LineKind::Sun,
+    LineKind::Sun,          LineKind::GridField,  LineKind::GridSquare,
 };
 
 // The layers a user tells apart, each with the kinds of line it draws (all
@@ -46,6 +46,7 @@ const std::vector<Layer> &Layers() {
         {"target", {LineKind::TargetShort, LineKind::TargetLong, LineKind::TargetMarker}},
         {"top point", {LineKind::TopEdge}},
         {"sun", {LineKind::Sun}},
+        {"grid", {LineKind::GridField, LineKind::GridSquare}},
     };
     return layers;
 }

@@ -90,9 +90,14 @@ TEST(RoundOverlay, BearingsAreRadiiTurnedByTheHeading) {
         EXPECT_NEAR(RadiusOf(line.points[0], 100), 6, 1e-9);
         EXPECT_NEAR(line.points[1].x, c.outerX, 1e-9);
         EXPECT_NEAR(line.points[1].y, c.outerY, 1e-9);
-        const OverlayLabel &label = overlay.labels[static_cast<std::size_t>(c.bearing / 30)];
+        // A label every 10°, those between the 30° ones placed after the
+        // rings' labels (of less than no importance, label_placer.h).
+        ASSERT_EQ(overlay.labels.size(), 36u);
+        const OverlayLabel &label = overlay.labels[static_cast<std::size_t>(c.bearing / 10)];
         EXPECT_EQ(label.text, c.label);
         EXPECT_NEAR(RadiusOf(label.anchor, 100), 88, 1e-9);  // inside the rim
+        EXPECT_EQ(overlay.labels[static_cast<std::size_t>(c.bearing / 10 + 1)].importance, -1);
+        EXPECT_EQ(label.importance, 0);
     }
 }
 

@@ -18,11 +18,15 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 #include "geometry/sphere.h"
 #include "overlay/atlas.h"
+#include "overlay/label_placer.h"
 #include "overlay/overlay.h"
 #include "overlay/round_overlay.h"
 #include "overlay/sun_symbol.h"
@@ -129,7 +133,8 @@ TEST_F(OverlayTool, EveryPixelAwayFromTheOverlayIsThePlainRender) {
     options.units = Units::Nmi;
     Atlas atlas;
     ASSERT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
-    const Overlay overlay = BuildOverlay(view, 400, 200, options, &atlas);
+    Overlay overlay = BuildOverlay(view, 400, 200, options, &atlas);
+    PlaceLabels(overlay, PaintedLabels());
     QImage black(400, 200, MapImageFormat), white(400, 200, MapImageFormat);
     black.fill(Qt::black);
     white.fill(Qt::white);
@@ -191,11 +196,14 @@ TEST_F(OverlayTool, LayersAndTargetPaintedBandByBandAreTheWholeMapPainted) {
 
         QImage expected(c.w, c.h, MapImageFormat);
         RenderMap(grid, view, ImageTarget(expected));
-        PaintOverlay(expected, BuildOverlay(view, c.w, c.h, options, &atlas));
         Overlay target;
         target.width = c.w;
         target.height = c.h;
         AddTargetToRotated(view, {-32.4, -0.13}, target);
+        // The labels keep clear of the target's marker.
+        Overlay layers = BuildOverlay(view, c.w, c.h, options, &atlas);
+        PlaceLabels(layers, PaintedLabels(), {MarkerBoxes(target.lines)});
+        PaintOverlay(expected, layers);
         PaintOverlay(expected, target);
         EXPECT_TRUE(Load(Path(out)) == expected);
     }
@@ -249,6 +257,7 @@ TEST_F(OverlayTool, RoundLayersPaintedBandByBandAreTheWholeDiscPainted) {
         Overlay overlay = BuildRoundOverlay(view, c.n, options, &atlas);
         AddTargetToRound(view, c.target, overlay);
         overlay.width = overlay.height = c.n;
+        PlaceLabels(overlay, PaintedLabels(), DiscPlacer());
         QImage painted = disc.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         PaintOverlay(painted, overlay);
         QImage expected = painted.convertToFormat(QImage::Format_RGBA8888);
@@ -465,6 +474,58 @@ TEST_F(OverlayTool, BadOverlayOptionsGiveOneLineAndExitStatus2) {
         EXPECT_FALSE(fs::exists(Path("x.png"))) << line;
     }
     const ToolRun thumb = Run({"--thumbnail", "--overlay", "all", "-o", Path("x.png")});
+    EXPECT_EQ(thumb.status, 2) << thumb.err;
+}
+
+// --labels writes every label drawn as JSON: its text, kind, box in the
+// picture's pixels and the point it names; no two boxes overlap, none is
+// cut by the edge, and the boxes are those of the library's labels placed
+// as the tool places them. With --thumbnail it is refused.
+TEST_F(OverlayTool, LabelsFileListsEveryLabelDrawn) {
+    NeedApplication();
+    for (const bool round : {false, true}) {
+        SCOPED_TRACE(round ? "disc" : "rectangle");
+        std::vector<std::string> args{"--grid",    Path("grid.dat"),
+                                      "--lat",     "51.5",
+                                      "--lon",     "-0.13",
+                                      "--size",    round ? "600" : "800x400",
+                                      "--overlay", "rings,bearings,names,grid",
+                                      "--units",   "km",
+                                      "--labels",  Path("labels.json"),
+                                      "-o",        Path("map.png")};
+        if (round) args.insert(args.begin(), {"--shape", "round"});
+        const ToolRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const QJsonDocument json =
+            QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(Path("labels.json"))));
+        const QJsonArray labels = json.object().value(QStringLiteral("labels")).toArray();
+        ASSERT_GT(labels.size(), 20);
+        std::vector<LabelBox> boxes;
+        std::vector<std::string> kinds;
+        for (const QJsonValue &value : labels) {
+            const QJsonObject label = value.toObject();
+            const QJsonArray box = label.value(QStringLiteral("box")).toArray();
+            ASSERT_EQ(box.size(), 4);
+            boxes.push_back({box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()});
+            EXPECT_GE(boxes.back().left, 0);
+            EXPECT_GE(boxes.back().top, 0);
+            EXPECT_LE(boxes.back().right, round ? 600 : 800);
+            EXPECT_LE(boxes.back().bottom, round ? 600 : 400);
+            const std::string kind = label.value(QStringLiteral("kind")).toString().toStdString();
+            kinds.push_back(kind);
+            const bool named = kind == "country";
+            EXPECT_EQ(label.value(QStringLiteral("place")).isArray(), named) << kind;
+            EXPECT_FALSE(label.value(QStringLiteral("text")).toString().isEmpty());
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].Overlaps(boxes[j])) << i << " " << j;
+        }
+        for (const char *kind : {"ring", "bearing", "country", "grid"}) {
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+        }
+    }
+    const ToolRun thumb = Run({"--thumbnail", "--labels", Path("labels.json"), "-o", Path("x.png")});
     EXPECT_EQ(thumb.status, 2) << thumb.err;
 }
 

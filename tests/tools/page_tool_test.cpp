@@ -265,6 +265,22 @@ TEST_F(PageTool, SvgIsValidAndRenders) {
     EXPECT_GT(fs::file_size(Path("page.png")), 1000u);
 }
 
+// A round page's rim is labelled every 30°: the labels between them stand
+// only where a label placer finds them room, and a page places none.
+TEST_F(PageTool, RoundPageRimIsLabelledEvery30Degrees) {
+    std::string err;
+    ASSERT_EQ(Render({"--at", "FN31pr", "--shape", "round", "--overlay", "bearings", "--dpi", "40", "-o",
+                      Path("round.svg")},
+                     &err),
+              0)
+        << err;
+    const std::string svg = ReadAll(Path("round.svg"));
+    for (const char *shown : {">N<", ">30°<", ">E<", ">330°<"})
+        EXPECT_NE(svg.find(shown), std::string::npos) << shown;
+    for (const char *left : {">10°<", ">20°<", ">40°<", ">350°<"})
+        EXPECT_EQ(svg.find(left), std::string::npos) << left;
+}
+
 // A poster: the sheet in pixels at the resolution, written in its pHYs.
 TEST_F(PageTool, PosterHasTheSheetsPixelsAndResolution) {
     struct Case {
@@ -321,6 +337,7 @@ TEST_F(PageTool, BadPageOptionsAreRefusedAndWriteNothing) {
         {{"-o", "page.pdf", "--table", "cities"}, "not prefixes, countries or capitals"},
         {{"-o", "page.pdf", "--sort", "name"}, "--sort belongs to --table"},
         {{"-o", "page.bmp", "--table", "prefixes"}, "--table is for pages"},
+        {{"-o", "page.pdf", "--labels", "page.json"}, "--labels cannot be combined with a page"},
         {{"-o", "page.png", "--paper", "A0", "--dpi", "1200"},
          "at 1200 dpi (--dpi) the sheet is 39732x56173"},
         {{"-o", "page.pdf", "--paper", "2000x1000mm"},

@@ -103,7 +103,9 @@ QString OverlayHelp() {
                "  --overlay LIST draw layers over the map, LIST any of rings,bearings,\n"
                "                 graticule,coast,borders separated by commas, or all;\n"
                "                 also terminator (not in all), the line between day and\n"
-               "                 night at the moment of --night\n"
+               "                 night at the moment of --night, and the names (not in all):\n"
+               "                 names (countries), cities, prefixes (call-sign prefixes of\n"
+               "                 cty.dat) and grid (the Maidenhead locator grid)\n"
                "  --units U      km, mi or nmi for the rings and --describe (default: the\n"
                "                 locale's, %1 here)\n"
                "  --ring-step N  distance between the rings in the units (default 1000 km,\n"
@@ -138,7 +140,7 @@ OverlayRequest ParseOverlayRequest(const Options &options, const QCommandLinePar
         if (layers && !ParseLayers(*layers, request.options)) {
             UsageError("--overlay '" + text +
                        "' is not a list of rings, bearings, graticule, coast, borders, "
-                       "terminator or all");
+                       "terminator, names, cities, prefixes, grid or all");
         }
         if (request.terminator && !options.IsSet(QStringLiteral("night"))) {
             UsageError("--overlay terminator needs --night: the line is drawn for its moment");

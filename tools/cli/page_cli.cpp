@@ -252,7 +252,11 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     if (subject.round) {
         Overlay more = RoundTargetOverlay(roundView, size.width, places);
         AddRoundTerminator(roundView, size.width, layers, subject.night, more);
-        page.overlays.push_back(RoundOverlayOf(roundView, size.width, layers, more, tool));
+        Overlay disc = RoundOverlayOf(roundView, size.width, layers, more, tool);
+        // Labels of less than no importance (the rim's between the 30° ones)
+        // stand only where a placer finds them room; a page places none.
+        std::erase_if(disc.labels, [](const OverlayLabel &label) { return label.importance < 0; });
+        page.overlays.push_back(std::move(disc));
     } else {
         page.overlays.push_back(RequestedOverlay(view, size, layers, tool));
         page.overlays.push_back(TerminatorOverlay(view, size, layers, subject.night));

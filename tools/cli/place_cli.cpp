@@ -1,11 +1,14 @@
 #include "cli/place_cli.h"
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
 #include "overlay/atlas.h"
 #include "overlay/target_overlay.h"
 #include "paint/overlay_painter.h"
+#include "paths/install_paths.h"
+#include "places/gazetteer.h"
 
 namespace quillon::cli {
 
@@ -51,6 +54,32 @@ const PlaceBook &Places(const std::string &atlasPath) {
     return read
         .emplace(atlasPath, LoadPlaceBook(AtlasPlaces(atlasPath), DefaultIsoCountriesPath, DefaultCityPath(),
                                           CtyPath(), Problems()))
+        .first->second;
+}
+
+const NameSources &NameSourcesFor(const OverlayOptions &options, const std::string &atlasPath,
+                                  const char *tool) {
+    static std::map<std::string, NameSources> read;
+    const std::string key = atlasPath + (options.names ? "\1n" : "\1") + (options.cities ? "c" : "") +
+                            (options.prefixes ? "p" : "");
+    if (const auto found = read.find(key); found != read.end()) return found->second;
+    const auto note = [tool](const std::string &problem) {
+        if (!problem.empty()) std::fprintf(stderr, "%s: note: %s\n", tool, problem.c_str());
+    };
+    Atlas atlas;
+    if (options.names) note(LoadAtlas(atlasPath, atlas));
+    std::vector<City> cities;
+    if (options.cities) {
+        std::string text;
+        std::string problem = ReadSmallFile(DefaultCityPath(), MaxCityBytes, text);
+        if (problem.empty()) problem = ReadCities(text, cities);
+        note(problem);
+    }
+    CtyFile cty;
+    if (options.prefixes) note(LoadCty(CtyPath(), cty));
+    return read
+        .emplace(key, PrepareNameSources(options.names ? &atlas : nullptr, options.cities ? &cities : nullptr,
+                                         options.prefixes ? &cty : nullptr))
         .first->second;
 }
 

@@ -16,6 +16,7 @@
 #include "cli/cli.h"
 #include "geometry/rotated_view.h"
 #include "geometry/round_view.h"
+#include "overlay/name_layers.h"
 #include "overlay/overlay.h"
 #include "paths/install_paths.h"
 #include "places/place_book.h"
@@ -44,6 +45,13 @@ const PlaceBook &Places(const std::string &atlasPath = DefaultAtlasPath());
 // The reasons the sources that could not be read were left out, "; "
 // between them, "" when all were read.
 std::string PlaceSourceProblems();
+
+// What the name layers of options draw (the atlas at atlasPath for country
+// names, the bundled city file, the country file for prefixes), each read
+// once; a file that cannot be read is left out with a note from tool on
+// stderr.
+const NameSources &NameSourcesFor(const OverlayOptions &options, const std::string &atlasPath,
+                                  const char *tool);
 
 // The line of help for --cty.
 QString CtyHelp();
