@@ -82,7 +82,6 @@ void Form1::ShowLargeMap(std::int32_t width, std::int32_t height) {
     page.latDeg = -session.Top().LatitudeDegrees();
     page.lonDeg = session.Top().LongitudeDegrees();
     page.units = units;
-    const WindowChoices &choices = session.Choices();
     const BundledMap *bundled =
         choices.map.isEmpty() ? &DefaultBundledMap() : FindBundledMap(choices.map.toStdString());
     page.mapCredit = choices.imageFile || !bundled ? QFileInfo(choices.map).fileName()
