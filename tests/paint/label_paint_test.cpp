@@ -25,17 +25,12 @@
 #include "paint/overlay_painter.h"
 #include "places/cty.h"
 #include "places/gazetteer.h"
+#include "support/gui_application.h"
 
 namespace quillon {
 namespace {
 
-void NeedApplication() {
-    static int argc = 1;
-    static char name[] = "label_paint_test";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using test::NeedApplication;
 
 // The bundled atlas and cities, and Debian's cty.dat where it is installed
 // (without it the prefixes are left out).

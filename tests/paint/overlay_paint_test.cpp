@@ -20,19 +20,13 @@
 #include "overlay/overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
+#include "support/gui_application.h"
 #include "testing/test_hooks.h"
 
 namespace quillon {
 namespace {
 
-// Labels need fonts, and fonts a QGuiApplication.
-void NeedApplication() {
-    static int argc = 1;
-    static char name[] = "overlay_paint_test";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using test::NeedApplication;
 
 const Atlas &BundledAtlas() {
     static const Atlas atlas = [] {

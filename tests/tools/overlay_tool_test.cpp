@@ -37,10 +37,13 @@
 #include "render/render_map.h"
 #include "render/render_round.h"
 #include "support/grid_files.h"
+#include "support/gui_application.h"
 #include "support/test_folder.h"
 
 namespace quillon {
 namespace {
+
+using test::NeedApplication;
 
 namespace fs = std::filesystem;
 
@@ -50,15 +53,6 @@ struct ToolRun {
 };
 
 using test::ReadAll;
-
-// Labels need fonts, and fonts a QGuiApplication.
-void NeedApplication() {
-    static int argc = 1;
-    static char name[] = "overlay_tool_test";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
 
 // A small grid of distinct colours: every pixel of a render tells which cell
 // it shows.
