@@ -178,6 +178,7 @@ std::vector<Word> WordsOf(const std::string &html) {
 // text; and no two words' boxes overlap anywhere on the sheet (poppler's
 // boxes of the lettering itself), so that every label was placed clear of
 // the others and drawn where it was placed, at the size it was measured at.
+// The credits name the names' source.
 TEST_F(PageTool, PdfNamesAreTextAndNeverOverlap) {
     if (!Have({"pdftotext"})) GTEST_SKIP() << "pdftotext is not installed";
     const std::vector<std::string> cases[] = {
@@ -221,6 +222,10 @@ TEST_F(PageTool, PdfNamesAreTextAndNeverOverlap) {
             }
         }
         EXPECT_EQ(overlaps, 0);
+        // The names' source among the credits.
+        std::string text = Output({"pdftotext", "-f", "1", "-l", "1", Path("page.pdf"), "-"});
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_NE(text.find("Country names: Natural Earth"), std::string::npos) << text;
     }
 }
 

@@ -386,11 +386,12 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     page.text.units = UnitName(overlay.options.units);
     std::string credits = "Map: " + subject.mapCredit + ".";
     if (subject.atlasUsed) credits += " Coastlines and borders: Natural Earth (public domain), world-atlas.";
+    if (overlay.options.names) credits += " Country names: Natural Earth (public domain), world-atlas.";
     if (subject.night) {
         credits += " City lights: NASA Goddard Space Flight Center and NOAA NGDC (public domain).";
     }
-    const bool cities = places.fromCities || request.table == BeamList::Capitals;
-    const bool cty = places.fromCty || request.table == BeamList::Prefixes;
+    const bool cities = places.fromCities || overlay.options.cities || request.table == BeamList::Capitals;
+    const bool cty = places.fromCty || overlay.options.prefixes || request.table == BeamList::Prefixes;
     if (cities) credits += " Places: GeoNames, geonames.org, CC BY 4.0.";
     if (cty) credits += " Call signs: the country file cty.dat by Jim Reisert AD1C, country-files.com.";
     if (request.table == BeamList::Countries) credits += " Countries: ISO 3166-1 from Debian's iso-codes.";
