@@ -191,11 +191,13 @@ void DrawLines(QPainter &painter, const Overlay &overlay, const PictureToSheet &
 
 // The labels as text, each over a faint box of the background's colour so
 // that it reads over lines and land: the box the label placer took for it
-// (PageLabels), its text starting where the placer's box has it.
+// (PageLabels), its text starting where the placer's box has it; a city's
+// dot in the place the placer kept for it.
 void DrawLabels(QPainter &painter, const Overlay &overlay, const PictureToSheet &to, PageLook look) {
     const PageLabels measure(1 / to.sx);
     const QColor ink = look == PageLook::Print ? QColor(Qt::black) : QColor(Qt::white);
     const QColor fill = look == PageLook::Print ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 120);
+    const QColor dotRing = look == PageLook::Print ? QColor(Qt::black) : QColor(0, 0, 0, 190);
     std::vector<std::pair<double, QFont>> fonts;  // by size, points
     for (const OverlayLabel &label : overlay.labels) {
         const double pt = PageLabelPoints(label.kind, label.importance);
@@ -208,6 +210,17 @@ void DrawLabels(QPainter &painter, const Overlay &overlay, const PictureToSheet 
         const PixelPosition origin = LabelOrigin(label, lettering, overlay.width);
         const LabelBox box = LabelBoxAt(origin, lettering);
         painter.setPen(Qt::NoPen);
+        if (label.kind == LabelKind::City && label.hasPlace) {
+            // A city's dot in the box the placer kept for it: a white disc
+            // three fifths as wide over a dark one.
+            const LabelBox dot = DotBox(label.place);
+            const QRectF outer(to({dot.left, dot.top}), to({dot.right, dot.bottom}));
+            const QPointF centre = outer.center();
+            painter.setBrush(dotRing);
+            painter.drawEllipse(outer);
+            painter.setBrush(QColor(Qt::white));
+            painter.drawEllipse(centre, outer.width() * 0.3, outer.height() * 0.3);
+        }
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(to({box.left, box.top}), to({box.right, box.bottom})),
                                 LabelBoxRadiusPt, LabelBoxRadiusPt);

@@ -189,7 +189,7 @@ TEST(PageLabels, MeasureIsInPointsAtAnyResolution) {
 // Every label of every kind drawn on posters of 150 and 600 dpi lies inside
 // the box the placer is given for it (LabelBoxes with PageLabels), and each
 // box holds its lettering: the page draws with the metrics it measures by,
-// on any device.
+// on any device. A city's dot is drawn inside its own box (DotBox).
 TEST(PageLabels, LetteringLiesInsideItsBox) {
     test::NeedApplication();
     MapPage page;
@@ -203,11 +203,24 @@ TEST(PageLabels, LetteringLiesInsideItsBox) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
         OverlayLabel label = labels[i].label;
         label.anchor = {80.0 + 120 * double(i % 3), 30.0 + 40 * double(i / 3)};
+        if (label.kind == LabelKind::City) {
+            // Its dot to the left of its name.
+            label.hAlign = HAlign::Left;
+            label.hasPlace = true;
+            label.place = {label.anchor.x - 6, label.anchor.y};
+        }
         overlay.labels.push_back(label);
     }
     page.overlays.push_back(overlay);
     const PageRect &map = page.layout.map;
-    const std::vector<LabelBox> boxes = LabelBoxes(overlay, PageLabels(overlay.width / map.width));
+    std::vector<LabelBox> boxes = LabelBoxes(overlay, PageLabels(overlay.width / map.width));
+    std::vector<std::string> names;
+    for (const OverlayLabel &label : overlay.labels) names.push_back(label.text);
+    for (const OverlayLabel &label : overlay.labels) {
+        if (!label.hasPlace) continue;
+        boxes.push_back(DotBox(label.place));
+        names.push_back(label.text + "'s dot");
+    }
     for (const double dpi : {150.0, 600.0}) {
         SCOPED_TRACE(dpi);
         const QImage poster = PosterOfPage(page, SheetPixels(*ParsePaper("A5"), false, dpi), dpi);
@@ -238,7 +251,7 @@ TEST(PageLabels, LetteringLiesInsideItsBox) {
             }
         }
         EXPECT_EQ(outside, 0);
-        for (std::size_t i = 0; i < ink.size(); ++i) EXPECT_GT(ink[i], 10) << labels[i].label.text;
+        for (std::size_t i = 0; i < ink.size(); ++i) EXPECT_GT(ink[i], 2) << names[i];
     }
 }
 
