@@ -252,9 +252,10 @@ void DrawScaleBar(QPainter &painter, const ScaleBar &bar, const QString &units, 
         const double w = metrics.horizontalAdvance(label);
         const double lx = i == bar.parts ? x + i * part - metrics.horizontalAdvance(BarNumber(bar.length)) / 2
                                          : x + i * part - w / 2;
-        // Only every other inner number where they would crowd.
-        if (i > 0 && i < bar.parts && part < metrics.horizontalAdvance(BarNumber(bar.length)) + 4 &&
-            i % 2 == 1) {
+        // Only every other inner number where they would crowd, and none
+        // that would crowd the last.
+        const double room = metrics.horizontalAdvance(BarNumber(bar.length)) + 4;
+        if (i > 0 && i < bar.parts && ((part < room && i % 2 == 1) || (bar.parts - i) * part < room)) {
             continue;
         }
         painter.drawText(QPointF(lx, y + h + 1.5 + metrics.ascent()), label);
@@ -297,8 +298,16 @@ void DrawTitleBlock(QPainter &painter, const MapPage &page) {
     const QFont credits = PageFont(painter, CreditsPt, false);
     painter.setFont(credits);
     painter.setPen(QColor(60, 60, 60));
-    const QRectF rect(r.x, y + 3, textWidth, std::max(0.0, r.y + r.height - y - 3));
-    painter.drawText(rect, Qt::TextWordWrap, Text(page.text.credits));
+    QRectF rect(r.x, y + 3, textWidth, std::max(0.0, r.y + r.height - y - 3));
+    // Credits longer than the text's column holds take the block's whole
+    // width where they start below the scale bar, and run on below the
+    // block (into the sheet's free paper) rather than be cut.
+    if (below && rect.y() >= barY + 26) {
+        const QRectF needed = painter.boundingRect(QRectF(rect.x(), rect.y(), rect.width(), r.height),
+                                                   Qt::TextWordWrap, Text(page.text.credits));
+        if (needed.height() > rect.height()) rect.setWidth(r.width);
+    }
+    painter.drawText(rect, Qt::TextWordWrap | Qt::TextDontClip, Text(page.text.credits));
 }
 
 }  // namespace

@@ -178,20 +178,28 @@ std::vector<Word> WordsOf(const std::string &html) {
 // text; and no two words' boxes overlap anywhere on the sheet (poppler's
 // boxes of the lettering itself), so that every label was placed clear of
 // the others and drawn where it was placed, at the size it was measured at.
-// The credits name the names' source.
+// The credits name the names' source and show whole, however many
+// sources they name.
 TEST_F(PageTool, PdfNamesAreTextAndNeverOverlap) {
     if (!Have({"pdftotext"})) GTEST_SKIP() << "pdftotext is not installed";
     const std::vector<std::string> cases[] = {
         {"--paper", "A4", "--shape", "round", "--dpi", "150"},
+        {"--paper", "A5", "--shape", "rect", "--dpi", "150"},  // a narrow title block
         {"--paper", "A4", "--shape", "rect", "--landscape", "--dpi", "150"},
         {"--paper", "A0", "--shape", "round", "--style", "print"},
         {"--paper", "A0", "--shape", "rect", "--style", "print"},
     };
     for (const std::vector<std::string> &c : cases) {
-        SCOPED_TRACE(c[1] + " " + c[3]);
-        std::vector<std::string> args = {"--at",     "FN31pr", "--overlay", "all,names",
-                                         "--units",  "km",     "--title",   "W1AW",
-                                         "--target", "Tokyo",  "-o",        Path("page.pdf")};
+        std::string trace;
+        for (const std::string &a : c) trace += a + " ";
+        SCOPED_TRACE(trace);
+        std::vector<std::string> args = {"--at",      "FN31pr",
+                                         "--overlay", "all,names,cities,prefixes",
+                                         "--night",   "2026-06-21T12:00Z",
+                                         "--units",   "km",
+                                         "--title",   "W1AW",
+                                         "--target",  "Tokyo",
+                                         "-o",        Path("page.pdf")};
         args.insert(args.end(), c.begin(), c.end());
         std::string err;
         ASSERT_EQ(Render(args, &err), 0) << err;
@@ -202,7 +210,7 @@ TEST_F(PageTool, PdfNamesAreTextAndNeverOverlap) {
         const std::vector<Word> words = WordsOf(ReadAll(Path("page.html")));
         ASSERT_GT(words.size(), 50u);
         for (const char *wanted :
-             {"Brazil", "Australia", "Russia", "Canada", "2,000", "km", "30°", "W1AW", "FN31pr"}) {
+             {"Brazil", "Australia", "Russia", "10,000", "km", "30°", "W1AW", "FN31pr"}) {
             const bool found = std::any_of(words.begin(), words.end(), [&](const Word &w) {
                 return w.text == wanted || w.text.rfind(std::string(wanted) + " ", 0) == 0;
             });
@@ -225,7 +233,9 @@ TEST_F(PageTool, PdfNamesAreTextAndNeverOverlap) {
         // The names' source among the credits.
         std::string text = Output({"pdftotext", "-f", "1", "-l", "1", Path("page.pdf"), "-"});
         std::replace(text.begin(), text.end(), '\n', ' ');
-        EXPECT_NE(text.find("Country names: Natural Earth"), std::string::npos) << text;
+        EXPECT_NE(text.find("borders and country names: Natural Earth"), std::string::npos) << text;
+        // The credits whole: their last sentence is on the sheet.
+        EXPECT_NE(text.find("Made with Quillon (quillon-render)."), std::string::npos) << text;
     }
 }
 

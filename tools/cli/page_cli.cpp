@@ -385,8 +385,12 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     page.text.lines.push_back(date);
     page.text.units = UnitName(overlay.options.units);
     std::string credits = "Map: " + subject.mapCredit + ".";
-    if (subject.atlasUsed) credits += " Coastlines and borders: Natural Earth (public domain), world-atlas.";
-    if (overlay.options.names) credits += " Country names: Natural Earth (public domain), world-atlas.";
+    const char *fromAtlas = subject.atlasUsed && overlay.options.names
+                                ? "Coastlines, borders and country names"
+                            : subject.atlasUsed     ? "Coastlines and borders"
+                            : overlay.options.names ? "Country names"
+                                                    : nullptr;
+    if (fromAtlas) credits += std::string(" ") + fromAtlas + ": Natural Earth (public domain), world-atlas.";
     if (subject.night) {
         credits += " City lights: NASA Goddard Space Flight Center and NOAA NGDC (public domain).";
     }
