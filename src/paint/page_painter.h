@@ -84,7 +84,9 @@ struct MapPage {
     QImage picture;
     // Lines and labels in the pixels of an overlay.width × overlay.height
     // picture of the map (the picture's size when there is one), drawn in
-    // order, each scaled into layout.map.
+    // order, each scaled into layout.map: every overlay's lines, then every
+    // overlay's labels, each where it stands (the labels as the label placer
+    // left them, placed with PageLabels of the overlay's pixels per point).
     std::vector<Overlay> overlays;
     bool round = false;        // a disc: the rim drawn round the map
     double unitsPerPoint = 0;  // the scale bar's units per point on the sheet
@@ -96,7 +98,7 @@ struct MapPage {
 // Paints page on painter's device, whose units are unitsPerPoint device
 // units a point, origin at the sheet's top left corner. The painter's state
 // is saved and restored. Fonts are sized for the device's logical dots per
-// inch, so that a label is 8 pt on any device.
+// inch, so that a ring label is 8 pt on any device.
 void PaintPage(QPainter &painter, const MapPage &page, double unitsPerPoint);
 
 // The pages of page.table on its sheet (0 without a table).
