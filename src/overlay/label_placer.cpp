@@ -173,8 +173,7 @@ void PlaceLabels(Overlay &overlay, const LabelMeasure &measure, const PlacerOpti
     std::vector<bool> kept(overlay.labels.size(), false);
     for (std::size_t index : order) {
         OverlayLabel &label = overlay.labels[index];
-        const LabelLettering lettering =
-            measure.Measure(label.text, label.kind, LabelPixels(label, overlay.height));
+        const LabelLettering lettering = measure.MeasureLabel(label, LabelPixels(label, overlay.height));
         // A city's dot goes with its name: both fit, or neither is drawn.
         const bool dot = label.kind == LabelKind::City && label.hasPlace;
         const LabelBox dotBox = dot ? DotBox(label.place) : LabelBox{};
@@ -209,8 +208,7 @@ std::vector<LabelBox> LabelBoxes(const Overlay &overlay, const LabelMeasure &mea
     std::vector<LabelBox> boxes;
     boxes.reserve(overlay.labels.size());
     for (const OverlayLabel &label : overlay.labels) {
-        const LabelLettering lettering =
-            measure.Measure(label.text, label.kind, LabelPixels(label, overlay.height));
+        const LabelLettering lettering = measure.MeasureLabel(label, LabelPixels(label, overlay.height));
         boxes.push_back(LabelBoxAt(LabelOrigin(label, lettering, overlay.width), lettering));
     }
     return boxes;

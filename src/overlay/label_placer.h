@@ -46,6 +46,13 @@ public:
     virtual ~LabelMeasure() = default;
     // The lettering of text in the style of kind at pixelSize pixels.
     virtual LabelLettering Measure(const std::string &text, LabelKind kind, int pixelSize) const = 0;
+    // The lettering of label at pixelSize pixels (LabelPixels), as the placer
+    // asks for it: by default Measure of its text and kind. A measure whose
+    // sizes depend on more than the kind (a page's names, sized by their
+    // importance) answers here.
+    virtual LabelLettering MeasureLabel(const OverlayLabel &label, int pixelSize) const {
+        return Measure(label.text, label.kind, pixelSize);
+    }
 };
 
 // The lettering's size of the ring and bearing labels on a map of that

@@ -110,9 +110,7 @@ void AddCountries(const MapProjection &map, const NameSources &sources, double p
         if (across < CountrySizePixels) continue;
         const PixelPosition at = map.Forward(country.point);
         if (!map.Visible(at)) continue;
-        const double degrees = country.size / Degree;
-        const int size = degrees >= 8 ? 3 : degrees >= 4 ? 2 : degrees >= 1.5 ? 1 : 0;
-        const int pixels = PixelsOf(CountryPoints[size], ppp);
+        const int pixels = PixelsOf(CountryPoints[CountrySizeClass(country.size)], ppp);
         OverlayLabel label = CentredLabel(LabelKind::Country, at, country.name, pixels, pixels);
         label.importance = country.size;
         overlay.labels.push_back(std::move(label));
@@ -136,7 +134,7 @@ void AddCities(const MapProjection &map, const NameSources &sources, double ppp,
         label.hasPlace = true;
         label.place = at;
         // Capitals before every other city, each by population.
-        label.importance = double(city.population) + (city.capital ? 1e12 : 0);
+        label.importance = double(city.population) + (city.capital ? CapitalImportance : 0);
         overlay.labels.push_back(std::move(label));
     }
 }
@@ -238,6 +236,11 @@ NameSources PrepareNameSources(const Atlas *atlas, const std::vector<City> *citi
         }
     }
     return sources;
+}
+
+int CountrySizeClass(double size) noexcept {
+    const double degrees = size / Degree;
+    return degrees >= 8 ? 3 : degrees >= 4 ? 2 : degrees >= 1.5 ? 1 : 0;
 }
 
 double DefaultPixelsPerPoint(std::int32_t height) noexcept { return DefaultLabelPixels(height) / 9.0; }

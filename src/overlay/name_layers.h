@@ -53,6 +53,16 @@ struct NameSources {
 // coasts and borders.
 NameSources PrepareNameSources(const Atlas *atlas, const std::vector<City> *cities, const CtyFile *cty);
 
+// The size class of a country whose label point lies size radians from its
+// nearest coast or border (NameSources::CountryName::size, the importance of
+// its label): 0 below 1.5°, 1 below 4°, 2 below 8°, else 3. The names are
+// lettered larger by class.
+int CountrySizeClass(double size) noexcept;
+
+// A capital city's label is this much more important than its population
+// says, so that capitals come before every other city.
+inline constexpr double CapitalImportance = 1e12;
+
 // Pixels per point on a map of that height (the rotated map's rows, the
 // disc's diameter): 9 pt is the lettering of the ring labels there.
 double DefaultPixelsPerPoint(std::int32_t height) noexcept;

@@ -16,6 +16,7 @@
 #include <QSvgGenerator>
 
 #include "overlay/line_style.h"
+#include "overlay/name_layers.h"
 #include "overlay/number_text.h"
 
 namespace quillon {
@@ -84,20 +85,37 @@ PageLineStyle PrintStyle(LineKind kind) {
     return {0xFF000000, 0.5, false};
 }
 
-// The label sizes, points: ring and bearing labels 8, names 7.
+// The label sizes, points (PageLabelPoints): ring and bearing labels and
+// named points; country names by size class; capitals, other cities,
+// prefixes and locator names.
 constexpr double EdgeLabelPt = 8;
-constexpr double PlaceLabelPt = 7;
+constexpr double CountryLabelPt[] = {7, 8, 9, 10};
+constexpr double CapitalLabelPt = 7;
+constexpr double CityLabelPt = 6;
+constexpr double PrefixLabelPt = 6.5;
+constexpr double GridLabelPt = 6.5;
+// The labels' metrics are read at this pixel size and scaled: large enough
+// that they are the outline's own, not rounded to a small size's pixels.
+constexpr int ReferencePixels = 1024;
+// The corners of a label's faint background box, points.
+constexpr double LabelBoxRadiusPt = 1.2;
 constexpr double TitlePt = 24;
 constexpr double LinePt = 9;
 constexpr double CreditsPt = 6.5;
 constexpr double ScaleLabelPt = 7;
 
-// The sheet's own lettering, sized pt points on the painter's device.
-QFont PageFont(const QPainter &painter, double pt, bool bold) {
+// The sheet's lettering, without its size.
+QFont SheetFont(bool bold) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// The sheet's own lettering, sized pt points on the painter's device.
+QFont PageFont(const QPainter &painter, double pt, bool bold) {
+    QFont font = SheetFont(bold);
     // A point size is laid out at the device's dots per inch and then scaled
     // by the painter's transform to points: undo the first.
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
@@ -172,36 +190,43 @@ void DrawLines(QPainter &painter, const Overlay &overlay, const PictureToSheet &
 }
 
 // The labels as text, each over a faint box of the background's colour so
-// that it reads over lines and land, kept inside the map's width.
-void DrawLabels(QPainter &painter, const Overlay &overlay, const PictureToSheet &to, const PageRect &map,
-                PageLook look) {
-    const QFont edge = PageFont(painter, EdgeLabelPt, true);
-    const QFont place = PageFont(painter, PlaceLabelPt, true);
+// that it reads over lines and land: the box the label placer took for it
+// (PageLabels), its text starting where the placer's box has it; a city's
+// dot in the place the placer kept for it.
+void DrawLabels(QPainter &painter, const Overlay &overlay, const PictureToSheet &to, PageLook look) {
+    const PageLabels measure(1 / to.sx);
     const QColor ink = look == PageLook::Print ? QColor(Qt::black) : QColor(Qt::white);
-    const QColor box = look == PageLook::Print ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 120);
+    const QColor fill = look == PageLook::Print ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 120);
+    const QColor dotRing = look == PageLook::Print ? QColor(Qt::black) : QColor(0, 0, 0, 190);
+    std::vector<std::pair<double, QFont>> fonts;  // by size, points
     for (const OverlayLabel &label : overlay.labels) {
-        const QFont &font = label.kind == LabelKind::Place ? place : edge;
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, painter.device());
-        const QString text = Text(label.text);
-        const double w = metrics.horizontalAdvance(text);
-        const QPointF anchor = to(label.anchor);
-        double x = anchor.x();
-        if (label.hAlign == HAlign::Center) x -= w / 2;
-        if (label.hAlign == HAlign::Right) x -= w;
-        x = std::clamp(x, map.x + 1, std::max(map.x + 1, map.x + map.width - 1 - w));
-        double y = anchor.y();  // the baseline
-        if (label.vAlign == VAlign::Top) y += metrics.ascent();
-        if (label.vAlign == VAlign::Middle) y += (metrics.ascent() - metrics.descent()) / 2;
-        if (label.vAlign == VAlign::Bottom) y -= metrics.descent();
-        const double pad = 0.8;
+        const double pt = PageLabelPoints(label.kind, label.importance);
+        auto font = std::find_if(fonts.begin(), fonts.end(), [&](const auto &f) { return f.first == pt; });
+        if (font == fonts.end()) {
+            fonts.emplace_back(pt, PageFont(painter, pt, true));
+            font = fonts.end() - 1;
+        }
+        const LabelLettering lettering = measure.MeasureLabel(label, 0);
+        const PixelPosition origin = LabelOrigin(label, lettering, overlay.width);
+        const LabelBox box = LabelBoxAt(origin, lettering);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(box);
-        painter.drawRoundedRect(QRectF(x - pad, y - metrics.ascent() - pad / 2, w + 2 * pad,
-                                       metrics.ascent() + metrics.descent() + pad),
-                                1.2, 1.2);
+        if (label.kind == LabelKind::City && label.hasPlace) {
+            // A city's dot in the box the placer kept for it: a white disc
+            // three fifths as wide over a dark one.
+            const LabelBox dot = DotBox(label.place);
+            const QRectF outer(to({dot.left, dot.top}), to({dot.right, dot.bottom}));
+            const QPointF centre = outer.center();
+            painter.setBrush(dotRing);
+            painter.drawEllipse(outer);
+            painter.setBrush(QColor(Qt::white));
+            painter.drawEllipse(centre, outer.width() * 0.3, outer.height() * 0.3);
+        }
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(to({box.left, box.top}), to({box.right, box.bottom})),
+                                LabelBoxRadiusPt, LabelBoxRadiusPt);
+        painter.setFont(font->second);
         painter.setPen(ink);
-        painter.drawText(QPointF(x, y), text);
+        painter.drawText(to(origin), Text(label.text));
     }
 }
 
@@ -227,9 +252,10 @@ void DrawScaleBar(QPainter &painter, const ScaleBar &bar, const QString &units, 
         const double w = metrics.horizontalAdvance(label);
         const double lx = i == bar.parts ? x + i * part - metrics.horizontalAdvance(BarNumber(bar.length)) / 2
                                          : x + i * part - w / 2;
-        // Only every other inner number where they would crowd.
-        if (i > 0 && i < bar.parts && part < metrics.horizontalAdvance(BarNumber(bar.length)) + 4 &&
-            i % 2 == 1) {
+        // Only every other inner number where they would crowd, and none
+        // that would crowd the last.
+        const double room = metrics.horizontalAdvance(BarNumber(bar.length)) + 4;
+        if (i > 0 && i < bar.parts && ((part < room && i % 2 == 1) || (bar.parts - i) * part < room)) {
             continue;
         }
         painter.drawText(QPointF(lx, y + h + 1.5 + metrics.ascent()), label);
@@ -272,11 +298,46 @@ void DrawTitleBlock(QPainter &painter, const MapPage &page) {
     const QFont credits = PageFont(painter, CreditsPt, false);
     painter.setFont(credits);
     painter.setPen(QColor(60, 60, 60));
-    const QRectF rect(r.x, y + 3, textWidth, std::max(0.0, r.y + r.height - y - 3));
-    painter.drawText(rect, Qt::TextWordWrap, Text(page.text.credits));
+    QRectF rect(r.x, y + 3, textWidth, std::max(0.0, r.y + r.height - y - 3));
+    // Credits longer than the text's column holds take the block's whole
+    // width where they start below the scale bar, and run on below the
+    // block (into the sheet's free paper) rather than be cut.
+    if (below && rect.y() >= barY + 26) {
+        const QRectF needed = painter.boundingRect(QRectF(rect.x(), rect.y(), rect.width(), r.height),
+                                                   Qt::TextWordWrap, Text(page.text.credits));
+        if (needed.height() > rect.height()) rect.setWidth(r.width);
+    }
+    painter.drawText(rect, Qt::TextWordWrap | Qt::TextDontClip, Text(page.text.credits));
 }
 
 }  // namespace
+
+double PageLabelPoints(LabelKind kind, double importance) noexcept {
+    switch (kind) {
+    case LabelKind::Ring:
+    case LabelKind::Bearing:
+    case LabelKind::Place: return EdgeLabelPt;
+    case LabelKind::Country: return CountryLabelPt[CountrySizeClass(importance)];
+    case LabelKind::City: return importance >= CapitalImportance ? CapitalLabelPt : CityLabelPt;
+    case LabelKind::Prefix: return PrefixLabelPt;
+    case LabelKind::Grid: return GridLabelPt;
+    }
+    return EdgeLabelPt;
+}
+
+LabelLettering PageLabels::Measure(const std::string &text, LabelKind kind, int) const {
+    OverlayLabel label{kind, {}, text};
+    return MeasureLabel(label, 0);
+}
+
+LabelLettering PageLabels::MeasureLabel(const OverlayLabel &label, int) const {
+    QFont reference = SheetFont(true);
+    reference.setPixelSize(ReferencePixels);
+    const QFontMetricsF metrics(reference);
+    const double scale = PageLabelPoints(label.kind, label.importance) * m_pixelsPerPoint / ReferencePixels;
+    return {metrics.horizontalAdvance(Text(label.text)) * scale, metrics.ascent() * scale,
+            metrics.descent() * scale};
+}
 
 void PaintPage(QPainter &painter, const MapPage &page, double unitsPerPoint) {
     painter.save();
@@ -320,7 +381,7 @@ void PaintPage(QPainter &painter, const MapPage &page, double unitsPerPoint) {
     for (const Overlay &overlay : page.overlays) {
         if (overlay.width < 1 || overlay.height < 1) continue;
         const PictureToSheet to{map.x, map.y, map.width / overlay.width, map.height / overlay.height};
-        DrawLabels(painter, overlay, to, map, page.look);
+        DrawLabels(painter, overlay, to, page.look);
     }
     // The map's edge.
     painter.setBrush(Qt::NoBrush);

@@ -5,7 +5,10 @@
 // overlay line as a vector path and every label as real text, all in points
 // on the sheet, and the title block (title, what the map is, a scale bar and
 // the credits). The sizes are in points, so that a map reads alike on A4 and
-// on A0: labels 8 pt, the title 24 pt, lines 0.3 to 0.8 pt.
+// on A0: ring and bearing labels 8 pt, names 6 to 10 pt, the title 24 pt,
+// lines 0.3 to 0.8 pt. The labels are those a label placer kept
+// (overlay/label_placer.h), each drawn at the spot it was placed at, measured
+// by PageLabels.
 
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include <QString>
 
 #include "geometry/page_layout.h"
+#include "overlay/label_placer.h"
 #include "overlay/overlay.h"
 
 namespace quillon {
@@ -44,6 +48,35 @@ struct PageTable {
     bool Empty() const noexcept { return header.empty(); }
 };
 
+// The size of a label's lettering on a page, points, by its kind and
+// importance (OverlayLabel): ring and bearing labels and named points 8;
+// country names 7, 8, 9 or 10 by their size class (CountrySizeClass of the
+// importance); capitals (CapitalImportance and more) 7, other cities 6;
+// call-sign prefixes and locator names 6.5. The same on every sheet and
+// device.
+double PageLabelPoints(LabelKind kind, double importance) noexcept;
+
+// Measures labels as the page draws them: bold, PageLabelPoints large, in
+// the pixels of an overlay that has pixelsPerPoint pixels to a point of the
+// sheet (its width over the width of layout.map), so that the box the label
+// placer gives a label (LabelBoxAt of LabelOrigin) is the box the page draws
+// its lettering and faint background into. The metrics are read from the
+// font at a fixed large reference size and scaled, unhinted: the same
+// whatever device the page is drawn on, and the same in points at any
+// pixelsPerPoint. The pixel size the placer passes is not used. Measures on
+// the calling thread, which needs a QGuiApplication.
+class PageLabels final : public LabelMeasure {
+public:
+    explicit PageLabels(double pixelsPerPoint) noexcept : m_pixelsPerPoint(pixelsPerPoint) {}
+
+    // text at the size of kind with importance 0.
+    LabelLettering Measure(const std::string &text, LabelKind kind, int pixelSize) const override;
+    LabelLettering MeasureLabel(const OverlayLabel &label, int pixelSize) const override;
+
+private:
+    double m_pixelsPerPoint;
+};
+
 struct MapPage {
     PageLayout layout;
     // The map's picture, drawn into layout.map; null for none. The round
@@ -51,7 +84,9 @@ struct MapPage {
     QImage picture;
     // Lines and labels in the pixels of an overlay.width × overlay.height
     // picture of the map (the picture's size when there is one), drawn in
-    // order, each scaled into layout.map.
+    // order, each scaled into layout.map: every overlay's lines, then every
+    // overlay's labels, each where it stands (the labels as the label placer
+    // left them, placed with PageLabels of the overlay's pixels per point).
     std::vector<Overlay> overlays;
     bool round = false;        // a disc: the rim drawn round the map
     double unitsPerPoint = 0;  // the scale bar's units per point on the sheet
@@ -63,7 +98,7 @@ struct MapPage {
 // Paints page on painter's device, whose units are unitsPerPoint device
 // units a point, origin at the sheet's top left corner. The painter's state
 // is saved and restored. Fonts are sized for the device's logical dots per
-// inch, so that a label is 8 pt on any device.
+// inch, so that a ring label is 8 pt on any device.
 void PaintPage(QPainter &painter, const MapPage &page, double unitsPerPoint);
 
 // The pages of page.table on its sheet (0 without a table).

@@ -1,9 +1,12 @@
 // A map on a sheet: the PDF's media box and cross-reference table after
-// FinishPdf, and a poster whose lines keep their width in points at any
-// resolution.
+// FinishPdf, a poster whose lines keep their width in points at any
+// resolution, and labels measured in points, drawn inside the boxes the
+// label placer is given for them.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -11,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/gui_application.h"
+
+#include "geometry/angles.h"
 #include "geometry/page_layout.h"
+#include "overlay/label_placer.h"
+#include "overlay/name_layers.h"
 #include "paint/page_painter.h"
 
 namespace quillon {
@@ -113,6 +121,138 @@ TEST(PagePoster, LinesAreSizedInPoints) {
     EXPECT_LE(at150, 3);  // 0.8 pt at 150 dpi: 1.7 px
     EXPECT_GE(at300, 3);
     EXPECT_LE(at300, 5);  // 3.3 px
+}
+
+// Labels of every kind, with the size in points each has on a page.
+struct SizedLabel {
+    OverlayLabel label;
+    double points;
+};
+
+std::vector<SizedLabel> LabelsOfEveryKind() {
+    const auto label = [](LabelKind kind, const char *text, double importance) {
+        OverlayLabel l{kind, {}, text};
+        l.importance = importance;
+        return l;
+    };
+    return {
+        {label(LabelKind::Ring, "10,000 km", 0), 8},
+        {label(LabelKind::Bearing, "30°", 0), 8},
+        {label(LabelKind::Bearing, "350°", -1), 8},  // the rim's between the 30° ones
+        {label(LabelKind::Place, "Tokyo", 0), 8},
+        // Countries by the room round their label point: under 1.5°, 4°
+        // and 8°, and more.
+        {label(LabelKind::Country, "Belize", 1 * Degree), 7},
+        {label(LabelKind::Country, "Uruguay", 2 * Degree), 8},
+        {label(LabelKind::Country, "Kazakhstan", 5 * Degree), 9},
+        {label(LabelKind::Country, "Brazil", 10 * Degree), 10},
+        {label(LabelKind::City, "Canberra", CapitalImportance + 400000), 7},
+        {label(LabelKind::City, "Sydney", 5000000), 6},
+        {label(LabelKind::Prefix, "VK9L", 0), 6.5},
+        {label(LabelKind::Grid, "FN", 1), 6.5},
+    };
+}
+
+TEST(PageLabels, SizesByKindAndImportance) {
+    for (const SizedLabel &c : LabelsOfEveryKind()) {
+        EXPECT_EQ(PageLabelPoints(c.label.kind, c.label.importance), c.points) << c.label.text;
+    }
+}
+
+// A label's lettering in points is the same whatever the layers' pixels
+// (a page at 150 dpi and one at 600 dpi), and its height is in proportion
+// to its size in points.
+TEST(PageLabels, MeasureIsInPointsAtAnyResolution) {
+    test::NeedApplication();
+    const double at150 = 150 / PointsPerInch, at600 = 600 / PointsPerInch;
+    const PageLabels coarse(at150), fine(at600);
+    double perPoint = 0;  // the lettering's height over its size in points
+    for (const SizedLabel &c : LabelsOfEveryKind()) {
+        SCOPED_TRACE(c.label.text);
+        // The pixel size the placer passes does not matter.
+        const LabelLettering a = coarse.MeasureLabel(c.label, 10), b = fine.MeasureLabel(c.label, 40);
+        EXPECT_GT(a.advance, 0);
+        EXPECT_NEAR(a.advance / at150, b.advance / at600, 1e-9);
+        EXPECT_NEAR(a.ascent / at150, b.ascent / at600, 1e-9);
+        EXPECT_NEAR(a.descent / at150, b.descent / at600, 1e-9);
+        const double height = (a.ascent + a.descent) / at150 / c.points;
+        if (perPoint == 0) perPoint = height;
+        EXPECT_NEAR(height, perPoint, 1e-9);
+    }
+    EXPECT_GT(perPoint, 1);  // ascent and descent span more than the size
+    EXPECT_LT(perPoint, 1.4);
+    // Measure takes the kind's size.
+    const LabelLettering ring = coarse.Measure("10,000 km", LabelKind::Ring, 13);
+    EXPECT_DOUBLE_EQ(ring.advance, coarse.MeasureLabel(LabelsOfEveryKind()[0].label, 13).advance);
+}
+
+// Every label of every kind drawn on posters of 150 and 600 dpi lies inside
+// the box the placer is given for it (LabelBoxes with PageLabels), and each
+// box holds its lettering: the page draws with the metrics it measures by,
+// on any device. A city's dot is drawn inside its own box (DotBox).
+TEST(PageLabels, LetteringLiesInsideItsBox) {
+    test::NeedApplication();
+    MapPage page;
+    page.layout = *LayOutPage(*ParsePaper("A5"), false, PointsOfMm(10), 2);
+    page.look = PageLook::Print;  // black lettering on white
+    page.unitsPerPoint = 10;
+    Overlay overlay;
+    overlay.width = 400;
+    overlay.height = 200;
+    const std::vector<SizedLabel> labels = LabelsOfEveryKind();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        OverlayLabel label = labels[i].label;
+        label.anchor = {80.0 + 120 * double(i % 3), 30.0 + 40 * double(i / 3)};
+        if (label.kind == LabelKind::City) {
+            // Its dot to the left of its name.
+            label.hAlign = HAlign::Left;
+            label.hasPlace = true;
+            label.place = {label.anchor.x - 6, label.anchor.y};
+        }
+        overlay.labels.push_back(label);
+    }
+    page.overlays.push_back(overlay);
+    const PageRect &map = page.layout.map;
+    std::vector<LabelBox> boxes = LabelBoxes(overlay, PageLabels(overlay.width / map.width));
+    std::vector<std::string> names;
+    for (const OverlayLabel &label : overlay.labels) names.push_back(label.text);
+    for (const OverlayLabel &label : overlay.labels) {
+        if (!label.hasPlace) continue;
+        boxes.push_back(DotBox(label.place));
+        names.push_back(label.text + "'s dot");
+    }
+    for (const double dpi : {150.0, 600.0}) {
+        SCOPED_TRACE(dpi);
+        const QImage poster = PosterOfPage(page, SheetPixels(*ParsePaper("A5"), false, dpi), dpi);
+        const double s = dpi / PointsPerInch;
+        // The boxes in the poster's pixels.
+        std::vector<QRectF> drawn;
+        for (const LabelBox &b : boxes) {
+            const double sx = map.width / overlay.width, sy = map.height / overlay.height;
+            drawn.push_back(QRectF(QPointF((map.x + b.left * sx) * s, (map.y + b.top * sy) * s),
+                                   QPointF((map.x + b.right * sx) * s, (map.y + b.bottom * sy) * s)));
+        }
+        std::vector<int> ink(drawn.size(), 0);
+        int outside = 0;
+        // Inside the map's edge, which is drawn in black too.
+        const int x0 = int((map.x + 3) * s), x1 = int((map.x + map.width - 3) * s);
+        const int y0 = int((map.y + 3) * s), y1 = int((map.y + map.height - 3) * s);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (qGray(poster.pixel(x, y)) >= 128) continue;
+                bool in = false;
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    if (drawn[i].contains(x + 0.5, y + 0.5)) {
+                        ++ink[i];
+                        in = true;
+                    }
+                }
+                outside += in ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        for (std::size_t i = 0; i < ink.size(); ++i) EXPECT_GT(ink[i], 2) << names[i];
+    }
 }
 
 }  // namespace

@@ -149,6 +149,96 @@ TEST_F(PageTool, PdfTextIsSearchableWithEmbeddedFonts) {
     }
 }
 
+// A word of pdftotext -bbox-layout: its box on the sheet, points.
+struct Word {
+    double left, top, right, bottom;
+    std::string text;
+};
+
+// The words of an XHTML page that pdftotext -bbox-layout wrote.
+std::vector<Word> WordsOf(const std::string &html) {
+    std::vector<Word> words;
+    static const std::string tag = "<word xMin=\"";
+    for (std::size_t at = html.find(tag); at != std::string::npos; at = html.find(tag, at + 1)) {
+        Word w;
+        char text[256] = {};
+        if (std::sscanf(html.c_str() + at,
+                        "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]", &w.left, &w.top,
+                        &w.right, &w.bottom, text) == 5) {
+            w.text = text;
+            words.push_back(w);
+        }
+    }
+    return words;
+}
+
+// The names on a page: country names that must show on a map centred on
+// FN31pr (the largest countries, round or rectangle, small sheet or large),
+// the ring and bearing labels, the title and the centre's locator, all as
+// text; and no two words' boxes overlap anywhere on the sheet (poppler's
+// boxes of the lettering itself), so that every label was placed clear of
+// the others and drawn where it was placed, at the size it was measured at.
+// The credits name the names' source and show whole, however many
+// sources they name.
+TEST_F(PageTool, PdfNamesAreTextAndNeverOverlap) {
+    if (!Have({"pdftotext"})) GTEST_SKIP() << "pdftotext is not installed";
+    const std::vector<std::string> cases[] = {
+        {"--paper", "A4", "--shape", "round", "--dpi", "150"},
+        {"--paper", "A5", "--shape", "rect", "--dpi", "150"},  // a narrow title block
+        {"--paper", "A4", "--shape", "rect", "--landscape", "--dpi", "150"},
+        {"--paper", "A0", "--shape", "round", "--style", "print"},
+        {"--paper", "A0", "--shape", "rect", "--style", "print"},
+    };
+    for (const std::vector<std::string> &c : cases) {
+        std::string trace;
+        for (const std::string &a : c) trace += a + " ";
+        SCOPED_TRACE(trace);
+        std::vector<std::string> args = {"--at",      "FN31pr",
+                                         "--overlay", "all,names,cities,prefixes",
+                                         "--night",   "2026-06-21T12:00Z",
+                                         "--units",   "km",
+                                         "--title",   "W1AW",
+                                         "--target",  "Tokyo",
+                                         "-o",        Path("page.pdf")};
+        args.insert(args.end(), c.begin(), c.end());
+        std::string err;
+        ASSERT_EQ(Render(args, &err), 0) << err;
+        ASSERT_EQ(RunProgram({"pdftotext", "-bbox-layout", "-f", "1", "-l", "1", Path("page.pdf"),
+                              Path("page.html")},
+                             "/dev/null"),
+                  0);
+        const std::vector<Word> words = WordsOf(ReadAll(Path("page.html")));
+        ASSERT_GT(words.size(), 50u);
+        for (const char *wanted :
+             {"Brazil", "Australia", "Russia", "10,000", "km", "30°", "W1AW", "FN31pr"}) {
+            const bool found = std::any_of(words.begin(), words.end(), [&](const Word &w) {
+                return w.text == wanted || w.text.rfind(std::string(wanted) + " ", 0) == 0;
+            });
+            EXPECT_TRUE(found) << wanted;
+        }
+        // Poppler's boxes of neighbouring words on one line meet but do not
+        // overlap; a hundredth of a point allows for its rounding.
+        constexpr double Slack = 0.01;
+        int overlaps = 0;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            for (std::size_t j = i + 1; j < words.size(); ++j) {
+                const Word &a = words[i], &b = words[j];
+                if (a.left < b.right - Slack && b.left < a.right - Slack && a.top < b.bottom - Slack &&
+                    b.top < a.bottom - Slack) {
+                    if (++overlaps <= 5) ADD_FAILURE() << "'" << a.text << "' overlaps '" << b.text << "'";
+                }
+            }
+        }
+        EXPECT_EQ(overlaps, 0);
+        // The names' source among the credits.
+        std::string text = Output({"pdftotext", "-f", "1", "-l", "1", Path("page.pdf"), "-"});
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_NE(text.find("borders and country names: Natural Earth"), std::string::npos) << text;
+        // The credits whole: their last sentence is on the sheet.
+        EXPECT_NE(text.find("Made with Quillon (quillon-render)."), std::string::npos) << text;
+    }
+}
+
 // The beam-heading table on the pages after the map, every row once, sorted
 // as asked.
 TEST_F(PageTool, PdfTablePagesFollowTheMap) {
@@ -261,20 +351,32 @@ TEST_F(PageTool, SvgIsValidAndRenders) {
     EXPECT_GT(fs::file_size(Path("page.png")), 1000u);
 }
 
-// A round page's rim is labelled every 30°: the labels between them stand
-// only where a label placer finds them room, and a page places none.
-TEST_F(PageTool, RoundPageRimIsLabelledEvery30Degrees) {
-    std::string err;
-    ASSERT_EQ(Render({"--at", "FN31pr", "--shape", "round", "--overlay", "bearings", "--dpi", "40", "-o",
-                      Path("round.svg")},
-                     &err),
-              0)
-        << err;
-    const std::string svg = ReadAll(Path("round.svg"));
-    for (const char *shown : {">N<", ">30°<", ">E<", ">330°<"})
-        EXPECT_NE(svg.find(shown), std::string::npos) << shown;
-    for (const char *left : {">10°<", ">20°<", ">40°<", ">350°<"})
-        EXPECT_EQ(svg.find(left), std::string::npos) << left;
+// A round page's rim is labelled every 10°, the labels between the 30° ones
+// placed where they fit (with nothing else on the disc, everywhere), at the
+// page's own size on a small sheet and a large one.
+TEST_F(PageTool, RoundPageRimIsLabelledEvery10Degrees) {
+    const std::vector<std::string> cases[] = {
+        {"--paper", "A4", "--dpi", "40"},
+        {"--paper", "A4", "--dpi", "150", "--style", "print"},
+        {"--paper", "A0", "--dpi", "20", "--style", "print"},
+    };
+    for (const std::vector<std::string> &c : cases) {
+        SCOPED_TRACE(c[1] + " at " + c[3] + " dpi");
+        std::vector<std::string> args = {"--at",      "FN31pr",   "--shape", "round",
+                                         "--overlay", "bearings", "-o",      Path("round.svg")};
+        args.insert(args.end(), c.begin(), c.end());
+        std::string err;
+        ASSERT_EQ(Render(args, &err), 0) << err;
+        const std::string svg = ReadAll(Path("round.svg"));
+        for (int bearing = 0; bearing < 360; bearing += 10) {
+            const std::string label = bearing == 0     ? "N"
+                                      : bearing == 90  ? "E"
+                                      : bearing == 180 ? "S"
+                                      : bearing == 270 ? "W"
+                                                       : std::to_string(bearing) + "\u00B0";
+            EXPECT_NE(svg.find(">" + label + "<"), std::string::npos) << label;
+        }
+    }
 }
 
 // A poster: the sheet in pixels at the resolution, written in its pHYs.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
 
 #include <QDateTime>
@@ -11,9 +12,13 @@
 #include "files/save_file.h"
 #include "geometry/angles.h"
 #include "geometry/distance_units.h"
+#include "geometry/map_projection.h"
 #include "mapdata/bundled_maps.h"
+#include "overlay/label_placer.h"
+#include "overlay/name_layers.h"
 #include "overlay/number_text.h"
 #include "paint/image_target.h"
+#include "paint/overlay_painter.h"
 #include "paths/install_paths.h"
 #include "places/great_circle.h"
 #include "places/place_text.h"
@@ -35,6 +40,52 @@ constexpr double ReadingDpi = 96;
 // within a quarter of its pixel, 0.12 pt, finer than a printer draws them,
 // and no more pieces than that.
 constexpr double LayerDpi = 150;
+
+// A country's name on a page may also stand half a line above or below its
+// label point, before the spots the name layers offer (a line above and
+// below), and then begin or end at the point: on paper the names are large
+// beside the rings' labels, and the large countries' points often lie
+// among them. pixelsPerPoint: the overlay's pixels to a point.
+void OfferMoreSpots(Overlay &overlay, double pixelsPerPoint) {
+    for (OverlayLabel &label : overlay.labels) {
+        if (label.kind != LabelKind::Country || !label.hasPlace) continue;
+        const double half = PageLabelPoints(label.kind, label.importance) * pixelsPerPoint / 2;
+        const PixelPosition p = label.place;
+        std::vector<LabelSpot> others = {{{p.x, p.y - half}, HAlign::Center, VAlign::Middle},
+                                         {{p.x, p.y + half}, HAlign::Center, VAlign::Middle}};
+        others.insert(others.end(), label.others.begin(), label.others.end());
+        others.push_back({p, HAlign::Left, VAlign::Middle});
+        others.push_back({p, HAlign::Right, VAlign::Middle});
+        label.others = std::move(others);
+    }
+}
+
+// The disc's spots for its rim's labels are reckoned for the boxes of the
+// map's own labels (PaintedLabels at LabelPixels): on a page each is moved
+// in from the rim as much farther as the page's box (measure) is taller, so
+// that larger or smaller lettering finds the same room there.
+void FitRimSpots(Overlay &disc, const LabelMeasure &measure) {
+    const double c = disc.width / 2.0;
+    // p moved along its radius to s times as far in from the rim.
+    const auto movedIn = [c](PixelPosition p, double s) -> PixelPosition {
+        const double dx = p.x - c, dy = p.y - c, d = std::hypot(dx, dy);
+        if (d == 0) return p;
+        const double f = (c - (c - d) * s) / d;
+        return {c + dx * f, c + dy * f};
+    };
+    const PaintedLabels painted;
+    const auto height = [](const LabelMeasure &m, const OverlayLabel &label, int pixels) {
+        const LabelBox box = LabelBoxAt({0, 0}, m.MeasureLabel(label, pixels));
+        return box.bottom - box.top;
+    };
+    for (OverlayLabel &label : disc.labels) {
+        if (label.kind != LabelKind::Bearing) continue;
+        const int pixels = LabelPixels(label, disc.height);
+        const double s = height(measure, label, pixels) / height(painted, label, pixels);
+        label.anchor = movedIn(label.anchor, s);
+        for (LabelSpot &spot : label.others) spot.anchor = movedIn(spot.anchor, s);
+    }
+}
 
 bool IsPageFormat(const QByteArray &format) { return format == "pdf" || format == "svg"; }
 
@@ -249,18 +300,51 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     const double layerDpi = std::min(request.dpi, LayerDpi);
     const std::int32_t layerWidth = PixelsOf(layout->map.width, layerDpi);
     const Size size{layerWidth, subject.round ? layerWidth : PixelsOf(layout->map.height, layerDpi)};
+    // The layers' pixels to a point of the sheet: the names' offered spots
+    // are reckoned in them, and the labels are measured in them as the page
+    // draws them.
+    const double pixelsPerPoint = size.width / layout->map.width;
+    const PageLabels measure(pixelsPerPoint);
+    // The name layers over map, added to overlay.
+    const auto addNames = [&](const MapProjection &map, Overlay &overlay) {
+        if (!layers.options.AnyNames()) return;
+        overlay.width = size.width;
+        overlay.height = size.height;
+        AddNameLayers(map, layers.options, NameSourcesFor(layers.options, layers.atlasPath, tool), overlay,
+                      pixelsPerPoint);
+        OfferMoreSpots(overlay, pixelsPerPoint);
+    };
     if (subject.round) {
         Overlay more = RoundTargetOverlay(roundView, size.width, places);
         AddRoundTerminator(roundView, size.width, layers, subject.night, more);
         Overlay disc = RoundOverlayOf(roundView, size.width, layers, more, tool);
-        // Labels of less than no importance (the rim's between the 30° ones)
-        // stand only where a placer finds them room; a page places none.
-        std::erase_if(disc.labels, [](const OverlayLabel &label) { return label.importance < 0; });
+        addNames(RoundProjection(roundView, size.width), disc);
+        FitRimSpots(disc, measure);
+        // Every label inside the disc, clear of the markers and of each
+        // other; the rim's labels between the 30° ones where they fit.
+        PlaceLabels(disc, measure, DiscPlacer());
         page.overlays.push_back(std::move(disc));
     } else {
-        page.overlays.push_back(RequestedOverlay(view, size, layers, tool));
-        page.overlays.push_back(TerminatorOverlay(view, size, layers, subject.night));
-        page.overlays.push_back(TargetOverlay(view, size, places));
+        Overlay requested = RequestedOverlay(view, size, layers, tool);
+        Overlay terminator = TerminatorOverlay(view, size, layers, subject.night);
+        Overlay target = TargetOverlay(view, size, places);
+        addNames(RotatedProjection(view, size.width, size.height), requested);
+        // The labels of the three placed as one set, clear of the target's
+        // marker and the sun's symbol, drawn over all their lines.
+        PlacerOptions around;
+        for (Overlay *other : {&terminator, &target}) {
+            const std::vector<LabelBox> markers = MarkerBoxes(other->lines);
+            around.covered.insert(around.covered.end(), markers.begin(), markers.end());
+            if (other->labels.empty()) continue;
+            requested.width = size.width;
+            requested.height = size.height;
+            std::move(other->labels.begin(), other->labels.end(), std::back_inserter(requested.labels));
+            other->labels.clear();
+        }
+        PlaceLabels(requested, measure, around);
+        page.overlays.push_back(std::move(requested));
+        page.overlays.push_back(std::move(terminator));
+        page.overlays.push_back(std::move(target));
     }
 
     if (request.look == PageLook::Screen) {
@@ -301,12 +385,17 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     page.text.lines.push_back(date);
     page.text.units = UnitName(overlay.options.units);
     std::string credits = "Map: " + subject.mapCredit + ".";
-    if (subject.atlasUsed) credits += " Coastlines and borders: Natural Earth (public domain), world-atlas.";
+    const char *fromAtlas = subject.atlasUsed && overlay.options.names
+                                ? "Coastlines, borders and country names"
+                            : subject.atlasUsed     ? "Coastlines and borders"
+                            : overlay.options.names ? "Country names"
+                                                    : nullptr;
+    if (fromAtlas) credits += std::string(" ") + fromAtlas + ": Natural Earth (public domain), world-atlas.";
     if (subject.night) {
         credits += " City lights: NASA Goddard Space Flight Center and NOAA NGDC (public domain).";
     }
-    const bool cities = places.fromCities || request.table == BeamList::Capitals;
-    const bool cty = places.fromCty || request.table == BeamList::Prefixes;
+    const bool cities = places.fromCities || overlay.options.cities || request.table == BeamList::Capitals;
+    const bool cty = places.fromCty || overlay.options.prefixes || request.table == BeamList::Prefixes;
     if (cities) credits += " Places: GeoNames, geonames.org, CC BY 4.0.";
     if (cty) credits += " Call signs: the country file cty.dat by Jim Reisert AD1C, country-files.com.";
     if (request.table == BeamList::Countries) credits += " Countries: ISO 3166-1 from Debian's iso-codes.";

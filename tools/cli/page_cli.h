@@ -65,8 +65,9 @@ struct PageSubject {
 std::string MapCredit(const std::string &path);
 
 // Draws the map of view (the rectangle) or roundView (round) on grid onto the
-// sheet of request with the layers of overlay and places, and writes it to
-// path.
+// sheet of request with the layers of overlay (the name layers too) and
+// places, and writes it to path. Every label is placed by the label placer
+// (overlay/label_placer.h) as the page measures and draws it (PageLabels).
 void WriteMapPage(const PageRequest &request, const PageSubject &subject, const WorldGrid &grid,
                   const RotatedView &view, const RoundView &roundView, const OverlayRequest &overlay,
                   const PlaceRequest &places, const std::string &path, const char *tool);
