@@ -239,6 +239,24 @@ TEST_F(PageTool, PdfNamesAreTextAndNeverOverlap) {
     }
 }
 
+// A name layer whose file cannot be read draws nothing, and the credits do
+// not name that file.
+TEST_F(PageTool, CreditsNameOnlyTheFilesDrawnFrom) {
+    if (!Have({"pdftotext"})) GTEST_SKIP() << "pdftotext is not installed";
+    std::string err;
+    ASSERT_EQ(Render({"--at", "FN31pr", "--overlay", "rings,prefixes", "--cty", Path("missing-cty.dat"),
+                      "--dpi", "100", "-o", Path("page.pdf")},
+                     &err),
+              0)
+        << err;
+    EXPECT_NE(err.find("missing-cty.dat"), std::string::npos) << err;
+    std::string text = Output({"pdftotext", "-f", "1", "-l", "1", Path("page.pdf"), "-"});
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_NE(text.find("Made with Quillon"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cty.dat"), std::string::npos) << text;
+    EXPECT_EQ(text.find("country names"), std::string::npos) << text;
+}
+
 // The beam-heading table on the pages after the map, every row once, sorted
 // as asked.
 TEST_F(PageTool, PdfTablePagesFollowTheMap) {

@@ -385,17 +385,23 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     page.text.lines.push_back(date);
     page.text.units = UnitName(overlay.options.units);
     std::string credits = "Map: " + subject.mapCredit + ".";
-    const char *fromAtlas = subject.atlasUsed && overlay.options.names
-                                ? "Coastlines, borders and country names"
-                            : subject.atlasUsed     ? "Coastlines and borders"
-                            : overlay.options.names ? "Country names"
-                                                    : nullptr;
+    // The name layers credit the files they drew from: a file that could not
+    // be read drew nothing (its layer is empty, with a note on stderr).
+    const NameSources *names =
+        layers.options.AnyNames() ? &NameSourcesFor(layers.options, layers.atlasPath, tool) : nullptr;
+    const bool countryNames = names && !names->countries.empty();
+    const char *fromAtlas = subject.atlasUsed && countryNames ? "Coastlines, borders and country names"
+                            : subject.atlasUsed               ? "Coastlines and borders"
+                            : countryNames                    ? "Country names"
+                                                              : nullptr;
     if (fromAtlas) credits += std::string(" ") + fromAtlas + ": Natural Earth (public domain), world-atlas.";
     if (subject.night) {
         credits += " City lights: NASA Goddard Space Flight Center and NOAA NGDC (public domain).";
     }
-    const bool cities = places.fromCities || overlay.options.cities || request.table == BeamList::Capitals;
-    const bool cty = places.fromCty || overlay.options.prefixes || request.table == BeamList::Prefixes;
+    const bool cities =
+        places.fromCities || (names && !names->cities.empty()) || request.table == BeamList::Capitals;
+    const bool cty =
+        places.fromCty || (names && !names->prefixes.empty()) || request.table == BeamList::Prefixes;
     if (cities) credits += " Places: GeoNames, geonames.org, CC BY 4.0.";
     if (cty) credits += " Call signs: the country file cty.dat by Jim Reisert AD1C, country-files.com.";
     if (request.table == BeamList::Countries) credits += " Countries: ISO 3166-1 from Debian's iso-codes.";
