@@ -14,7 +14,9 @@ namespace quillon {
 
 namespace {
 
-constexpr char Magic[8] = {'Q', 'A', 'T', 'L', 'A', 'S', '1', '\n'};
+constexpr char Magic[8] = {'Q', 'A', 'T', 'L', 'A', 'S', '2', '\n'};
+// The first version's countries carry no reach.
+constexpr char MagicWithoutReach[8] = {'Q', 'A', 'T', 'L', 'A', 'S', '1', '\n'};
 constexpr std::int64_t Micro = 1000000;
 
 // Reads the little-endian fields of an atlas file, refusing to run past its
@@ -282,6 +284,7 @@ std::string EncodeAtlas(const Atlas &atlas) {
         out += c.name;
         PutDegrees(out, c.label.lon);
         PutDegrees(out, c.label.lat);
+        PutDegrees(out, c.reachDeg);
     }
     return out;
 }
@@ -294,16 +297,23 @@ std::string DecodeAtlas(const std::string &bytes, const std::string &what, Atlas
     };
     Reader in(bytes);
     char magic[sizeof Magic];
-    if (!in.Bytes(magic, sizeof magic) || std::memcmp(magic, Magic, sizeof Magic) != 0) {
+    if (!in.Bytes(magic, sizeof magic)) {
+        return what + " is not a world atlas file; coastlines and borders are left out";
+    }
+    const bool reach = std::memcmp(magic, Magic, sizeof Magic) == 0;
+    if (!reach && std::memcmp(magic, MagicWithoutReach, sizeof Magic) != 0) {
         return what + " is not a world atlas file; coastlines and borders are left out";
     }
     std::uint32_t coastCount, borderCount, countryCount;
     if (!in.U32(coastCount) || !in.U32(borderCount) || !in.U32(countryCount)) {
         return damaged("header");
     }
-    // Every line takes at least 20 bytes and every country 11.
+    // Every line takes at least 20 bytes and every country 11 (15 with its
+    // reach).
+    const std::uint64_t countryBytes = reach ? 15 : 11;
     if (coastCount > AtlasMaxLines || borderCount > AtlasMaxLines || countryCount > AtlasMaxCountries ||
-        (std::uint64_t(coastCount) + borderCount) * 20 + std::uint64_t(countryCount) * 11 > in.Left()) {
+        (std::uint64_t(coastCount) + borderCount) * 20 + std::uint64_t(countryCount) * countryBytes >
+            in.Left()) {
         return damaged("counts");
     }
     std::uint64_t total = 0;
@@ -324,6 +334,11 @@ std::string DecodeAtlas(const std::string &bytes, const std::string &what, Atlas
         c.name.resize(length);
         in.Bytes(c.name.data(), length);
         if (!ReadPoint(in, c.label)) return damaged("countries");
+        if (reach) {
+            std::int32_t micro;
+            if (!in.I32(micro) || micro < 0 || micro > 180 * Micro) return damaged("countries");
+            c.reachDeg = double(micro) / Micro;
+        }
     }
     if (!in.AtEnd()) return damaged("data after the end");
     atlas.PrepareVectors();

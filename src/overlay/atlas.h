@@ -7,7 +7,8 @@
 // File format (all integers little-endian, no padding):
 //
 //   offset  size  field
-//   0       8     magic "QATLAS1\n"
+//   0       8     magic "QATLAS2\n" (or "QATLAS1\n": the same without the
+//                 countries' reach)
 //   8       4     uint32 number of coast lines C
 //   12      4     uint32 number of border lines B
 //   16      4     uint32 number of countries N
@@ -19,7 +20,8 @@
 //         …     N countries, each:
 //                   uint16 length L of the name (1 … 255), L bytes of UTF-8
 //                   name, int32 longitude, int32 latitude of its label point
-//                   (millionths of a degree, as above)
+//                   (millionths of a degree, as above), int32 its reach
+//                   (millionths of a degree, 0 … 180e6; not in QATLAS1)
 //
 // Nothing follows the last country: a file longer or shorter than its counts
 // say is damaged. Lines are open polylines; consecutive points are joined by
@@ -54,11 +56,15 @@ using AtlasLine = std::vector<AtlasPoint>;
 // (UnitVector).
 GlobeVector GlobeVectorOf(const AtlasPoint &p) noexcept;
 
-// A country of the atlas: its name (UTF-8) and a point well inside its
-// largest piece of land, where a label or a search lands.
+// A country of the atlas: its name (UTF-8), a point well inside its
+// largest piece of land, where a label or a search lands, and that point's
+// reach: the great-circle angle to the nearest point of that piece's own
+// outline, degrees (0: not known). The outline of a small island may be
+// missing from the coastlines; its reach still says how small it is.
 struct AtlasCountry {
     std::string name;
     AtlasPoint label;
+    double reachDeg = 0;
 };
 
 struct Atlas {

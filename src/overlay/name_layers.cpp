@@ -212,7 +212,12 @@ NameSources PrepareNameSources(const Atlas *atlas, const std::vector<City> *citi
             const Vec3 point = GlobeVectorOf(country.label);
             double nearest = -1;  // the cosine of the angle to the nearest point
             for (const Vec3 &q : lines) nearest = std::max(nearest, Dot(point, q));
-            const double size = std::acos(std::clamp(nearest, -1.0, 1.0));
+            double size = std::acos(std::clamp(nearest, -1.0, 1.0));
+            // A country whose own outline lies far closer than any line drawn
+            // (a small island missing from the coastlines) is as small as its
+            // outline says; elsewhere the lines drawn measure it.
+            const double reach = country.reachDeg * Degree;
+            if (reach > 0 && reach < size / 2) size = reach;
             sources.countries.push_back({country.name, point, size});
         }
         std::stable_sort(sources.countries.begin(), sources.countries.end(),

@@ -1,7 +1,8 @@
 // libFuzzer target for the world atlas reader: every input is an atlas file.
 // What the reader promises is checked: a refused file gives one line and an
 // empty atlas; a file read holds exactly what it says (written again it gives
-// the same bytes), and every line has its trace, a tree with a node for each
+// the same bytes, or for a file of the first version the same in the
+// current one), and every line has its trace, a tree with a node for each
 // inner point whose importance never grows away from the root (the tracing
 // work stays bounded whatever the lines' shapes: the run's time limit
 // catches a line that makes it grow with the square of its points).
@@ -66,7 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(problem.find('\n') == std::string::npos);
         return 0;
     }
-    Check(EncodeAtlas(atlas) == bytes);
+    // A file of the current version is written again byte for byte; one of
+    // the first (its countries without reach) comes back in the current
+    // version, holding the same.
+    const std::string written = EncodeAtlas(atlas);
+    if (bytes.compare(0, 8, "QATLAS1\n") == 0) {
+        Atlas again;
+        Check(DecodeAtlas(written, "atlas", again).empty() && EncodeAtlas(again) == written);
+        Check(again.countries.size() == atlas.countries.size());
+        for (const AtlasCountry &c : again.countries) Check(c.reachDeg == 0);
+    } else {
+        Check(written == bytes);
+    }
     Check(atlas.coastTraces.size() == atlas.coast.size());
     Check(atlas.borderTraces.size() == atlas.borders.size());
     for (std::size_t i = 0; i < atlas.coast.size(); ++i) CheckTrace(atlas.coast[i], atlas.coastTraces[i]);

@@ -29,7 +29,7 @@ int main(int argc, char **argv) {
     Atlas small;
     small.coast = {{{10, 20}, {11, 21}, {12, 20.5}, {10, 20}}, {{-89.5, -180}, {-89.5, 0}, {-89.5, 180}}};
     small.borders = {{{10.5, 20.2}, {11.2, 20.9}, {11.5, 20.5}}};
-    small.countries = {{"Ruritania", {10.8, 20.6}}, {"Ö", {-45, 170}}};
+    small.countries = {{"Ruritania", {10.8, 20.6}, 0.4}, {"Ö", {-45, 170}, 0.01}};
     Atlas zigzag;
     AtlasLine line;
     constexpr int n = 300;

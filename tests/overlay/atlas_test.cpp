@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "overlay/atlas.h"
+#include "overlay/name_layers.h"
 #include "support/test_folder.h"
 
 namespace quillon {
@@ -27,7 +28,7 @@ Atlas SmallAtlas() {
     Atlas atlas;
     atlas.coast = {{{10, 20}, {10.5, 20.25}, {11, 21}, {10, 20}}, {{-89.5, -180}, {-80, 180}}};
     atlas.borders = {{{45.123456, 7.654321}, {46, 8}}};
-    atlas.countries = {{"Ruritania", {45.5, 7.75}}, {"C\xC3\xB4te", {-1.25, 0.000001}}};
+    atlas.countries = {{"Ruritania", {45.5, 7.75}, 1.5}, {"C\xC3\xB4te", {-1.25, 0.000001}, 0.000002}};
     return atlas;
 }
 
@@ -48,6 +49,8 @@ TEST(Atlas, WrittenAndReadBackKeepsEveryPointToAMillionthOfADegree) {
     EXPECT_NEAR(read.borders[0][0].lat, 45.123456, 5e-7);
     EXPECT_EQ(read.countries[1].name, "C\xC3\xB4te");
     EXPECT_NEAR(read.countries[1].label.lon, 0.000001, 1e-12);
+    EXPECT_NEAR(read.countries[0].reachDeg, 1.5, 1e-12);
+    EXPECT_NEAR(read.countries[1].reachDeg, 0.000002, 1e-12);
     // Ready for drawing: one globe vector and one importance per point, the
     // ends of every line kept whatever the scale.
     ASSERT_EQ(read.coastTraces.size(), 2u);
@@ -55,6 +58,46 @@ TEST(Atlas, WrittenAndReadBackKeepsEveryPointToAMillionthOfADegree) {
     EXPECT_TRUE(std::isinf(read.coastTraces[0].importance.front()));
     EXPECT_TRUE(std::isinf(read.coastTraces[0].importance.back()));
     EXPECT_GT(read.coastTraces[0].importance[2], 0);
+}
+
+// A file of the first version (its countries without reach) still reads;
+// a reach outside 0° … 180° is damage.
+TEST(Atlas, ReadsBothVersionsOfTheCountries) {
+    // An atlas of no lines and one country, "Q" at 1° N, 2° E.
+    const auto micro = [](std::int32_t v) {  // little-endian
+        const auto u = std::uint32_t(v);
+        return std::string{char(u & 0xFF), char(u >> 8 & 0xFF), char(u >> 16 & 0xFF), char(u >> 24)};
+    };
+    const auto file = [&](const char *magic, const std::string &tail) {
+        return std::string(magic, 8) + micro(0) + micro(0) + micro(1) + std::string("\x01\x00Q", 3) +
+               micro(2000000) + micro(1000000) + tail;
+    };
+    const struct {
+        const char *what;
+        std::string bytes;
+        bool read;
+        double reach;
+    } cases[] = {
+        {"first version", file("QATLAS1\n", ""), true, 0},
+        {"with reach", file("QATLAS2\n", micro(250000)), true, 0.25},
+        {"reach a half turn", file("QATLAS2\n", micro(180000000)), true, 180},
+        {"reach missing", file("QATLAS2\n", ""), false, 0},
+        {"reach negative", file("QATLAS2\n", micro(-1)), false, 0},
+        {"reach beyond a half turn", file("QATLAS2\n", micro(180000001)), false, 0},
+        {"first version with a reach after it", file("QATLAS1\n", micro(250000)), false, 0},
+        {"a later version", file("QATLAS3\n", micro(250000)), false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Atlas atlas;
+        const std::string problem = DecodeAtlas(c.bytes, "test", atlas);
+        EXPECT_EQ(problem.empty(), c.read) << problem;
+        if (!c.read) continue;
+        ASSERT_EQ(atlas.countries.size(), 1u);
+        EXPECT_EQ(atlas.countries[0].name, "Q");
+        EXPECT_NEAR(atlas.countries[0].label.lat, 1, 1e-12);
+        EXPECT_NEAR(atlas.countries[0].reachDeg, c.reach, 1e-12);
+    }
 }
 
 TEST(Atlas, FindsCountriesWhateverTheirCase) {
@@ -206,9 +249,9 @@ TEST(Atlas, DamagedFilesGiveOneLineAndAnEmptyAtlas) {
         {"latitude beyond -90°", [](std::string &b) { PutU32(b, 28, std::uint32_t(-90000001)); }},
         {"name of length 0",
          [](std::string &b) {
-             // The countries close the file: "Ruritania" (2 + 9 + 8 bytes),
-             // then "Côte" (2 + 5 + 8).
-             const std::size_t at = b.size() - 15 - 19;
+             // The countries close the file: "Ruritania" (2 + 9 + 12 bytes),
+             // then "Côte" (2 + 5 + 12).
+             const std::size_t at = b.size() - 19 - 23;
              b[at] = 0;
              b[at + 1] = 0;
          }},
@@ -320,6 +363,39 @@ TEST(BundledAtlas, HoldsCoastsBordersAndCountriesWithoutTheCutEdges) {
         EXPECT_GE(country->label.lon, box.west) << box.name;
         EXPECT_LE(country->label.lon, box.east) << box.name;
     }
+    // Each label point's reach: far from its outline in a large country,
+    // close to it on a small island, whether or not the island's coast is
+    // among the coastlines.
+    const struct {
+        const char *name;
+        double least, most;  // degrees
+    } reaches[] = {
+        {"Russia", 5, 15},
+        {"Brazil", 8, 20},
+        {"France", 2, 5},
+        {"Norfolk Island", 0, 0.2},
+        {"Ashmore and Cartier Is.", 0, 0.2},
+        {"Malta", 0, 0.2},
+    };
+    for (const auto &r : reaches) {
+        const AtlasCountry *country = FindCountry(atlas, r.name);
+        ASSERT_NE(country, nullptr) << r.name;
+        EXPECT_GT(country->reachDeg, r.least) << r.name;
+        EXPECT_LT(country->reachDeg, r.most) << r.name;
+    }
+    // The name layers letter a small island small, though no coastline is
+    // drawn round it to measure it by.
+    const NameSources names = PrepareNameSources(&atlas, nullptr, nullptr);
+    const auto sizeClass = [&](const std::string &name) {
+        for (const auto &country : names.countries) {
+            if (country.name == name) return CountrySizeClass(country.size);
+        }
+        return -1;
+    };
+    EXPECT_EQ(sizeClass("Norfolk Island"), 0);
+    EXPECT_EQ(sizeClass("Ashmore and Cartier Is."), 0);
+    EXPECT_EQ(sizeClass("Brazil"), 3);
+    EXPECT_EQ(sizeClass("United States of America"), 3);
 }
 
 // The bundled atlas is prepared in blocks of lines (on two threads where

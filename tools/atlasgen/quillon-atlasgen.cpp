@@ -236,9 +236,10 @@ Planar PoleOfInaccessibility(const Polygon &polygon, double precision) {
     return best.centre;
 }
 
-// A point well inside the largest piece of a country: the pole of
-// inaccessibility of that piece.
-AtlasPoint LabelPoint(const std::vector<std::vector<AtlasLine>> &pieces) {
+// A country's label point: a point well inside its largest piece, the pole
+// of inaccessibility of that piece, and its reach, the great-circle angle
+// (degrees) to the nearest point of that piece's outline.
+AtlasCountry LabelOf(std::string name, const std::vector<std::vector<AtlasLine>> &pieces) {
     std::size_t largest = 0;
     double largestArea = -1;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -262,7 +263,14 @@ AtlasPoint LabelPoint(const std::vector<std::vector<AtlasLine>> &pieces) {
         polygon.push_back(std::move(planar));
     }
     const Planar pole = PoleOfInaccessibility(polygon, 0.01);
-    return {pole.y, pole.x / stretch};
+    const AtlasPoint label{pole.y, pole.x / stretch};
+    const quillon::GlobeVector at = quillon::GlobeVectorOf(label);
+    double nearest = -1;  // the cosine of the angle to the nearest outline point
+    for (const AtlasLine &ring : rings) {
+        for (const AtlasPoint &p : ring)
+            nearest = std::max(nearest, quillon::Dot(at, quillon::GlobeVectorOf(p)));
+    }
+    return {std::move(name), label, std::acos(std::clamp(nearest, -1.0, 1.0)) / Degree};
 }
 
 Atlas MakeAtlas(const QJsonObject &land, const QJsonObject &countries) {
@@ -296,7 +304,7 @@ Atlas MakeAtlas(const QJsonObject &land, const QJsonObject &countries) {
         const QString name = geometry.value("properties").toObject().value("name").toString().trimmed();
         const QByteArray utf8 = name.toUtf8();
         if (pieces.empty() || utf8.isEmpty() || utf8.size() > 255) continue;
-        atlas.countries.push_back({utf8.toStdString(), LabelPoint(pieces)});
+        atlas.countries.push_back(LabelOf(utf8.toStdString(), pieces));
     }
     for (std::size_t i = 0; i < arcs.size(); ++i) {
         if (users[i].size() >= 2) AddWithoutCuts(arcs[i], atlas.borders);
