@@ -25,37 +25,28 @@
 #include "paint/overlay_painter.h"
 #include "places/cty.h"
 #include "places/gazetteer.h"
+#include "support/bundled_atlas.h"
 #include "support/gui_application.h"
 
 namespace quillon {
 namespace {
 
+using test::BundledAtlas;
 using test::NeedApplication;
 
 // The bundled atlas and cities, and Debian's cty.dat where it is installed
 // (without it the prefixes are left out).
 const NameSources &Sources() {
     static const NameSources sources = [] {
-        Atlas atlas;
-        EXPECT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, atlas), "");
         std::string text;
         std::vector<City> cities;
         EXPECT_EQ(ReadSmallFile(QUILLON_CITIES, MaxCityBytes, text), "");
         EXPECT_EQ(ReadCities(text, cities), "");
         CtyFile cty;
         const bool withCty = LoadCty("/usr/share/hamradio-files/cty.dat", cty).empty();
-        return PrepareNameSources(&atlas, &cities, withCty ? &cty : nullptr);
+        return PrepareNameSources(&BundledAtlas(), &cities, withCty ? &cty : nullptr);
     }();
     return sources;
-}
-
-const Atlas &BundledAtlas() {
-    static const Atlas atlas = [] {
-        Atlas a;
-        EXPECT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, a), "");
-        return a;
-    }();
-    return atlas;
 }
 
 OverlayOptions EveryLayer() {

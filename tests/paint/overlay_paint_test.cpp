@@ -20,22 +20,15 @@
 #include "overlay/overlay.h"
 #include "paint/image_target.h"
 #include "paint/overlay_painter.h"
+#include "support/bundled_atlas.h"
 #include "support/gui_application.h"
 #include "testing/test_hooks.h"
 
 namespace quillon {
 namespace {
 
+using test::BundledAtlas;
 using test::NeedApplication;
-
-const Atlas &BundledAtlas() {
-    static const Atlas atlas = [] {
-        Atlas a;
-        EXPECT_EQ(LoadAtlas(QUILLON_WORLD_ATLAS, a), "");
-        return a;
-    }();
-    return atlas;
-}
 
 // A map-like picture: every pixel different from its neighbours.
 QImage Background(int w, int h, QImage::Format format) {
