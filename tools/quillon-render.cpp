@@ -104,14 +104,6 @@ QString Help() {
         .arg(PageHelp());
 }
 
-// The name layers of request over map, added to layers.
-void AddNames(const MapProjection &map, const OverlayRequest &request, Overlay &layers) {
-    if (!request.options.AnyNames()) return;
-    layers.width = std::int32_t(map.Width());
-    layers.height = std::int32_t(map.Height());
-    AddNameLayers(map, request.options, NameSourcesFor(request.options, request.atlasPath, Tool), layers);
-}
-
 // The labels of layers as JSON, written whole to path.
 void WriteLabels(const Overlay &layers, const std::string &path) {
     const std::string json = LabelsJson(layers, PaintedLabels());
@@ -306,7 +298,8 @@ int Main(const QStringList &args) {
         Overlay more = RoundTargetOverlay(view, size.width, places);
         AddRoundTerminator(view, size.width, overlay, night, more);
         Overlay layers = RoundOverlayOf(view, size.width, overlay, more, Tool);
-        AddNames(RoundProjection(view, size.width), overlay, layers);
+        AddRequestedNames(RoundProjection(view, size.width), overlay.options, overlay.atlasPath, layers,
+                          Tool);
         PlaceLabels(layers, PaintedLabels(), DiscPlacer());
         if (!labelsPath.empty()) WriteLabels(layers, labelsPath);
         BandHook hook;
@@ -327,7 +320,8 @@ int Main(const QStringList &args) {
         Overlay layers = RequestedOverlay(view, size, overlay, Tool);
         const Overlay targetLayer = TargetOverlay(view, size, places);
         const Overlay terminator = TerminatorOverlay(view, size, overlay, night);
-        AddNames(RotatedProjection(view, size.width, size.height), overlay, layers);
+        AddRequestedNames(RotatedProjection(view, size.width, size.height), overlay.options,
+                          overlay.atlasPath, layers, Tool);
         // The target's marker and the sun's symbol are in overlays of their
         // own, painted over the layers: the labels keep clear of them.
         PlacerOptions around;

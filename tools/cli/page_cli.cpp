@@ -307,11 +307,7 @@ void WriteMapPage(const PageRequest &request, const PageSubject &subject, const 
     const PageLabels measure(pixelsPerPoint);
     // The name layers over map, added to overlay.
     const auto addNames = [&](const MapProjection &map, Overlay &overlay) {
-        if (!layers.options.AnyNames()) return;
-        overlay.width = size.width;
-        overlay.height = size.height;
-        AddNameLayers(map, layers.options, NameSourcesFor(layers.options, layers.atlasPath, tool), overlay,
-                      pixelsPerPoint);
+        AddRequestedNames(map, layers.options, layers.atlasPath, overlay, tool, pixelsPerPoint);
         OfferMoreSpots(overlay, pixelsPerPoint);
     };
     if (subject.round) {

@@ -83,6 +83,14 @@ const NameSources &NameSourcesFor(const OverlayOptions &options, const std::stri
         .first->second;
 }
 
+void AddRequestedNames(const MapProjection &map, const OverlayOptions &options, const std::string &atlasPath,
+                       Overlay &overlay, const char *tool, double pixelsPerPoint) {
+    if (!options.AnyNames()) return;
+    overlay.width = std::int32_t(map.Width());
+    overlay.height = std::int32_t(map.Height());
+    AddNameLayers(map, options, NameSourcesFor(options, atlasPath, tool), overlay, pixelsPerPoint);
+}
+
 PlaceReading PlaceArgument(std::string_view what, const std::string &text, const std::string &atlasPath) {
     // Degrees and locators (but a two-letter text, which may be a country
     // code) need none of the files.

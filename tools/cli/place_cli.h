@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "cli/cli.h"
+#include "geometry/map_projection.h"
 #include "geometry/rotated_view.h"
 #include "geometry/round_view.h"
 #include "overlay/name_layers.h"
@@ -52,6 +53,12 @@ std::string PlaceSourceProblems();
 // stderr.
 const NameSources &NameSourcesFor(const OverlayOptions &options, const std::string &atlasPath,
                                   const char *tool);
+
+// The name layers that options asks for over map, added to overlay (made as
+// large as map), from NameSourcesFor; pixelsPerPoint as AddNameLayers takes
+// it. Nothing when options asks for none.
+void AddRequestedNames(const MapProjection &map, const OverlayOptions &options, const std::string &atlasPath,
+                       Overlay &overlay, const char *tool, double pixelsPerPoint = 0);
 
 // The line of help for --cty.
 QString CtyHelp();
